@@ -1,0 +1,43 @@
+#include "Classes/PlayerOptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(PlayerOptions, ParsesEveryOption)
+{
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerOptions({"--data", "build/Data", "--headless", "--frames", "120", "--input", "in.txt",
+                                    "--output", "out", "--timestep", "0.02"},
+                                   options, error))
+        << error;
+    EXPECT_EQ(options.dataFolder, "build/Data");
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frameCount, 120);
+    EXPECT_EQ(options.inputFile, "in.txt");
+    EXPECT_EQ(options.outputFolder, "out");
+    EXPECT_DOUBLE_EQ(options.fixedTimeStep, 0.02);
+}
+
+TEST(PlayerOptions, RefusesMalformedCommandLines)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "missing value after --frames"},
+        {{"--frames", "12x"}, "--frames takes a whole number of frames, not '12x'"},
+        {{"--frames", "-5"}, "--frames takes a whole number of frames, not '-5'"},
+        {{"--timestep", "nan"}, "--timestep takes seconds from 0 to 10, not 'nan'"},
+        {{"--timestep", "-1"}, "--timestep takes seconds from 0 to 10, not '-1'"},
+        {{"--fast"}, "unknown option '--fast'"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerOptions(c.arguments, options, error));
+        EXPECT_EQ(error, c.error);
+    }
+}

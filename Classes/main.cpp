@@ -1,0 +1,80 @@
+// The player: starts the engine, runs it and shuts it down.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Classes/PlayerOptions.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// Console text goes to standard output and, with an output folder, to its "player.log".
+FILE* g_LogFile = nullptr;
+
+void TeeConsole(LogType, const char* text, void*)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    if (g_LogFile != nullptr)
+    {
+        std::fputs(text, g_LogFile);
+        std::fflush(g_LogFile);
+    }
+}
+
+bool OpenLogFile(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string path = folder + "/player.log";
+    g_LogFile = std::fopen(path.c_str(), "w");
+    if (g_LogFile == nullptr)
+    {
+        ErrorString(Format("Could not open the log file '%s'", path.c_str()));
+        return false;
+    }
+    SetConsoleHook(&TeeConsole, nullptr);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    PlayerOptions options;
+    std::string error;
+    if (!ParsePlayerOptions(arguments, options, error))
+    {
+        ErrorString(Format("vezud-player: %s\n%s", error.c_str(), PlayerUsage()));
+        return 2;
+    }
+    if (options.showHelp)
+    {
+        ConsolePrintf("%s\n", PlayerUsage());
+        return 0;
+    }
+    if (!options.outputFolder.empty() && !OpenLogFile(options.outputFolder))
+        return 1;
+
+    ConsolePrintf("vezud-player starting (%s)\n", options.headless ? "headless" : "windowed");
+    if (!InitializeEngineCore())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return 1;
+    }
+    ConsolePrintf("Class registry ready: %d class IDs\n", GetClassIDCount());
+    LogString("Engine core started");
+
+    CleanupEngine();
+    ConsolePrintf("vezud-player finished\n");
+
+    SetConsoleHook(nullptr, nullptr);
+    if (g_LogFile != nullptr)
+        std::fclose(g_LogFile);
+    return 0;
+}

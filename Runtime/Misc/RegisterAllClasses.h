@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the lifecycle callbacks of every class of the player.
+void RegisterAllClasses();

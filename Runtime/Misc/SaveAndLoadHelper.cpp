@@ -1,0 +1,28 @@
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Threads/Thread.h"
+
+bool InitializeEngineCore()
+{
+    GetMemoryManager().CreateThreadTempAllocator(MemoryManager::kMainThreadTempAllocatorSize);
+    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    return true;
+}
+
+void CleanupEngine()
+{
+    // By ID: destroying one object may destroy others.
+    std::vector<SInt32> objects;
+    Object::FindAllDerivedObjects(Object::GetClassIDStatic(), &objects, true);
+    for (SInt32 instanceID : objects)
+        Object::DestroyLocked(InstanceIDToObjectNoLock(instanceID));
+    GetMemoryManager().DestroyThreadTempAllocator();
+    RunClassCleanups();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Engine core start-up without graphics, and engine shutdown.
+bool InitializeEngineCore();
+void CleanupEngine();

@@ -1,0 +1,41 @@
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Threads/Thread.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+class Probe : public Object
+{
+    DECLARE_OBJECT_CLASS(Probe, Object, 120, false)
+public:
+    Probe(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+    ~Probe() override { ++s_Destroyed; }
+    static int s_Destroyed;
+};
+int Probe::s_Destroyed = 0;
+IMPLEMENT_OBJECT_CLASS(Probe)
+} // namespace
+
+TEST(EngineStartup, CoreStartAndCleanup)
+{
+    LogCapture log;
+    MemoryManager& manager = GetMemoryManager();
+    RegisterClassLifecycleCallbacks(Probe::GetClassIDStatic(), &Probe::RegisterClass, nullptr, nullptr);
+    ASSERT_TRUE(InitializeEngineCore());
+    EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->ReservedBytes(), MemoryManager::kMainThreadTempAllocatorSize);
+    EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+    EXPECT_EQ(ClassIDToName(0), "Object");
+    EXPECT_EQ(GetClassIDCount(), 221);
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(ProduceObject(Probe::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+    CleanupEngine();
+    EXPECT_EQ(Probe::s_Destroyed, 3);
+    EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->Name(), std::string("ALLOC_DEFAULT"));
+    EXPECT_EQ(log.Text(), "");
+}

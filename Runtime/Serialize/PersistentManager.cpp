@@ -1,0 +1,51 @@
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+
+namespace
+{
+PersistentManager* s_PersistentManager = nullptr;
+} // namespace
+
+PersistentManager::PersistentManager()
+{
+    ReserveLoadedInstanceIDs();
+}
+
+PersistentManager::~PersistentManager()
+{
+    if (s_PersistentManager == this)
+        s_PersistentManager = nullptr;
+}
+
+void PersistentManager::DetachObject(SInt32 instanceID, int /*mode*/)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (Object* object = InstanceIDToObjectNoLock(instanceID))
+        object->SetPersistentBit(false);
+}
+
+Object* PersistentManager::LoadObject(SInt32 /*instanceID*/)
+{
+    return nullptr;
+}
+
+Object* PersistentManager::LoadObjectThreaded(SInt32 /*instanceID*/)
+{
+    return nullptr;
+}
+
+bool PersistentManager::IsObjectAvailable(SInt32 /*instanceID*/)
+{
+    return false;
+}
+
+PersistentManager* PersistentManagerInstance()
+{
+    return s_PersistentManager;
+}
+
+void SetPersistentManagerInstance(PersistentManager* manager)
+{
+    s_PersistentManager = manager;
+}

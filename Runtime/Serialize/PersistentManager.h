@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/Types.h"
+
+class Object;
+
+// Keeps the association of objects with serialized files and loads file objects on demand.
+// This holds what the object root needs of it; files and loading come with the serialized-file reader.
+class PersistentManager
+{
+public:
+    PersistentManager();
+    virtual ~PersistentManager();
+
+    // Forgets the file association of the object and clears its persistent flag. Modes 1 and 2 also
+    // drop a pending integration record.
+    virtual void DetachObject(SInt32 instanceID, int mode);
+    // The object of a positive instance ID read from its file; null when no known file holds it.
+    virtual Object* LoadObject(SInt32 instanceID);
+    virtual Object* LoadObjectThreaded(SInt32 instanceID);
+    virtual bool IsObjectAvailable(SInt32 instanceID);
+
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+
+private:
+    Mutex m_Mutex;
+};
+
+// The persistent manager of the process, or null before it is created.
+PersistentManager* PersistentManagerInstance();
+void SetPersistentManagerInstance(PersistentManager* manager);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A pair of benchmarks whose time ratio (candidate / baseline) is printed after the run.
+struct BenchRatio
+{
+    std::string title;
+    std::string candidate;
+    std::string baseline;
+    double target;         // the ratio to reach
+    bool lowerIsBetter;    // candidate/baseline at most target, else baseline/candidate at least target
+};
+
+std::vector<BenchRatio>& BenchRatios();
+
+struct BenchRatioRegistration
+{
+    BenchRatioRegistration(const BenchRatio& ratio) { BenchRatios().push_back(ratio); }
+};
+
+#define VEZUD_BENCH_CONCAT2(a, b) a##b
+#define VEZUD_BENCH_CONCAT(a, b) VEZUD_BENCH_CONCAT2(a, b)
+#define VEZUD_BENCH_RATIO(...) \
+    static BenchRatioRegistration VEZUD_BENCH_CONCAT(s_BenchRatio, __LINE__)(BenchRatio{__VA_ARGS__})

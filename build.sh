@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# ./build.sh play  installs what is missing, builds and runs the player
+# ./build.sh test  installs what is missing, builds the normal and the sanitizer build, runs every test
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$root"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+install_packages() {
+  local wanted missing=()
+  wanted=$(grep -v -e '^#' -e '^[[:space:]]*$' cmake/packages.txt)
+  for package in $wanted; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure() {  # folder, extra cmake options...
+  local folder="$1"; shift
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+build_normal() {
+  configure build
+  cmake --build build -j "$jobs"
+}
+
+build_sanitized() {
+  configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVEZUD_SANITIZE=ON -DVEZUD_FUZZ=ON -DVEZUD_BENCH=OFF -DVEZUD_PLAYER=OFF
+  cmake --build build-asan -j "$jobs"
+}
+
+case "${1:-}" in
+  play)
+    install_packages
+    build_normal
+    out="$root/out/play"
+    mkdir -p "$out"
+    args=(--data "$root/build/Data" --output "$out")
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      args+=(--headless --frames 300 --timestep 0.0166667)
+    fi
+    echo "player log: $out/player.log"
+    exec "$root/build/Classes/vezud-player" "${args[@]}"
+    ;;
+  test)
+    install_packages
+    build_normal
+    build_sanitized
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    status=0
+    echo "== tests (normal build)"
+    ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+    echo "== tests (sanitizer build, fuzzers included)"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
+    exit $status
+    ;;
+  *)
+    echo "usage: ./build.sh play | ./build.sh test" >&2
+    exit 2
+    ;;
+esac
