@@ -39,8 +39,7 @@ struct LifecycleCallbacks
 
 typedef std::map<int, ClassRecord*, std::less<int>, STLAllocator<std::pair<const int, ClassRecord*>, kMemPermanent>>
     ClassMap;
-typedef std::map<const char*, int, CStringLess, STLAllocator<std::pair<const char* const, int>, kMemPermanent>>
-    NameMap;
+typedef std::map<const char*, int, CStringLess, STLAllocator<std::pair<const char* const, int>, kMemPermanent>> NameMap;
 typedef std::vector<LifecycleCallbacks, STLAllocator<LifecycleCallbacks, kMemPermanent>> LifecycleTable;
 
 struct Registry
@@ -90,6 +89,16 @@ InstanceIDMap& GetInstanceIDMap()
         s_InstanceIDMap->set_deleted_key(-2);
     }
     return *s_InstanceIDMap;
+}
+
+SInt32 InstanceIDOf(SInt32 instanceID)
+{
+    return instanceID;
+}
+
+SInt32 InstanceIDOf(const Object* object)
+{
+    return object->GetInstanceID();
 }
 
 void FreeInstanceIDMap()
@@ -206,7 +215,10 @@ bool Object::IsAvailable(SInt32 instanceID)
     return manager != nullptr && manager->IsObjectAvailable(instanceID);
 }
 
-int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool sort)
+namespace
+{
+// Walks every live object of the map; collects what `get` gives for those derived from the class.
+template <class T, class Get> int CollectDerivedObjects(int classID, std::vector<T>* out, bool sort, Get get)
 {
     int count = 0;
     for (const auto& entry : GetInstanceIDMap())
@@ -215,28 +227,22 @@ int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool so
             continue;
         ++count;
         if (out != nullptr)
-            out->push_back(entry.first);
+            out->push_back(get(entry));
     }
     if (sort && out != nullptr)
-        std::sort(out->begin(), out->end());
+        std::sort(out->begin(), out->end(), [&](const T& a, const T& b) { return InstanceIDOf(a) < InstanceIDOf(b); });
     return count;
+}
+} // namespace
+
+int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool sort)
+{
+    return CollectDerivedObjects(classID, out, sort, [](const auto& entry) { return entry.first; });
 }
 
 int Object::FindAllDerivedObjectPointers(int classID, std::vector<Object*>* out, bool sort)
 {
-    int count = 0;
-    for (const auto& entry : GetInstanceIDMap())
-    {
-        if (!entry.second->IsDerivedFrom(classID))
-            continue;
-        ++count;
-        if (out != nullptr)
-            out->push_back(entry.second);
-    }
-    if (sort && out != nullptr)
-        std::sort(out->begin(), out->end(),
-                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    return count;
+    return CollectDerivedObjects(classID, out, sort, [](const auto& entry) { return entry.second; });
 }
 
 void Object::SetManagedWrapper(ScriptingObjectPtr wrapper)

@@ -76,8 +76,7 @@ public:
     void SetPersistentBit(bool persistent) { m_IsPersistent = persistent; }
 
     bool IsDerivedFrom(int classID) const;
-    template<class T>
-    bool IsDerivedFrom() const { return IsDerivedFrom(T::GetClassIDStatic()); }
+    template <class T> bool IsDerivedFrom() const { return IsDerivedFrom(T::GetClassIDStatic()); }
     // False for a class ID outside the registered range.
     static bool IsDerivedFromClassID(int derivedClassID, int baseClassID);
     const std::string& GetClassName() const;
@@ -136,7 +135,7 @@ void FindDerivedClasses(int baseClassID, std::vector<int>& out, bool onlyNonAbst
 // ---- producing and instance IDs --------------------------------------------------------------
 
 Object* ProduceObject(int classID, SInt32 instanceID, MemoryLabel label, ObjectCreationMode mode);
-template<class T>
+template <class T>
 T* ProduceObject(SInt32 instanceID = 0, MemoryLabel label = kMemBaseObject,
                  ObjectCreationMode mode = kCreateObjectDefault)
 {
@@ -177,13 +176,21 @@ size_t GetInstanceIDMapSize();
 // ---- references ------------------------------------------------------------------------------
 
 // A persistent reference by instance ID; dereferencing loads file objects on demand (main thread).
-template<class T>
-class PPtr
+template <class T> class PPtr
 {
 public:
-    PPtr() : m_InstanceID(0) {}
-    explicit PPtr(SInt32 instanceID) : m_InstanceID(instanceID) {}
-    PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
+    PPtr()
+        : m_InstanceID(0)
+    {
+    }
+    explicit PPtr(SInt32 instanceID)
+        : m_InstanceID(instanceID)
+    {
+    }
+    PPtr(const T* object)
+        : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0)
+    {
+    }
 
     SInt32 GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(SInt32 instanceID) { m_InstanceID = instanceID; }
@@ -207,8 +214,7 @@ private:
 
 Object* DereferencePPtr(SInt32 instanceID);
 
-template<class T>
-T* PPtr<T>::Get() const
+template <class T> T* PPtr<T>::Get() const
 {
     Object* object = DereferencePPtr(m_InstanceID);
     if (object == nullptr || !object->IsDerivedFrom(T::GetClassIDStatic()))
@@ -217,11 +223,13 @@ T* PPtr<T>::Get() const
 }
 
 // A pointer field that holds (instance ID | 1) until its first use resolves it.
-template<class T>
-class ObjectRefSlot
+template <class T> class ObjectRefSlot
 {
 public:
-    ObjectRefSlot() : m_Value(0) {}
+    ObjectRefSlot()
+        : m_Value(0)
+    {
+    }
 
     void SetInstanceID(SInt32 instanceID)
     {
@@ -253,27 +261,39 @@ private:
 // ---- class declaration helpers ---------------------------------------------------------------
 
 // In the class body: the class ID, name, factory and registration of a derived class.
-#define DECLARE_OBJECT_CLASS(Name, BaseName, ClassIDValue, Abstract)                                   \
-public:                                                                                                \
-    typedef BaseName Super;                                                                            \
-    static int GetClassIDStatic() { return ClassIDValue; }                                             \
-    static const char* GetClassStringStatic() { return #Name; }                                        \
-    static bool IsAbstractStatic() { return Abstract; }                                                \
-    int GetClassID() const override { return ClassIDValue; }                                           \
-    static void RegisterClass();                                                                       \
+#define DECLARE_OBJECT_CLASS(Name, BaseName, ClassIDValue, Abstract)                                                   \
+public:                                                                                                                \
+    typedef BaseName Super;                                                                                            \
+    static int GetClassIDStatic()                                                                                      \
+    {                                                                                                                  \
+        return ClassIDValue;                                                                                           \
+    }                                                                                                                  \
+    static const char* GetClassStringStatic()                                                                          \
+    {                                                                                                                  \
+        return #Name;                                                                                                  \
+    }                                                                                                                  \
+    static bool IsAbstractStatic()                                                                                     \
+    {                                                                                                                  \
+        return Abstract;                                                                                               \
+    }                                                                                                                  \
+    int GetClassID() const override                                                                                    \
+    {                                                                                                                  \
+        return ClassIDValue;                                                                                           \
+    }                                                                                                                  \
+    static void RegisterClass();                                                                                       \
     static Object* Produce(MemoryLabel label, ObjectCreationMode mode);
 
 // In the source file of the class.
-#define IMPLEMENT_OBJECT_CLASS(Name)                                                                   \
-    Object* Name::Produce(MemoryLabel label, ObjectCreationMode mode)                                  \
-    {                                                                                                  \
-        void* memory = AllocateWithLabelAlign16(sizeof(Name), label, __FILE__, __LINE__);              \
-        return memory != nullptr ? new (memory) Name(label, mode) : nullptr;                           \
-    }                                                                                                  \
-    void Name::RegisterClass()                                                                         \
-    {                                                                                                  \
-        if (ClassIDToClassRecord(Super::GetClassIDStatic()) == nullptr)                                \
-            Super::RegisterClass();                                                                    \
-        RegisterObjectClass(GetClassIDStatic(), Super::GetClassIDStatic(), #Name, sizeof(Name),        \
-                            IsAbstractStatic() ? nullptr : &Name::Produce, IsAbstractStatic());        \
+#define IMPLEMENT_OBJECT_CLASS(Name)                                                                                   \
+    Object* Name::Produce(MemoryLabel label, ObjectCreationMode mode)                                                  \
+    {                                                                                                                  \
+        void* memory = AllocateWithLabelAlign16(sizeof(Name), label, __FILE__, __LINE__);                              \
+        return memory != nullptr ? new (memory) Name(label, mode) : nullptr;                                           \
+    }                                                                                                                  \
+    void Name::RegisterClass()                                                                                         \
+    {                                                                                                                  \
+        if (ClassIDToClassRecord(Super::GetClassIDStatic()) == nullptr)                                                \
+            Super::RegisterClass();                                                                                    \
+        RegisterObjectClass(GetClassIDStatic(), Super::GetClassIDStatic(), #Name, sizeof(Name),                        \
+                            IsAbstractStatic() ? nullptr : &Name::Produce, IsAbstractStatic());                        \
     }
