@@ -4,8 +4,6 @@
 #include <cstring>
 #include <map>
 
-#include <sparsehash/dense_hash_map>
-
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
@@ -16,15 +14,6 @@
 
 namespace
 {
-struct InstanceIDHasher
-{
-    size_t operator()(SInt32 key) const { return InstanceIDHash(key); }
-};
-
-typedef google::dense_hash_map<SInt32, Object*, InstanceIDHasher, std::equal_to<SInt32>,
-                               STLAllocator<std::pair<const SInt32, Object*>, kMemSTL>>
-    InstanceIDMap;
-
 struct CStringLess
 {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
@@ -76,7 +65,7 @@ SInt32 s_LowestRuntimeInstanceID = -10;
 constexpr SInt32 kReservedRuntimeInstanceIDs = -10000;
 bool s_DisallowImmediateDestroy = false;
 
-InstanceIDMap* s_InstanceIDMap = nullptr;
+using BaseObjectInternal::s_InstanceIDMap;
 
 InstanceIDMap& GetInstanceIDMap()
 {
@@ -107,6 +96,8 @@ void FreeInstanceIDMap()
     s_InstanceIDMap = nullptr;
 }
 } // namespace
+
+InstanceIDMap* BaseObjectInternal::s_InstanceIDMap = nullptr;
 
 // ---- Object ----------------------------------------------------------------------------------
 
@@ -512,14 +503,6 @@ void ReserveLoadedInstanceIDs()
         s_LowestRuntimeInstanceID = kReservedRuntimeInstanceIDs;
 }
 
-Object* InstanceIDToObjectNoLock(SInt32 instanceID)
-{
-    if (instanceID == 0 || instanceID == -1 || instanceID == -2 || s_InstanceIDMap == nullptr)
-        return nullptr;
-    InstanceIDMap::const_iterator found = s_InstanceIDMap->find(instanceID);
-    return found != s_InstanceIDMap->end() ? found->second : nullptr;
-}
-
 Object* InstanceIDToObject(SInt32 instanceID)
 {
     Mutex::AutoLock lock(GetObjectMapMutex());
@@ -550,16 +533,6 @@ Object* LoadPersistentObject(SInt32 instanceID)
         return nullptr;
     PersistentManager* manager = PersistentManagerInstance();
     return manager != nullptr ? manager->LoadObject(instanceID) : nullptr;
-}
-
-Object* DereferencePPtr(SInt32 instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = InstanceIDToObjectNoLock(instanceID);
-    if (object == nullptr)
-        object = LoadPersistentObject(instanceID);
-    return object;
 }
 
 void ObjectMapLock()

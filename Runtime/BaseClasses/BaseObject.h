@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Types.h"
 
@@ -148,7 +149,6 @@ void RegisterInstance(Object* object);
 void RegisterInstanceLocked(Object* object);
 void ReserveLoadedInstanceIDs();
 
-Object* InstanceIDToObjectNoLock(SInt32 instanceID);
 Object* InstanceIDToObject(SInt32 instanceID);
 Object* InstanceIDToObjectThreadSafe(SInt32 instanceID);
 void ClearInstanceIDsInMemory(SInt32* instanceIDs, int count);
@@ -156,19 +156,6 @@ Object* LoadPersistentObject(SInt32 instanceID);
 
 void ObjectMapLock();
 void ObjectMapUnlock();
-
-// Instance-ID hash of the map (32-bit integer mix).
-inline UInt32 InstanceIDHash(SInt32 key)
-{
-    UInt32 h = static_cast<UInt32>(key);
-    h = (h + 0x7ed55d16u) + (h << 12);
-    h = (h ^ 0xc761c23cu) ^ (h >> 19);
-    h = (h + 0x165667b1u) + (h << 5);
-    h = (h + 0xd3a2646cu) ^ (h << 9);
-    h = (h + 0xfd7046c5u) + (h << 3);
-    h = (h ^ 0xb55a4f09u) ^ (h >> 16);
-    return h;
-}
 
 size_t GetInstanceIDMapBucketCount();
 size_t GetInstanceIDMapSize();
@@ -212,7 +199,15 @@ private:
     SInt32 m_InstanceID;
 };
 
-Object* DereferencePPtr(SInt32 instanceID);
+// Main thread: the object in memory, else the persistent manager's load of a file object.
+inline Object* DereferencePPtr(SInt32 instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = InstanceIDToObjectNoLock(instanceID))
+        return object;
+    return LoadPersistentObject(instanceID);
+}
 
 template <class T> T* PPtr<T>::Get() const
 {
