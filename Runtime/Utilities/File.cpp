@@ -230,8 +230,14 @@ bool File::Write(const void* data, int length)
         return false;
     }
     if (length < 0 || std::fwrite(data, 1, size_t(length), m_File) != size_t(length))
+    {
+        // Part of the data may have gone out: the stream position is no longer known.
+        m_Position = -1;
         return false;
-    m_Position += length;
+    }
+    // An unknown position stays unknown, so that the next positioned call seeks.
+    if (m_Position != -1)
+        m_Position += length;
     return true;
 }
 
@@ -342,9 +348,9 @@ int GetFileLength(const std::string& path)
     File file;
     if (!file.Open(path, kReadPermission, kSilentBehaviour))
         return 0;
-    int length = int(StreamLength(file));
+    long length = StreamLength(file);
     file.Close();
-    return length;
+    return (length < 0 || length > 0x7fffffff) ? 0 : int(length);
 }
 
 bool ReadFileIntoString(std::string& contents, const std::string& path)

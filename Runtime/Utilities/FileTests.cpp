@@ -87,6 +87,7 @@ TEST_F(FileTest, RelativePathsResolveAgainstTheCurrentDirectory)
     EXPECT_FALSE(CreateDirectory("sub/x")); // a file is there
     EXPECT_EQ(GetFileLength("sub/x"), 5);
     EXPECT_EQ(GetFileLength("sub/missing"), 0);
+    EXPECT_EQ(GetFileLength("sub"), 0); // a folder
 }
 
 TEST_F(FileTest, PositionedReadsAndWrites)
@@ -112,11 +113,17 @@ TEST_F(FileTest, PositionedReadsAndWrites)
     EXPECT_EQ(file.GetPosition(), -1);
     EXPECT_EQ(file.Read(0, buffer, 3), 3); // the next positioned call seeks again
     EXPECT_EQ(std::string(buffer, 3), "X12");
+    // After a failed seek an unpositioned write leaves the position unknown.
+    EXPECT_EQ(file.Read(-1, buffer, 1), 0);
+    EXPECT_TRUE(file.Write("Y", 1));
+    EXPECT_EQ(file.GetPosition(), -1);
+    EXPECT_EQ(file.Read(0, buffer, 1), 1);
+    EXPECT_EQ(buffer[0], 'X');
     file.Close();
 
     std::string contents;
     ASSERT_TRUE(ReadFileIntoString(contents, Path("ten")));
-    EXPECT_EQ(contents, "X123456789ab");
+    EXPECT_EQ(contents, "X12Y456789ab");
     char part[3] = {};
     EXPECT_TRUE(ReadFromFile(Path("ten"), part, 4, 3));
     EXPECT_EQ(std::string(part, 3), "456");
