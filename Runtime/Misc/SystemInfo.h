@@ -6,6 +6,12 @@
 
 // Platform queries over process-wide cached values. Everything runs on the main thread except
 // GetTimeSinceStartup, which any thread may call.
+//
+// From the machine: the language (the locale's environment), the system version (uname), the processor count,
+// the physical memory (/proc/meminfo), reachability (the network interfaces), the clock (monotonic).
+// Fixed answers where this system has no counterpart: model, machine name and screen come from the device
+// profile; the idle timer is a flag nothing else reads; the carrier network is never reported; the no-backup
+// attribute sets nothing.
 
 // The device the player pretends to be. Its model, machine name and screen come from here; the rest of the
 // device information comes from the machine.
@@ -46,7 +52,8 @@ int GetPhysicalMemoryMB();
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);
 
-// 0 not reachable, 1 through the carrier network, 2 through the local network.
+// 0 not reachable, 1 through the carrier network, 2 through the local network: 2 when an interface other than
+// loopback is up and running with an address.
 int GetInternetReachability();
 // The reachability answer for the flag bits 2 reachable, 4 connection required, 0x40000 carrier network.
 int InternetReachabilityFromFlags(UInt32 flags);

@@ -90,12 +90,37 @@ TEST(SystemInfo, MachineFacts)
     SetIdleTimerEnabled(true);
 }
 
+namespace
+{
+// Restores an environment variable when the test ends.
+class SavedVariable
+{
+public:
+    explicit SavedVariable(const char* name)
+        : m_Name(name)
+    {
+        const char* value = std::getenv(name);
+        m_Had = value != nullptr;
+        m_Value = value ? value : "";
+    }
+    ~SavedVariable()
+    {
+        if (m_Had)
+            setenv(m_Name, m_Value.c_str(), 1);
+        else
+            unsetenv(m_Name);
+    }
+
+private:
+    const char* m_Name;
+    bool m_Had;
+    std::string m_Value;
+};
+} // namespace
+
 TEST(SystemInfo, UserFoldersFollowXDGUnlessOverridden)
 {
-    const char* saved = std::getenv("XDG_CACHE_HOME");
-    std::string previous = saved ? saved : "";
-    const char* savedHome = std::getenv("HOME");
-    std::string previousHome = savedHome ? savedHome : "";
+    SavedVariable cache("XDG_CACHE_HOME"), config("XDG_CONFIG_HOME"), home("HOME");
     setenv("XDG_CACHE_HOME", "/xdg/cache", 1);
     EXPECT_EQ(GetCachesDirectoryPath(), "/xdg/cache/" + GetBundleIdentifier());
     EXPECT_EQ(GetLibraryDirectoryPath(), "/xdg/cache/" + GetBundleIdentifier() + "/Library");
@@ -114,11 +139,6 @@ TEST(SystemInfo, UserFoldersFollowXDGUnlessOverridden)
     SetBundleIdentifier("com.vezud.player");
     SetUserFolderOverride(kUserDataFolder, "");
     SetUserFolderOverride(kUserConfigFolder, "");
-    setenv("HOME", previousHome.c_str(), 1);
-    if (saved)
-        setenv("XDG_CACHE_HOME", previous.c_str(), 1);
-    else
-        unsetenv("XDG_CACHE_HOME");
 }
 
 TEST(SystemInfo, ClockStartsOnceForAllThreads)
