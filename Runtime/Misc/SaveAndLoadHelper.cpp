@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
 
 bool InitializeEngineCore()
@@ -13,6 +14,7 @@ bool InitializeEngineCore()
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     RegisterAllClasses();
     InitializeClassRegistry();
+    ScreenManager::Create();
     return true;
 }
 
@@ -23,6 +25,7 @@ void CleanupEngine()
     Object::FindAllDerivedObjects(Object::GetClassIDStatic(), &objects, true);
     for (SInt32 instanceID : objects)
         Object::DestroyLocked(InstanceIDToObjectNoLock(instanceID));
+    ScreenManager::Destroy();
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
 }

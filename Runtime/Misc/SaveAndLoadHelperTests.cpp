@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Testing/LogCapture.h"
 
@@ -35,11 +36,14 @@ TEST(EngineStartup, CoreStartAndCleanup)
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
     EXPECT_EQ(ClassIDToName(0), "Object");
     EXPECT_EQ(GetClassIDCount(), 221);
+    ASSERT_NE(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(ScreenManagerInstance().GetScreenOrientation(), 1);
 
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(ProduceObject(Probe::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault), nullptr);
     CleanupEngine();
     EXPECT_EQ(Probe::s_Destroyed, 3);
+    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
     EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->Name(), std::string("ALLOC_DEFAULT"));
     EXPECT_EQ(log.Text(), "");
 }
