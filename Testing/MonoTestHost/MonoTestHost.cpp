@@ -245,6 +245,22 @@ MonoMethod* TestMethod(const char* className, const char* methodName)
     return method;
 }
 
+MonoObject* CallTestMethod(const char* className, const char* methodName, void** arguments)
+{
+    MonoMethod* method = TestMethod(className, methodName);
+    if (method == nullptr)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
+    EXPECT_EQ(exception, nullptr) << className << "." << methodName << " threw";
+    return exception == nullptr ? result : nullptr;
+}
+
+std::string CallTestMethodForString(const char* className, const char* methodName, void** arguments)
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallTestMethod(className, methodName, arguments)));
+}
+
 ProbeObject* ProduceProbe(int classID)
 {
     return static_cast<ProbeObject*>(ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault));

@@ -16,6 +16,9 @@ MonoImage* TestImage();
 MonoClass* TestClass(const char* name);
 // A static method of a test class by name; the test fails when it is missing.
 MonoMethod* TestMethod(const char* className, const char* methodName);
+// Runs a static test method; a managed exception fails the test.
+MonoObject* CallTestMethod(const char* className, const char* methodName, void** arguments = nullptr);
+std::string CallTestMethodForString(const char* className, const char* methodName, void** arguments = nullptr);
 
 // Native classes the tests produce: "Texture" (27, managed VezudEngine.Texture) and "Texture2D"
 // (28, no managed class of its own).

@@ -63,3 +63,32 @@ namespace VezudTests
         }
     }
 }
+
+namespace VezudTests
+{
+    public static class WrapperProbe
+    {
+        // The native object's instance ID through the binding frame, or the exception's class name.
+        public static string InstanceIDOf(VezudEngine.Object target)
+        {
+            try
+            {
+                return AbiProbe.NativeInstanceID(target).ToString();
+            }
+            catch (Exception e)
+            {
+                return e.GetType().FullName;
+            }
+        }
+
+        public static string Echo(string text)
+        {
+            return AbiProbe.Echo(text);
+        }
+
+        public static System.Collections.Generic.List<int> MakeList()
+        {
+            return new System.Collections.Generic.List<int>();
+        }
+    }
+}
