@@ -91,6 +91,7 @@ namespace VezudTests
 
     static class Helper
     {
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
         public static void Fail(string message)
         {
             throw new ArgumentException(message); // throw-site
