@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 
-#include <atomic>
+#include <set>
+#include <string>
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Threads/Mutex.h"
@@ -18,7 +19,13 @@ struct AttachSlot
 };
 
 AttachSlot s_Slots[kScriptingAttachSlots];
-std::atomic<bool> s_RefusalLogged{false};
+
+// Callers whose refusal was logged; each is logged once per process.
+bool FirstRefusalOf(const char* caller)
+{
+    static std::set<std::string>* s_Logged = new std::set<std::string>();
+    return s_Logged->insert(caller).second;
+}
 
 Mutex& GetAttachMutex()
 {
@@ -97,7 +104,14 @@ ScriptingThreadScope::ScriptingThreadScope(const char* caller)
     }
     m_Attached = m_Detach = AttachCurrentThreadToScripting(mono_get_root_domain()) != nullptr;
     // Printed directly: the caller may be inside the log formatter, which drops nested entries.
-    if (!m_Attached && !s_RefusalLogged.exchange(true))
+    if (m_Attached)
+        return;
+    bool first;
+    {
+        Mutex::AutoLock lock(GetAttachMutex());
+        first = FirstRefusalOf(caller);
+    }
+    if (first)
         ErrorConsolePrintf("%s skipped a call into scripts: all %d scripting thread slots are taken\n", caller,
                            kScriptingAttachSlots);
 }

@@ -13,7 +13,7 @@ bool DetachThreadFromScripting();
 int GetScriptingAttachedThreadCount();
 
 // Attaches the calling thread for its scope unless it is the main thread. When no slot is free the
-// managed call must be skipped: IsAttached() is false, and the refusal is logged once per process.
+// managed call must be skipped: IsAttached() is false, and the refusal is logged once per caller name.
 class ScriptingThreadScope
 {
 public:
