@@ -42,7 +42,7 @@ protected:
     typedef std::set<SInt32, std::less<SInt32>, STLAllocator<SInt32, kMemScriptManager>> ScriptSet;
     ScriptSet m_Scripts;
     CommonScriptingClasses m_CommonClasses;
-    std::vector<MonoClass*> m_ClassTable;
+    std::vector<MonoClass*, STLAllocator<MonoClass*, kMemScriptManager>> m_ClassTable;
 };
 
 class MonoManager : public ScriptingManager
@@ -103,9 +103,9 @@ private:
     void ClearLoadedState();
     void LoadAssemblies(const std::vector<bool>& mask);
 
-    std::vector<MonoImage*> m_LoadedImages;
+    std::vector<MonoImage*, STLAllocator<MonoImage*, kMemScriptManager>> m_LoadedImages;
     std::vector<std::string> m_AssemblyNames;
-    std::vector<MonoVTable*> m_VTables;
+    std::vector<MonoVTable*, STLAllocator<MonoVTable*, kMemScriptManager>> m_VTables;
     std::string m_DataFolder;
     UInt32 m_IDListHandle = 0;
 };

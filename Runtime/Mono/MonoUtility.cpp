@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include <mono/metadata/blob.h>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -539,6 +541,28 @@ MonoType* FirstParameterType(MonoMethodSignature* signature)
     void* iterator = nullptr;
     return mono_signature_get_params(signature, &iterator);
 }
+
+// What a call needs of a method's signature, kept per thread: reading the signature from the runtime
+// costs more than the call itself. Methods stay loaded for the process (assemblies load once).
+struct MethodShape
+{
+    int parameterCount;
+    int returnCode;
+};
+
+const MethodShape& GetMethodShape(MonoMethod* method)
+{
+    thread_local std::unordered_map<MonoMethod*, MethodShape, std::hash<MonoMethod*>, std::equal_to<MonoMethod*>,
+                                    STLAllocator<std::pair<MonoMethod* const, MethodShape>, kMemMono>>
+        t_Shapes;
+    auto found = t_Shapes.find(method);
+    if (found != t_Shapes.end())
+        return found->second;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    MethodShape shape = {int(mono_signature_get_param_count(signature)),
+                         mono_type_get_type(mono_signature_get_return_type(signature))};
+    return t_Shapes.emplace(method, shape).first->second;
+}
 } // namespace
 
 MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method,
@@ -632,13 +656,13 @@ MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* meth
     if (method == nullptr || instance == nullptr)
         return nullptr;
     SInt32 logID = behaviour->GetInstanceID();
-    MonoMethodSignature* signature = mono_method_signature(method);
-    int parameterCount = int(mono_signature_get_param_count(signature));
+    const MethodShape& shape = GetMethodShape(method);
+    int parameterCount = shape.parameterCount;
     MonoObject* thrown = nullptr;
     MonoObject* result = nullptr;
     if (parameterCount == 0)
     {
-        int returnCode = mono_type_get_type(mono_signature_get_return_type(signature));
+        int returnCode = shape.returnCode;
         if (directEntryPoint != nullptr && returnCode == MONO_TYPE_VOID)
             reinterpret_cast<void (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance, exception);
         else if (directEntryPoint != nullptr && (returnCode == MONO_TYPE_CLASS || returnCode == MONO_TYPE_OBJECT ||
@@ -668,7 +692,7 @@ MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* meth
 
     MonoManager& manager = GetMonoManager();
     const CommonScriptingClasses& common = manager.GetCommonClasses();
-    MonoType* parameter = FirstParameterType(signature);
+    MonoType* parameter = FirstParameterType(mono_method_signature(method));
     int parameterCode = mono_type_get_type(parameter);
     int argumentCode = TypeCodeOfObject(argument);
     void* value = nullptr;

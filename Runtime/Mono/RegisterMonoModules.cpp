@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Platform/Services/NativePlugins.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 
@@ -18,9 +19,13 @@ std::vector<std::string>& Modules()
     return modules;
 }
 
-std::map<std::string, void*>& EntryPoints()
+typedef std::map<std::string, void*, std::less<std::string>,
+                 STLAllocator<std::pair<const std::string, void*>, kMemMono>>
+    EntryPointTable;
+
+EntryPointTable& EntryPoints()
 {
-    static std::map<std::string, void*> table;
+    static EntryPointTable table;
     return table;
 }
 

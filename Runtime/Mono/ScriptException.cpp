@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptException.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,7 +13,7 @@ std::string* s_ProjectFolder = nullptr;
 void SetScriptingProjectFolder(const std::string& folder)
 {
     if (s_ProjectFolder == nullptr)
-        s_ProjectFolder = new std::string();
+        s_ProjectFolder = VEZUD_NEW(std::string, kMemMono)();
     *s_ProjectFolder = folder;
 }
 

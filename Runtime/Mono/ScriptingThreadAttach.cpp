@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -23,7 +24,7 @@ AttachSlot s_Slots[kScriptingAttachSlots];
 // Callers whose refusal was logged; each is logged once per process.
 bool FirstRefusalOf(const char* caller)
 {
-    static std::set<std::string>* s_Logged = new std::set<std::string>();
+    static std::set<std::string>* s_Logged = VEZUD_NEW(std::set<std::string>, kMemMono)();
     return s_Logged->insert(caller).second;
 }
 
