@@ -38,8 +38,7 @@ struct MonoBenchHost
         RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass, nullptr,
                                         nullptr);
         RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
-        RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr,
-                                        nullptr);
+        RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
         InitializeClassRegistry();
         RegisterMonoModules();
         std::string data = VEZUD_MONO_BENCH_DATA;
@@ -105,7 +104,8 @@ void BehaviourCallMethod(benchmark::State& state)
     for (auto _ : state)
     {
         MonoException* exception = nullptr;
-        benchmark::DoNotOptimize(MonoBehaviour::CallMethod(host.behaviour, host.method, host.thunk, nullptr, &exception));
+        benchmark::DoNotOptimize(
+            MonoBehaviour::CallMethod(host.behaviour, host.method, host.thunk, nullptr, &exception));
     }
 }
 BENCHMARK(BehaviourCallMethod);

@@ -43,7 +43,8 @@ protected:
     void SetLast(const char* text)
     {
         MonoClassField* field = mono_class_get_field_from_name(probeClass, "s_Last");
-        mono_field_static_set_value(mono_class_vtable(mono_domain_get(), probeClass), field, CreateScriptingString(text));
+        mono_field_static_set_value(mono_class_vtable(mono_domain_get(), probeClass), field,
+                                    CreateScriptingString(text));
     }
     MonoObject* Invoke(const char* name, MonoObject* argument)
     {
@@ -162,7 +163,8 @@ TEST_F(MonoInvoke, CallMethodThroughTheDirectEntryPoint)
     MonoObject* current = CallMethod("Current", nullptr, &exception);
     EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(current)), "current");
     // A boolean result through the thunk's own signature, as the coroutine step calls MoveNext.
-    auto isReady = reinterpret_cast<MonoBoolean (*)(MonoObject*, MonoException**)>(GetDirectEntryPoint(Method("IsReady")));
+    auto isReady =
+        reinterpret_cast<MonoBoolean (*)(MonoObject*, MonoException**)>(GetDirectEntryPoint(Method("IsReady")));
     EXPECT_EQ(isReady(behaviour->GetInstance(), &exception), 1);
     EXPECT_EQ(exception, nullptr);
 

@@ -148,8 +148,7 @@ void ScriptingManager::RebuildClassTables()
     }
 }
 
-template<class Match>
-MonoScript* ScriptingManager::FindScriptWhere(Match match)
+template <class Match> MonoScript* ScriptingManager::FindScriptWhere(Match match)
 {
     for (ScriptSet::iterator i = m_Scripts.begin(); i != m_Scripts.end();)
     {
@@ -185,10 +184,12 @@ MonoScript* ScriptingManager::FindScriptByClass(MonoClass* klass)
 MonoScript* ScriptingManager::FindScript(const std::string& className, const std::string& nameSpace,
                                          const std::string& assemblyName)
 {
-    return FindScriptWhere([&](const MonoScript& script) {
-        return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
-               script.GetAssemblyName() == assemblyName;
-    });
+    return FindScriptWhere(
+        [&](const MonoScript& script)
+        {
+            return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+                   script.GetAssemblyName() == assemblyName;
+        });
 }
 
 // ---- MonoManager -------------------------------------------------------------------------------
@@ -365,8 +366,8 @@ void MonoManager::LoadAssemblies(const std::vector<bool>& mask)
         std::string relative = GetAssemblyPath(int(i));
         if (!IsPlainFileName(m_AssemblyNames[i]))
         {
-            ErrorString(Format("Assembly name '%s' is not a file name inside the Managed folder",
-                               m_AssemblyNames[i].c_str()));
+            ErrorString(
+                Format("Assembly name '%s' is not a file name inside the Managed folder", m_AssemblyNames[i].c_str()));
             continue;
         }
         std::string path = m_DataFolder + "/" + relative;
@@ -566,9 +567,8 @@ void MonoManager::OnAssembliesLoaded()
     MonoImage* corlib = mono_get_corlib();
     auto engine = [this](const char* name) { return GetEngineClass(name); };
     auto optional = [this](const char* name) { return GetEngineClass(name, true); };
-    auto core = [corlib](const char* nameSpace, const char* name) {
-        return mono_class_from_name(corlib, nameSpace, name);
-    };
+    auto core = [corlib](const char* nameSpace, const char* name)
+    { return mono_class_from_name(corlib, nameSpace, name); };
     auto method = [this](const char* klass, const char* name) { return GetEngineMethod(klass, name); };
     auto quiet = [this](const char* klass, const char* name) { return GetEngineMethodQuiet(klass, name); };
     const char* gameCenter = "VezudEngine.SocialPlatforms.GameCenter";

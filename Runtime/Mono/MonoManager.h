@@ -31,13 +31,11 @@ public:
     void RegisterScript(MonoScript* script);
     MonoScript* FindScriptByClassName(const std::string& name);
     MonoScript* FindScriptByClass(MonoClass* klass);
-    MonoScript* FindScript(const std::string& className, const std::string& nameSpace,
-                           const std::string& assemblyName);
+    MonoScript* FindScript(const std::string& className, const std::string& nameSpace, const std::string& assemblyName);
     size_t GetScriptCount() const { return m_Scripts.size(); }
 
 protected:
-    template<class Match>
-    MonoScript* FindScriptWhere(Match match);
+    template <class Match> MonoScript* FindScriptWhere(Match match);
 
     typedef std::set<SInt32, std::less<SInt32>, STLAllocator<SInt32, kMemScriptManager>> ScriptSet;
     ScriptSet m_Scripts;
@@ -79,8 +77,7 @@ public:
     int GetLoadedImageCount() const { return int(m_LoadedImages.size()); }
 
     MonoClass* GetMonoClassInAnyImage(const char* className, const char* nameSpace) const;
-    MonoClass* GetMonoClassFromAssembly(const char* className, const char* nameSpace,
-                                        const char* assemblyName) const;
+    MonoClass* GetMonoClassFromAssembly(const char* className, const char* nameSpace, const char* assemblyName) const;
     MonoClass* GetEngineClass(const char* className, bool optional = false) const;
     MonoMethod* GetEngineMethod(const char* className, const char* methodName) const;
     MonoMethod* GetEngineMethodQuiet(const char* className, const char* methodName) const;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Scripting/ScriptingExportUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
@@ -22,6 +22,10 @@ TEST(MonoManager, StartsTheRootDomainAndLoadsTheAssemblies)
     EXPECT_NE(text.find("Loading " + managed + "/VezudEngine.dll into Vezud Child Domain\n"), std::string::npos);
     EXPECT_NE(text.find("Loading " + managed + "/VezudTests.dll into Vezud Child Domain\n"), std::string::npos);
     EXPECT_NE(text.find("- Completed reload, in "), std::string::npos);
+    // Assemblies from the managed folder are the platform's; the class libraries come from the system.
+    EXPECT_NE(text.find("Platform assembly: " + managed + "/VezudTests.dll (this message is harmless)\n"),
+              std::string::npos)
+        << text;
     // No missing class or method of the common table was reported.
     EXPECT_EQ(text.find("couldn't be found"), std::string::npos) << text;
     EXPECT_STREQ(mono_domain_get_friendly_name(mono_get_root_domain()), "Vezud Root Domain");
@@ -58,8 +62,8 @@ TEST(MonoManager, FillsTheCommonClassTable)
 
     // Every entry that is not optional was found.
     const void* const* entries = reinterpret_cast<const void* const*>(&common);
-    const int optional[] = {14, 15, 16, 35, 36, 37, 39, 40, 41, 46, 47, 48, 49, 50, 51, 64, 65, 66, 67, 68, 69, 74,
-                            79, 80, 81, 82, 83, 86, 87, 89, 90, 91, 92, 93};
+    const int optional[] = {14, 15, 16, 35, 36, 37, 39, 40, 41, 46, 47, 48, 49, 50, 51, 64, 65,
+                            66, 67, 68, 69, 74, 79, 80, 81, 82, 83, 86, 87, 89, 90, 91, 92, 93};
     for (int i = 0; i < 94; ++i)
         if (std::find(std::begin(optional), std::end(optional), i) == std::end(optional))
         {
@@ -110,10 +114,11 @@ TEST(MonoManager, LooksUpClassesAndMethods)
     std::vector<LogCapture::Entry> entries = log.Entries();
     log.Take();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].text.rfind("Mono Class Terrain couldn't be found! This might lead to random crashes later on!\n"
-                                    " \n(Filename: Runtime/Mono/MonoManager.cpp Line: ",
-                                    0),
-              0u)
+    EXPECT_EQ(
+        entries[0].text.rfind("Mono Class Terrain couldn't be found! This might lead to random crashes later on!\n"
+                              " \n(Filename: Runtime/Mono/MonoManager.cpp Line: ",
+                              0),
+        0u)
         << entries[0].text;
     EXPECT_EQ(entries[1].text.rfind("Mono Class GUI and method BeginWindows couldn't be found! This might lead to "
                                     "random crashes later on!\n",
@@ -128,8 +133,8 @@ TEST(MonoManager, BuildsTheAssemblyMaskFromData)
     std::vector<std::string> saved = manager.GetAssemblyNames();
     // Index 1 is never loaded even when its file exists; later indices only when their file exists;
     // names that leave the managed folder are refused.
-    manager.SetAssemblyNames({"Missing.dll", "VezudTests.dll", "VezudTests.dll", "Absent.dll", "../Managed/VezudTests.dll",
-                              "/etc/passwd"});
+    manager.SetAssemblyNames(
+        {"Missing.dll", "VezudTests.dll", "VezudTests.dll", "Absent.dll", "../Managed/VezudTests.dll", "/etc/passwd"});
     std::vector<bool> mask = manager.BuildAssemblyMask();
     manager.SetAssemblyNames(saved);
     EXPECT_EQ(mask, (std::vector<bool>{true, false, true, false, false, false}));

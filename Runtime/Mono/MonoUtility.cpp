@@ -565,8 +565,8 @@ const MethodShape& GetMethodShape(MonoMethod* method)
 }
 } // namespace
 
-MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method,
-                                      MonoObject* argument, const Object* logObject)
+MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,
+                                      const Object* logObject)
 {
     SInt32 logID = logObject != nullptr ? logObject->GetInstanceID() : 0;
     if (method == nullptr)
@@ -580,8 +580,9 @@ MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, Mo
     {
         if (instance == nullptr)
         {
-            VEZUD_LOG_AT(Format("Failed to call function %s because the instance was null", mono_method_get_name(method)),
-                         LogMode::kError, logID);
+            VEZUD_LOG_AT(
+                Format("Failed to call function %s because the instance was null", mono_method_get_name(method)),
+                LogMode::kError, logID);
             return nullptr;
         }
         klass = mono_object_get_class(instance);
@@ -590,8 +591,7 @@ MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, Mo
     {
         if (klass == nullptr)
         {
-            ErrorString(
-                Format("Failed to call function %s because the class was null", mono_method_get_name(method)));
+            ErrorString(Format("Failed to call function %s because the class was null", mono_method_get_name(method)));
             return nullptr;
         }
         instance = nullptr;
@@ -607,11 +607,10 @@ MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, Mo
     {
         std::string message = Format("Failed to call function %s of class %s\n", mono_method_get_name(method),
                                      mono_class_get_name(klass));
-        message += argument != nullptr
-                       ? Format("Calling function %s with 1 parameter but the function requires %d.",
-                                mono_method_get_name(method), parameterCount)
-                       : Format("Calling function %s with no parameters but the function requires %d.",
-                                mono_method_get_name(method), parameterCount);
+        message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount)
+                                       : Format("Calling function %s with no parameters but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount);
         VEZUD_LOG_AT(message, LogMode::kError, logID);
         return nullptr;
     }
@@ -665,10 +664,10 @@ MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* meth
         int returnCode = shape.returnCode;
         if (directEntryPoint != nullptr && returnCode == MONO_TYPE_VOID)
             reinterpret_cast<void (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance, exception);
-        else if (directEntryPoint != nullptr && (returnCode == MONO_TYPE_CLASS || returnCode == MONO_TYPE_OBJECT ||
-                                                 returnCode == MONO_TYPE_STRING))
-            result = reinterpret_cast<MonoObject* (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance,
-                                                                                                      exception);
+        else if (directEntryPoint != nullptr &&
+                 (returnCode == MONO_TYPE_CLASS || returnCode == MONO_TYPE_OBJECT || returnCode == MONO_TYPE_STRING))
+            result =
+                reinterpret_cast<MonoObject* (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance, exception);
         else
         {
             result = mono_runtime_invoke(method, instance, nullptr, &thrown);
@@ -681,11 +680,10 @@ MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* meth
     {
         std::string message = Format("Failed to call function %s of class %s\n", mono_method_get_name(method),
                                      mono_class_get_name(klass));
-        message += argument != nullptr
-                       ? Format("Calling function %s with 1 parameter but the function requires %d.",
-                                mono_method_get_name(method), parameterCount)
-                       : Format("Calling function %s with no parameters but the function requires %d.",
-                                mono_method_get_name(method), parameterCount);
+        message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount)
+                                       : Format("Calling function %s with no parameters but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount);
         VEZUD_LOG_AT(message, LogMode::kError, logID);
         return nullptr;
     }
@@ -709,7 +707,8 @@ MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* meth
         void* raw = argumentCode == MONO_TYPE_I4 || argumentCode == MONO_TYPE_R4 || argumentCode == MONO_TYPE_R8
                         ? mono_object_unbox(argument)
                         : nullptr;
-        auto asDouble = [&]() {
+        auto asDouble = [&]()
+        {
             return argumentCode == MONO_TYPE_I4   ? double(*static_cast<SInt32*>(raw))
                    : argumentCode == MONO_TYPE_R4 ? double(*static_cast<float*>(raw))
                                                   : *static_cast<double*>(raw);

@@ -84,9 +84,15 @@ const void* GetRegisteredMonoModulesMarker()
 void RegisterMonoModules()
 {
     SetDirectEntryPointsEnabled(true);
-    Modules() = {"Assembly-CSharp-firstpass", "Assembly-CSharp", "Assembly-VezudScript-firstpass",
-                 "Assembly-VezudScript",      "Boo.Lang",        "System.Core",
-                 "System.Xml",                "System",          "VezudEngine",
+    Modules() = {"Assembly-CSharp-firstpass",
+                 "Assembly-CSharp",
+                 "Assembly-VezudScript-firstpass",
+                 "Assembly-VezudScript",
+                 "Boo.Lang",
+                 "System.Core",
+                 "System.Xml",
+                 "System",
+                 "VezudEngine",
                  "mscorlib"};
 #define VEZUD_REGISTER_ENTRY_POINT(name) RegisterNativeEntryPoint(#name, reinterpret_cast<void*>(&name));
     VEZUD_DEVICE_SERVICE_ENTRY_POINTS(VEZUD_REGISTER_ENTRY_POINT)

@@ -119,7 +119,8 @@ void LogScriptException(MonoException* exception, SInt32 instanceID, const std::
     else
     {
         // Without the managed helper: the exception's own class name.
-        message = CreateScriptingString(mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(exception))));
+        message =
+            CreateScriptingString(mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(exception))));
     }
 
     std::string text = prefix + MonoStringToCpp(message);

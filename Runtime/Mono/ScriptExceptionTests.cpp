@@ -38,8 +38,8 @@ TEST(ScriptException, LogsOneEntryWithTheScriptFileAndLine)
     EXPECT_EQ(text.rfind("ArgumentException: probe failure\n", 0), 0u) << text;
     // The raw trace of the runtime follows the message; the location is the throw statement.
     EXPECT_NE(text.find("at VezudTests.Helper.Fail"), std::string::npos) << text;
-    std::string location = std::string("(Filename: ") + VEZUD_MONO_TEST_SCRIPTS + "/ScriptProbe.cs Line: " +
-                           std::to_string(ThrowSiteLine()) + ")";
+    std::string location = std::string("(Filename: ") + VEZUD_MONO_TEST_SCRIPTS +
+                           "/ScriptProbe.cs Line: " + std::to_string(ThrowSiteLine()) + ")";
     EXPECT_NE(text.find(location), std::string::npos) << text;
     Object::DestroyLocked(behaviour);
 }

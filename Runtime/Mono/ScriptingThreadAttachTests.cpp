@@ -26,13 +26,15 @@ struct HoldingThreads
         , release(1)
     {
         for (int i = 0; i < count; ++i)
-            threads.emplace_back([this] {
-                void* identity = AttachCurrentThreadToScripting(Domain());
-                attached.count_down();
-                release.wait();
-                if (identity != nullptr)
-                    DetachThreadFromScripting();
-            });
+            threads.emplace_back(
+                [this]
+                {
+                    void* identity = AttachCurrentThreadToScripting(Domain());
+                    attached.count_down();
+                    release.wait();
+                    if (identity != nullptr)
+                        DetachThreadFromScripting();
+                });
         attached.wait();
     }
     void Release()
@@ -53,13 +55,15 @@ TEST(ScriptingThreadAttach, AFifthThreadGetsNoSlotAndSkipsItsCall)
     LogCapture log;
     void* identity = reinterpret_cast<void*>(1);
     bool scopeAttached = true;
-    std::thread fifth([&] {
-        identity = AttachCurrentThreadToScripting(Domain());
-        EXPECT_FALSE(DetachThreadFromScripting());
-        ScriptingThreadScope first("The test");
-        ScriptingThreadScope second("The test");
-        scopeAttached = first.IsAttached() || second.IsAttached();
-    });
+    std::thread fifth(
+        [&]
+        {
+            identity = AttachCurrentThreadToScripting(Domain());
+            EXPECT_FALSE(DetachThreadFromScripting());
+            ScriptingThreadScope first("The test");
+            ScriptingThreadScope second("The test");
+            scopeAttached = first.IsAttached() || second.IsAttached();
+        });
     fifth.join();
     holders.Release();
     EXPECT_EQ(identity, nullptr);
@@ -71,42 +75,48 @@ TEST(ScriptingThreadAttach, AFifthThreadGetsNoSlotAndSkipsItsCall)
 
 TEST(ScriptingThreadAttach, CountsNestedAttachments)
 {
-    std::thread worker([] {
-        void* first = AttachCurrentThreadToScripting(Domain());
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(AttachCurrentThreadToScripting(Domain()), first);
-        EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
-        EXPECT_TRUE(DetachThreadFromScripting());
-        EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
-        EXPECT_TRUE(DetachThreadFromScripting());
-        EXPECT_EQ(GetScriptingAttachedThreadCount(), 0);
-        EXPECT_FALSE(DetachThreadFromScripting());
-    });
+    std::thread worker(
+        []
+        {
+            void* first = AttachCurrentThreadToScripting(Domain());
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(AttachCurrentThreadToScripting(Domain()), first);
+            EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
+            EXPECT_TRUE(DetachThreadFromScripting());
+            EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
+            EXPECT_TRUE(DetachThreadFromScripting());
+            EXPECT_EQ(GetScriptingAttachedThreadCount(), 0);
+            EXPECT_FALSE(DetachThreadFromScripting());
+        });
     worker.join();
 }
 
 TEST(ScriptingThreadAttach, AReattachingThreadKeepsItsOwnSlot)
 {
     std::latch firstAttached(1), secondAttached(1), firstDetached(1);
-    std::thread first([&] {
-        AttachCurrentThreadToScripting(Domain());
-        firstAttached.count_down();
-        secondAttached.wait();
-        DetachThreadFromScripting();
-        firstDetached.count_down();
-    });
-    std::thread second([&] {
-        firstAttached.wait();
-        AttachCurrentThreadToScripting(Domain());
-        secondAttached.count_down();
-        firstDetached.wait();
-        // The slot before this thread's own is free again; the count rises in its own slot.
-        AttachCurrentThreadToScripting(Domain());
-        EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
-        EXPECT_TRUE(DetachThreadFromScripting());
-        EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
-        EXPECT_TRUE(DetachThreadFromScripting());
-    });
+    std::thread first(
+        [&]
+        {
+            AttachCurrentThreadToScripting(Domain());
+            firstAttached.count_down();
+            secondAttached.wait();
+            DetachThreadFromScripting();
+            firstDetached.count_down();
+        });
+    std::thread second(
+        [&]
+        {
+            firstAttached.wait();
+            AttachCurrentThreadToScripting(Domain());
+            secondAttached.count_down();
+            firstDetached.wait();
+            // The slot before this thread's own is free again; the count rises in its own slot.
+            AttachCurrentThreadToScripting(Domain());
+            EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
+            EXPECT_TRUE(DetachThreadFromScripting());
+            EXPECT_EQ(GetScriptingAttachedThreadCount(), 1);
+            EXPECT_TRUE(DetachThreadFromScripting());
+        });
     first.join();
     second.join();
     EXPECT_EQ(GetScriptingAttachedThreadCount(), 0);

@@ -21,8 +21,7 @@
 // native pointer is trusted without a class test.
 Object* ScriptingObjectToNativeObject(MonoObject* object, int targetClassID);
 
-template<class T>
-T* ScriptingObjectToNative(MonoObject* object)
+template <class T> T* ScriptingObjectToNative(MonoObject* object)
 {
     return static_cast<T*>(ScriptingObjectToNativeObject(object, T::GetClassIDStatic()));
 }
@@ -35,11 +34,9 @@ inline bool ScriptingBoolToBool(MonoBoolean value)
 // Raises a managed exception for a C++ exception that reached the frame.
 void RaiseExceptionFromNative(const char* what);
 
-template<auto Function>
-struct ScriptingInternalCall;
+template <auto Function> struct ScriptingInternalCall;
 
-template<class Result, class... Arguments, Result (*Function)(Arguments...)>
-struct ScriptingInternalCall<Function>
+template <class Result, class... Arguments, Result (*Function)(Arguments...)> struct ScriptingInternalCall<Function>
 {
     static Result Entry(Arguments... arguments) noexcept
     {

@@ -35,8 +35,8 @@ void RecordStartup(LogType, const char* text, void*)
 
 Object* ProduceTexture(MemoryLabel label, ObjectCreationMode mode)
 {
-    ProbeObject* object = new (AllocateWithLabelAlign16(sizeof(ProbeObject), label, __FILE__, __LINE__))
-        ProbeObject(label, mode);
+    ProbeObject* object =
+        new (AllocateWithLabelAlign16(sizeof(ProbeObject), label, __FILE__, __LINE__)) ProbeObject(label, mode);
     object->m_ClassID = kTextureClassID;
     return object;
 }
@@ -51,24 +51,50 @@ Object* ProduceTexture2D(MemoryLabel label, ObjectCreationMode mode)
 void RegisterProbeClasses()
 {
     RegisterObjectClass(kTextureClassID, 0, "Texture", sizeof(ProbeObject), &ProduceTexture, false);
-    RegisterObjectClass(kTexture2DClassID, kTextureClassID, "Texture2D", sizeof(ProbeObject), &ProduceTexture2D,
-                        false);
+    RegisterObjectClass(kTexture2DClassID, kTextureClassID, "Texture2D", sizeof(ProbeObject), &ProduceTexture2D, false);
 }
 
 // ---- internal calls of the test assembly ----
 
-struct Vector2 { float x, y; };
-struct Vector3 { float x, y, z; };
-struct Color { float r, g, b, a; };
-struct Bounds { Vector3 center, extents; };
-struct Matrix4x4 { float m[16]; };
+struct Vector2
+{
+    float x, y;
+};
+struct Vector3
+{
+    float x, y, z;
+};
+struct Color
+{
+    float r, g, b, a;
+};
+struct Bounds
+{
+    Vector3 center, extents;
+};
+struct Matrix4x4
+{
+    float m[16];
+};
 static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Color) == 16 && sizeof(Bounds) == 24 &&
               sizeof(Matrix4x4) == 64);
 
-Vector2 MakeVector2(float x) { return {x, x + 1}; }
-Vector3 MakeVector3(float x) { return {x, x + 1, x + 2}; }
-Color MakeColor(float x) { return {x, x + 1, x + 2, x + 3}; }
-Bounds MakeBounds(float x) { return {{x, x + 1, x + 2}, {x + 3, x + 4, x + 5}}; }
+Vector2 MakeVector2(float x)
+{
+    return {x, x + 1};
+}
+Vector3 MakeVector3(float x)
+{
+    return {x, x + 1, x + 2};
+}
+Color MakeColor(float x)
+{
+    return {x, x + 1, x + 2, x + 3};
+}
+Bounds MakeBounds(float x)
+{
+    return {{x, x + 1, x + 2}, {x + 3, x + 4, x + 5}};
+}
 Matrix4x4 MakeMatrix(float x)
 {
     Matrix4x4 m;
@@ -76,8 +102,14 @@ Matrix4x4 MakeMatrix(float x)
         m.m[i] = x + float(i);
     return m;
 }
-Vector3 Scale(const Vector3* value, float factor) { return {value->x * factor, value->y * factor, value->z * factor}; }
-MonoBoolean Negate(MonoBoolean value) { return ScriptingBoolToBool(value) ? 0 : 1; }
+Vector3 Scale(const Vector3* value, float factor)
+{
+    return {value->x * factor, value->y * factor, value->z * factor};
+}
+MonoBoolean Negate(MonoBoolean value)
+{
+    return ScriptingBoolToBool(value) ? 0 : 1;
+}
 
 int s_ReleasedGuards = 0;
 struct Guard
@@ -108,8 +140,14 @@ int ThrowNative()
     Guard guard;
     throw std::runtime_error("native failure");
 }
-int ReleasedGuards() { return s_ReleasedGuards; }
-MonoString* Echo(MonoString* text) { return CreateScriptingStringFromString(ScriptingStringToCpp(text)); }
+int ReleasedGuards()
+{
+    return s_ReleasedGuards;
+}
+MonoString* Echo(MonoString* text)
+{
+    return CreateScriptingStringFromString(ScriptingStringToCpp(text));
+}
 int NativeInstanceID(MonoObject* target)
 {
     Object* object = ScriptingObjectToNative<Object>(target);
@@ -132,7 +170,8 @@ MonoBoolean IsInternalCallBound(void* method)
 void RegisterTestInternalCalls()
 {
     auto add = [](const char* name, const void* entry) { mono_add_internal_call(name, entry); };
-#define VEZUD_TEST_ICALL(name) add("VezudTests.AbiProbe::" #name, reinterpret_cast<const void*>(&ScriptingInternalCall<&name>::Entry))
+#define VEZUD_TEST_ICALL(name)                                                                                         \
+    add("VezudTests.AbiProbe::" #name, reinterpret_cast<const void*>(&ScriptingInternalCall<&name>::Entry))
     VEZUD_TEST_ICALL(MakeVector2);
     VEZUD_TEST_ICALL(MakeVector3);
     VEZUD_TEST_ICALL(MakeColor);
