@@ -235,3 +235,23 @@ TEST(ScriptingUtilities, ClassAndMethodQueries)
     EXPECT_EQ(GetScriptingArrayLength(mono_array_new(mono_domain_get(), common.int32, 5)), 5);
 }
 } // namespace
+
+namespace
+{
+MonoBoolean NegateBoolean(MonoBoolean value)
+{
+    return ScriptingBoolToBool(value) ? 0 : 1;
+}
+
+TEST(ScriptingBindingFrame, BooleansReadOnlyTheirOwnByte)
+{
+    // The caller may leave the rest of the register undefined: only the low byte counts.
+    // Through an untyped pointer, as the runtime holds the registered entry.
+    const void* registered = reinterpret_cast<const void*>(&ScriptingInternalCall<&NegateBoolean>::Entry);
+    auto entry = reinterpret_cast<MonoBoolean (*)(UInt32)>(const_cast<void*>(registered));
+    EXPECT_EQ(entry(0x100), 1);
+    EXPECT_EQ(entry(0xFF00), 1);
+    EXPECT_EQ(entry(0x101), 0);
+    EXPECT_EQ(entry(2), 0);
+}
+} // namespace
