@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptException.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -287,6 +288,8 @@ void CleanupMono()
     if (!s_MonoRunning)
         return;
     SetLogEntryCallback(nullptr, false);
+    // Objects destroyed after this point have no handles left to free.
+    SetScriptingGCHandleFunctions(nullptr);
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
     s_MonoRunning = false;

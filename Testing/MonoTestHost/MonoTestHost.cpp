@@ -326,10 +326,13 @@ int main(int argc, char** argv)
 
     if (shutdownOnly)
     {
-        // The runtime ends cleanly and refuses nothing afterwards; the process then exits normally.
+        // The runtime ends cleanly; an object whose wrapper outlives it is destroyed without touching it.
+        Object* texture = MonoTestHost::ProduceProbe(MonoTestHost::kTextureClassID);
+        bool wrapped = GetOrCreateScriptingWrapper(texture) != nullptr;
         Object::DestroyLocked(GetMonoManagerIfExists());
         CleanupMono();
-        bool stopped = !IsMonoRunning();
+        Object::DestroyLocked(texture);
+        bool stopped = wrapped && !IsMonoRunning();
         std::printf("%s\n", stopped ? "runtime shut down" : "runtime still running");
         return stopped ? 0 : 1;
     }
