@@ -200,3 +200,36 @@ TEST(MonoManager, ReloadWithoutTheEngineAssemblyClearsEverything)
     EXPECT_NE(manager.GetCommonClasses().engineObject, nullptr);
 }
 } // namespace
+
+#include "Runtime/Mono/MonoScript.h"
+
+namespace
+{
+TEST(ScriptRegistry, LookupsEraseScriptsThatAreGone)
+{
+    MonoManager& manager = GetMonoManager();
+    MonoClass* probe = MonoTestHost::TestClass("ScriptProbe");
+    // Run-time instance IDs count down: the later one comes first in the registry's order.
+    MonoScript* kept = ProduceObject<MonoScript>();
+    MonoScript* gone = ProduceObject<MonoScript>();
+    gone->Init("Gone", "VezudTests", "VezudTests.dll", nullptr);
+    kept->Init("ScriptProbe", "VezudTests", "VezudTests.dll", probe);
+    size_t before = manager.GetScriptCount();
+    manager.RegisterScript(gone);
+    manager.RegisterScript(kept);
+    manager.RegisterScript(kept);
+    EXPECT_EQ(manager.GetScriptCount(), before + 2);
+
+    Object::DestroyLocked(gone);
+    // The walk meets the destroyed script first, erases it and goes on.
+    EXPECT_EQ(manager.FindScriptByClassName("ScriptProbe"), kept);
+    EXPECT_EQ(manager.GetScriptCount(), before + 1);
+    EXPECT_EQ(manager.FindScriptByClass(probe), kept);
+    EXPECT_EQ(manager.FindScript("ScriptProbe", "VezudTests", "VezudTests.dll"), kept);
+    EXPECT_EQ(manager.FindScript("ScriptProbe", "Other", "VezudTests.dll"), nullptr);
+    EXPECT_EQ(manager.FindScriptByClassName("Gone"), nullptr);
+    Object::DestroyLocked(kept);
+    EXPECT_EQ(manager.FindScriptByClassName("ScriptProbe"), nullptr);
+    EXPECT_EQ(manager.GetScriptCount(), before);
+}
+} // namespace

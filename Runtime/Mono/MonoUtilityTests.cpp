@@ -255,3 +255,31 @@ TEST(ScriptingBindingFrame, BooleansReadOnlyTheirOwnByte)
     EXPECT_EQ(entry(2), 0);
 }
 } // namespace
+
+namespace
+{
+TEST(ScriptingConstructors, RunTheParameterlessConstructor)
+{
+    MonoManager& manager = GetMonoManager();
+    MonoClass* probe = MonoTestHost::TestClass("CtorProbe");
+    MonoClassField* field = mono_class_get_field_from_name(probe, "s_Constructed");
+    MonoVTable* vtable = mono_class_vtable(mono_domain_get(), probe);
+    int before = 0, after = 0;
+    mono_field_static_get_value(vtable, field, &before);
+    MonoObject* object = manager.NewScriptingObject(probe);
+    mono_field_static_get_value(vtable, field, &after);
+    EXPECT_EQ(after, before) << "a new scripting object runs no constructor";
+    RunParameterlessConstructor(object);
+    mono_field_static_get_value(vtable, field, &after);
+    EXPECT_EQ(after, before + 1);
+
+    MonoException* exception = nullptr;
+    InvokeParameterlessConstructor(manager.NewScriptingObject(MonoTestHost::TestClass("ThrowingCtorProbe")),
+                                   &exception);
+    ASSERT_NE(exception, nullptr);
+    LogCapture log;
+    RunParameterlessConstructor(manager.NewScriptingObject(MonoTestHost::TestClass("ThrowingCtorProbe")));
+    EXPECT_TRUE(log.Contains("InvalidOperationException: ctor failure"));
+    EXPECT_EQ(manager.NewScriptingObject(nullptr), nullptr);
+}
+} // namespace

@@ -117,3 +117,24 @@ namespace VezudTests
         }
     }
 }
+
+namespace VezudTests
+{
+    public class CtorProbe
+    {
+        public static int s_Constructed;
+
+        public CtorProbe()
+        {
+            s_Constructed++;
+        }
+    }
+
+    public class ThrowingCtorProbe
+    {
+        public ThrowingCtorProbe()
+        {
+            throw new System.InvalidOperationException("ctor failure");
+        }
+    }
+}
