@@ -107,6 +107,8 @@ bool SetupScriptingObjectLayout(MonoClass* engineObjectClass)
 
 SInt32 GetInstanceIDFromScriptingObject(MonoObject* object)
 {
+    if (object == nullptr || s_Layout.instanceIDOffset < 0)
+        return 0;
     SInt32 instanceID;
     std::memcpy(&instanceID, reinterpret_cast<char*>(object) + s_Layout.instanceIDOffset, sizeof(instanceID));
     return instanceID;
@@ -114,6 +116,8 @@ SInt32 GetInstanceIDFromScriptingObject(MonoObject* object)
 
 void* GetCachedPtrFromScriptingObject(MonoObject* object)
 {
+    if (object == nullptr || s_Layout.cachedPtrOffset < 0)
+        return nullptr;
     void* pointer;
     std::memcpy(&pointer, reinterpret_cast<char*>(object) + s_Layout.cachedPtrOffset, sizeof(pointer));
     return pointer;
@@ -127,6 +131,8 @@ void SetCachedPtrOnScriptingObject(MonoObject* object, void* pointer)
 
 static void SetInstanceIDOnScriptingObject(MonoObject* object, SInt32 instanceID)
 {
+    if (s_Layout.instanceIDOffset < 0)
+        return;
     std::memcpy(reinterpret_cast<char*>(object) + s_Layout.instanceIDOffset, &instanceID, sizeof(instanceID));
 }
 
