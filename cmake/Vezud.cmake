@@ -24,3 +24,21 @@ function(vezud_test name)
 endfunction()
 
 include(GoogleTest)
+
+# vezud_csharp_assembly(TARGET OUTPUT path SOURCES ... [REFERENCES dll ...])
+# Compiles C# with mcs for the 4.x profile, with debug symbols (path.mdb) for file and line in stack traces.
+function(vezud_csharp_assembly target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES" ${ARGN})
+  set(references)
+  foreach(reference ${ARG_REFERENCES})
+    list(APPEND references "-r:${reference}")
+  endforeach()
+  get_filename_component(folder ${ARG_OUTPUT} DIRECTORY)
+  add_custom_command(OUTPUT ${ARG_OUTPUT} ${ARG_OUTPUT}.mdb
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${MCS_EXECUTABLE} -nologo -target:library -sdk:4.5 -debug -out:${ARG_OUTPUT} ${references} ${ARG_SOURCES}
+    DEPENDS ${ARG_SOURCES} ${ARG_REFERENCES}
+    COMMENT "Building ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()

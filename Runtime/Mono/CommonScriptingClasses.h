@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Runtime/Mono/MonoIncludes.h"
+
+// The managed classes and methods the scripting host looks up once after the assemblies load.
+// All null while no assemblies are loaded. The order is fixed: 94 pointer-sized entries.
+struct CommonScriptingClasses
+{
+    MonoClass* monoBehaviour;
+    MonoClass* component;
+    MonoClass* scriptableObject;
+    MonoClass* vector2;
+    MonoClass* vector3;
+    MonoClass* vector4;
+    MonoClass* rect;
+    MonoClass* quaternion;
+    MonoClass* matrix4x4;
+    MonoClass* bounds;
+    MonoClass* resolution;
+    MonoClass* particle;
+    MonoClass* color;
+    MonoClass* color32;
+    MonoClass* raycastHit;
+    MonoClass* animationState;
+    MonoClass* collider;
+    MonoClass* camera;
+    MonoClass* renderTexture;
+    MonoClass* layerMask;
+    MonoClass* serializeField;
+    MonoClass* enumClass;
+    MonoClass* iEnumerator;
+    MonoClass* uInt16;
+    MonoClass* uInt32;
+    MonoClass* int16;
+    MonoClass* int32;
+    MonoClass* byteClass;
+    MonoClass* string;
+    MonoClass* floatSingle;
+    MonoClass* floatDouble;
+    MonoClass* waitForSeconds;
+    MonoClass* waitForFixedUpdate;
+    MonoClass* waitForEndOfFrame;
+    MonoClass* assetBundleCreateRequest;
+    MonoClass* www;
+    void* unused36;
+    MonoClass* mesh;
+    MonoClass* coroutine;
+    MonoClass* collision;
+    MonoClass* contactPoint;
+    MonoClass* controllerColliderHit;
+    MonoClass* event;
+    MonoClass* engineObject;
+    MonoClass* hideInInspector;
+    MonoClass* serializePrivateVariables;
+    MonoClass* rpc;
+    MonoClass* hostData;
+    MonoClass* bitStream;
+    MonoClass* networkPlayer;
+    MonoClass* networkViewID;
+    MonoClass* networkMessageInfo;
+    MonoClass* guiStyle;
+    MonoClass* animationCurve;
+    MonoClass* keyframe;
+    MonoClass* boneWeight;
+    MonoMethod* invokeMember;
+    MonoMethod* invokeStatic;
+    MonoMethod* getRequiredComponents;
+    MonoMethod* checkIsEditorScript;
+    MonoMethod* extractStackTrace;
+    MonoMethod* extractStringFromException;
+    MonoMethod* postprocessStacktrace;
+    MonoMethod* callLogCallback;
+    MonoMethod* cullAllTerrains;
+    MonoMethod* cullAllTerrainsShadowCaster;
+    MonoClass* detailPrototype;
+    MonoClass* treePrototype;
+    MonoClass* treeInstance;
+    MonoClass* splatPrototype;
+    MonoClass* animationEvent;
+    MonoClass* assetBundleRequest;
+    MonoClass* asyncOperation;
+    MonoClass* cacheIndex;
+    MonoClass* cachedFile;
+    MonoClass* idList;
+    MonoClass* eventAgain;
+    MonoClass* imageEffectOpaque;
+    MonoClass* imageEffectTransformsToLDR;
+    MonoMethod* setBeginGUIArguments;
+    MonoMethod* beginGUI;
+    MonoMethod* endGUI;
+    MonoMethod* beginTabControlSearch;
+    MonoMethod* endTabControlSearch;
+    MonoMethod* getKeyboardControl;
+    MonoMethod* setKeyboardControl;
+    MonoMethod* beginWindows;
+    MonoMethod* endWindows;
+    MonoClass* floatSingleArray;
+    MonoClass* gameCenterPlatform;
+    MonoClass* gcScoreData;
+    MonoClass* gcAchievementData;
+    MonoClass* gcAchievementDescriptionData;
+    MonoClass* gcUserProfileData;
+};
+
+static_assert(sizeof(CommonScriptingClasses) == 94 * sizeof(void*), "94 pointer-sized entries");

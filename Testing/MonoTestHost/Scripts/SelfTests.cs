@@ -1,0 +1,126 @@
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.CompilerServices;
+
+namespace VezudTests
+{
+    // Managed self-tests: each public static method returning string is one test; empty means passed.
+    public static class SelfTests
+    {
+        public static string RegistrationSelfTest()
+        {
+            string missing = UnboundInternalCalls(typeof(VezudEngine.Object).Assembly);
+            return missing.Length == 0 ? "" : "internal calls without native implementation: " + missing;
+        }
+
+        public static string UnboundNameIsDetected()
+        {
+            string missing = UnboundInternalCalls(typeof(UnboundProbe).Assembly);
+            return missing.Contains("VezudTests.UnboundProbe::NotRegistered") ? "" : "not detected: '" + missing + "'";
+        }
+
+        public static string ValueTypeResults()
+        {
+            return AbiProbe.CheckVector2() + AbiProbe.CheckVector3() + AbiProbe.CheckColor() + AbiProbe.CheckBounds() +
+                   AbiProbe.CheckMatrix() + AbiProbe.CheckByReference() + AbiProbe.CheckBoolean();
+        }
+
+        public static string NativeEntryPointsAnswerUnavailable()
+        {
+            return EntryPointProbe.CheckUnavailable();
+        }
+
+        // The names of every internal-call method of the assembly whose preparation fails, space-separated.
+        public static string UnboundInternalCalls(Assembly assembly)
+        {
+            List<string> missing = new List<string>();
+            foreach (Type type in assembly.GetTypes())
+            {
+                foreach (MethodInfo method in type.GetMethods(BindingFlags.Public | BindingFlags.NonPublic |
+                                                              BindingFlags.Static | BindingFlags.Instance |
+                                                              BindingFlags.DeclaredOnly))
+                {
+                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) == 0)
+                        continue;
+                    // Preparing compiles the method's wrapper; the runtime then looks its native side up by name.
+                    bool bound;
+                    try
+                    {
+                        RuntimeHelpers.PrepareMethod(method.MethodHandle);
+                        bound = IsInternalCallBound(method.MethodHandle.Value);
+                    }
+                    catch (Exception)
+                    {
+                        bound = false;
+                    }
+                    if (!bound)
+                        missing.Add(type.FullName + "::" + method.Name);
+                }
+            }
+            return string.Join(" ", missing.ToArray());
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool IsInternalCallBound(IntPtr method);
+
+        public static int CountInternalCalls(Assembly assembly)
+        {
+            int count = 0;
+            foreach (Type type in assembly.GetTypes())
+                foreach (MethodInfo method in type.GetMethods(BindingFlags.Public | BindingFlags.NonPublic |
+                                                              BindingFlags.Static | BindingFlags.Instance |
+                                                              BindingFlags.DeclaredOnly))
+                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
+                        count++;
+            return count;
+        }
+
+        public static int EngineInternalCallCount()
+        {
+            return CountInternalCalls(typeof(VezudEngine.Object).Assembly);
+        }
+    }
+
+    // Calls the native side raises into; each answers the caught exception's text.
+    public static class RaiseProbe
+    {
+        public static string Catch(int which, int length)
+        {
+            try
+            {
+                switch (which)
+                {
+                    case 0: AbiProbe.RaiseVezud(length); break;
+                    case 1: AbiProbe.RaiseNull(); break;
+                    case 2: AbiProbe.RaiseRange(); break;
+                    default: AbiProbe.ThrowNative(); break;
+                }
+            }
+            catch (Exception e)
+            {
+                return e.GetType().FullName + "|" + e.Message;
+            }
+            return "no exception";
+        }
+    }
+
+    // Reads the log callback from managed code.
+    public static class LogProbe
+    {
+        public static int s_Count;
+        public static string s_Last = "";
+
+        public static void Install()
+        {
+            FieldInfo field = typeof(VezudEngine.Application).GetField("s_LogCallbackHandler", BindingFlags.NonPublic | BindingFlags.Static);
+            field.SetValue(null, new VezudEngine.Application.LogCallback(OnLog));
+        }
+
+        static void OnLog(string condition, string stackTrace, VezudEngine.LogType type)
+        {
+            System.Threading.Interlocked.Increment(ref s_Count);
+            s_Last = type + ": " + condition;
+        }
+    }
+}

@@ -1,0 +1,11 @@
+using VezudEngine;
+
+namespace VezudBench
+{
+    public class BenchTarget : MonoBehaviour
+    {
+        public void Empty()
+        {
+        }
+    }
+}

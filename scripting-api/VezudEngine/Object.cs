@@ -1,0 +1,24 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace VezudEngine
+{
+    // The managed twin of an engine object. The engine reads and writes only these two fields.
+    [StructLayout(LayoutKind.Sequential)]
+    public class Object
+    {
+        private int m_InstanceID;
+        private IntPtr m_CachedPtr;
+
+        public int GetInstanceID()
+        {
+            return m_InstanceID;
+        }
+
+        // True when both sides count as null (no reference, or no live engine object behind it),
+        // else when both name the same engine object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool CompareBaseObjectsInternal(Object lhs, Object rhs);
+    }
+}
