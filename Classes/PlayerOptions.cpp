@@ -44,7 +44,8 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
-        auto value = [&](std::string& out) {
+        auto value = [&](std::string& out)
+        {
             if (i + 1 >= arguments.size())
             {
                 error = "missing value after " + argument;

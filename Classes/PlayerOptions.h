@@ -6,7 +6,7 @@
 // The player's command line.
 struct PlayerOptions
 {
-    std::string dataFolder;   // the folder holding "Data"'s contents
+    std::string dataFolder; // the folder holding "Data"'s contents
     bool headless = false;
     int frameCount = -1;      // -1 runs until quit
     std::string inputFile;    // scripted input, per frame

@@ -25,7 +25,8 @@ UInt32 NewHandle(ScriptingObjectPtr object, bool weak)
 const ScriptingGCHandleFunctions kFunctions = {
     [](ScriptingObjectPtr object) { return NewHandle(object, false); },
     [](ScriptingObjectPtr object, bool) { return NewHandle(object, true); },
-    [](UInt32 handle) -> ScriptingObjectPtr {
+    [](UInt32 handle) -> ScriptingObjectPtr
+    {
         auto found = g_Handles.find(handle);
         return found != g_Handles.end() ? found->second.target : nullptr;
     },

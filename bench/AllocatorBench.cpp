@@ -10,7 +10,7 @@
 namespace
 {
 constexpr int kBlocks = 1000000;
-constexpr int kBatch = 250;  // live blocks at a time (a frame's temporary work), freed in reverse order
+constexpr int kBatch = 250; // live blocks at a time (a frame's temporary work), freed in reverse order
 
 // Small blocks of 16 to 496 bytes, the same sequence for both allocators.
 inline size_t BlockSize(int j)

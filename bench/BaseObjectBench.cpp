@@ -16,7 +16,10 @@ class BenchObject : public Object
 {
     DECLARE_OBJECT_CLASS(BenchObject, Object, 200, false)
 public:
-    BenchObject(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+    BenchObject(MemoryLabel label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
 };
 IMPLEMENT_OBJECT_CLASS(BenchObject)
 
@@ -25,14 +28,13 @@ constexpr int kObjectCount = 100000;
 struct Population
 {
     std::vector<Object*> objects;
-    std::vector<SInt32> lookups;  // the live IDs in a shuffled order
+    std::vector<SInt32> lookups; // the live IDs in a shuffled order
     std::unordered_map<int, Object*> plain;
 
     Population()
     {
         RegisterMaximumClassID(221);
-        RegisterClassLifecycleCallbacks(BenchObject::GetClassIDStatic(), &BenchObject::RegisterClass, nullptr,
-                                        nullptr);
+        RegisterClassLifecycleCallbacks(BenchObject::GetClassIDStatic(), &BenchObject::RegisterClass, nullptr, nullptr);
         InitializeClassRegistry();
         for (int i = 0; i < kObjectCount; ++i)
         {
@@ -75,6 +77,6 @@ void UnorderedMapLookup(benchmark::State& state)
 }
 BENCHMARK(UnorderedMapLookup);
 
-VEZUD_BENCH_RATIO("instance-ID map / std::unordered_map (100,000 lookups)", "InstanceIDMapLookup",
-                  "UnorderedMapLookup", 1.0, true);
+VEZUD_BENCH_RATIO("instance-ID map / std::unordered_map (100,000 lookups)", "InstanceIDMapLookup", "UnorderedMapLookup",
+                  1.0, true);
 } // namespace

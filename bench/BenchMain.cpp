@@ -62,12 +62,11 @@ int main(int argc, char** argv)
         if (candidate == reporter.times.end() || baseline == reporter.times.end() || baseline->second <= 0 ||
             candidate->second <= 0)
             continue;
-        double value = ratio.lowerIsBetter ? candidate->second / baseline->second
-                                           : baseline->second / candidate->second;
+        double value =
+            ratio.lowerIsBetter ? candidate->second / baseline->second : baseline->second / candidate->second;
         bool met = ratio.lowerIsBetter ? value <= ratio.target : value >= ratio.target;
-        std::printf("%-60s %8.3f%s (target %s %.2f: %s)\n", ratio.title.c_str(), value,
-                    ratio.lowerIsBetter ? "" : "x", ratio.lowerIsBetter ? "<=" : ">=", ratio.target,
-                    met ? "met" : "missed");
+        std::printf("%-60s %8.3f%s (target %s %.2f: %s)\n", ratio.title.c_str(), value, ratio.lowerIsBetter ? "" : "x",
+                    ratio.lowerIsBetter ? "<=" : ">=", ratio.target, met ? "met" : "missed");
     }
     benchmark::Shutdown();
     return 0;

@@ -9,8 +9,8 @@ struct BenchRatio
     std::string title;
     std::string candidate;
     std::string baseline;
-    double target;         // the ratio to reach
-    bool lowerIsBetter;    // candidate/baseline at most target, else baseline/candidate at least target
+    double target;      // the ratio to reach
+    bool lowerIsBetter; // candidate/baseline at most target, else baseline/candidate at least target
 };
 
 std::vector<BenchRatio>& BenchRatios();
@@ -22,5 +22,5 @@ struct BenchRatioRegistration
 
 #define VEZUD_BENCH_CONCAT2(a, b) a##b
 #define VEZUD_BENCH_CONCAT(a, b) VEZUD_BENCH_CONCAT2(a, b)
-#define VEZUD_BENCH_RATIO(...) \
+#define VEZUD_BENCH_RATIO(...)                                                                                         \
     static BenchRatioRegistration VEZUD_BENCH_CONCAT(s_BenchRatio, __LINE__)(BenchRatio{__VA_ARGS__})

@@ -6,8 +6,7 @@
 
 // ---- ownership table -------------------------------------------------------------------------
 
-template<class LLAlloc>
-PointerOwnershipTable<LLAlloc>::~PointerOwnershipTable()
+template <class LLAlloc> PointerOwnershipTable<LLAlloc>::~PointerOwnershipTable()
 {
     for (int r = 0; r < m_RootCount; ++r)
     {
@@ -31,7 +30,7 @@ PointerOwnershipTable<LLAlloc>::~PointerOwnershipTable()
     LLAlloc::Free(m_Roots);
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 typename PointerOwnershipTable<LLAlloc>::Level1* PointerOwnershipTable<LLAlloc>::FindRoot(UInt32 high) const
 {
     for (int r = 0; r < m_RootCount; ++r)
@@ -40,8 +39,23 @@ typename PointerOwnershipTable<LLAlloc>::Level1* PointerOwnershipTable<LLAlloc>:
     return nullptr;
 }
 
-template<class LLAlloc>
-bool PointerOwnershipTable<LLAlloc>::Insert(const void* pointer, long& overheadChange)
+namespace
+{
+template <class LLAlloc, class Parent, class Child>
+Child* GetOrCreateChildNode(Parent* parent, Child*& slot, long& overheadChange)
+{
+    if (slot != nullptr)
+        return slot;
+    slot = static_cast<Child*>(LLAlloc::Calloc(1, sizeof(Child)));
+    if (slot == nullptr)
+        return nullptr;
+    overheadChange += sizeof(Child);
+    ++parent->count;
+    return slot;
+}
+} // namespace
+
+template <class LLAlloc> bool PointerOwnershipTable<LLAlloc>::Insert(const void* pointer, long& overheadChange)
 {
     UInt64 address = reinterpret_cast<uintptr_t>(pointer);
     UInt32 high = static_cast<UInt32>(address >> 32);
@@ -67,30 +81,13 @@ bool PointerOwnershipTable<LLAlloc>::Insert(const void* pointer, long& overheadC
         m_Roots[m_RootCount++] = Root{high, l1};
     }
 
-    Level2*& l2 = l1->children[(low >> 25) & 127];
-    if (l2 == nullptr)
-    {
-        if ((l2 = static_cast<Level2*>(LLAlloc::Calloc(1, sizeof(Level2)))) == nullptr)
-            return false;
-        overheadChange += sizeof(Level2);
-        ++l1->count;
-    }
-    Level3*& l3 = l2->children[(low >> 18) & 127];
-    if (l3 == nullptr)
-    {
-        if ((l3 = static_cast<Level3*>(LLAlloc::Calloc(1, sizeof(Level3)))) == nullptr)
-            return false;
-        overheadChange += sizeof(Level3);
-        ++l2->count;
-    }
-    Level4*& l4 = l3->children[(low >> 13) & 31];
+    Level2* l2 = GetOrCreateChildNode<LLAlloc>(l1, l1->children[(low >> 25) & 127], overheadChange);
+    Level3* l3 =
+        l2 != nullptr ? GetOrCreateChildNode<LLAlloc>(l2, l2->children[(low >> 18) & 127], overheadChange) : nullptr;
+    Level4* l4 =
+        l3 != nullptr ? GetOrCreateChildNode<LLAlloc>(l3, l3->children[(low >> 13) & 31], overheadChange) : nullptr;
     if (l4 == nullptr)
-    {
-        if ((l4 = static_cast<Level4*>(LLAlloc::Calloc(1, sizeof(Level4)))) == nullptr)
-            return false;
-        overheadChange += sizeof(Level4);
-        ++l3->count;
-    }
+        return false;
     UInt32& word = l4->bits[(low >> 7) & 63];
     UInt32 bit = 1u << ((low >> 2) & 31);
     if ((word & bit) == 0)
@@ -101,8 +98,7 @@ bool PointerOwnershipTable<LLAlloc>::Insert(const void* pointer, long& overheadC
     return true;
 }
 
-template<class LLAlloc>
-void PointerOwnershipTable<LLAlloc>::Remove(const void* pointer, long& overheadChange)
+template <class LLAlloc> void PointerOwnershipTable<LLAlloc>::Remove(const void* pointer, long& overheadChange)
 {
     UInt64 address = reinterpret_cast<uintptr_t>(pointer);
     UInt32 high = static_cast<UInt32>(address >> 32);
@@ -153,8 +149,7 @@ void PointerOwnershipTable<LLAlloc>::Remove(const void* pointer, long& overheadC
     m_Roots[rootIndex] = m_Roots[--m_RootCount];
 }
 
-template<class LLAlloc>
-bool PointerOwnershipTable<LLAlloc>::Contains(const void* pointer) const
+template <class LLAlloc> bool PointerOwnershipTable<LLAlloc>::Contains(const void* pointer) const
 {
     UInt64 address = reinterpret_cast<uintptr_t>(pointer);
     UInt32 low = static_cast<UInt32>(address);
@@ -186,8 +181,7 @@ int Log2(int value)
 }
 } // namespace
 
-template<class LLAlloc>
-size_t VezudDefaultAllocator<LLAlloc>::OffsetOf(const void* pointer)
+template <class LLAlloc> size_t VezudDefaultAllocator<LLAlloc>::OffsetOf(const void* pointer)
 {
     const Header* header = GetHeader(pointer);
     if ((header->sizeLow & 1) == 0)
@@ -195,15 +189,13 @@ size_t VezudDefaultAllocator<LLAlloc>::OffsetOf(const void* pointer)
     return *reinterpret_cast<const UInt16*>((const char*)header - sizeof(UInt16));
 }
 
-template<class LLAlloc>
-size_t VezudDefaultAllocator<LLAlloc>::BlockSize(const void* pointer) const
+template <class LLAlloc> size_t VezudDefaultAllocator<LLAlloc>::BlockSize(const void* pointer) const
 {
     const Header* header = GetHeader(pointer);
     return (size_t(header->sizeHigh) << 15) | (header->sizeLow >> 1);
 }
 
-template<class LLAlloc>
-void* VezudDefaultAllocator<LLAlloc>::WriteBlock(char* raw, size_t size, int alignment)
+template <class LLAlloc> void* VezudDefaultAllocator<LLAlloc>::WriteBlock(char* raw, size_t size, int alignment)
 {
     uintptr_t mask = uintptr_t(alignment) - 1;
     size_t offset = alignment - 1 - ((reinterpret_cast<uintptr_t>(raw) + 7) & mask);
@@ -219,17 +211,18 @@ void* VezudDefaultAllocator<LLAlloc>::WriteBlock(char* raw, size_t size, int ali
     return pointer;
 }
 
-template<class LLAlloc>
-void VezudDefaultAllocator<LLAlloc>::Track(void* pointer, size_t size, int alignment)
+template <class LLAlloc> bool VezudDefaultAllocator<LLAlloc>::Track(void* pointer, size_t size, int alignment)
 {
     long tableChange = 0;
-    m_Owned.Insert(pointer, tableChange);
-    RegisterAllocation(size, alignment + 7);
+    bool inserted = m_Owned.Insert(pointer, tableChange);
     m_OverheadBytes += tableChange;
+    if (!inserted)
+        return false;
+    RegisterAllocation(size, alignment + 7);
+    return true;
 }
 
-template<class LLAlloc>
-void VezudDefaultAllocator<LLAlloc>::Untrack(void* pointer, size_t size, int alignment)
+template <class LLAlloc> void VezudDefaultAllocator<LLAlloc>::Untrack(void* pointer, size_t size, int alignment)
 {
     long tableChange = 0;
     m_Owned.Remove(pointer, tableChange);
@@ -237,8 +230,7 @@ void VezudDefaultAllocator<LLAlloc>::Untrack(void* pointer, size_t size, int ali
     m_OverheadBytes += tableChange;
 }
 
-template<class LLAlloc>
-void* VezudDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
+template <class LLAlloc> void* VezudDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
     if (size == 0 || size > kMaxBlockSize)
         return nullptr;
@@ -248,13 +240,17 @@ void* VezudDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
     if (raw == nullptr)
         return nullptr;
     void* pointer = WriteBlock(raw, size, alignment);
-    Mutex::AutoLock lock(m_Mutex);
-    Track(pointer, size, alignment);
-    return pointer;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (Track(pointer, size, alignment))
+            return pointer;
+    }
+    // No memory for the ownership table: an unregistered block could never be freed correctly.
+    LLAlloc::Free(raw);
+    return nullptr;
 }
 
-template<class LLAlloc>
-void VezudDefaultAllocator<LLAlloc>::Deallocate(void* pointer)
+template <class LLAlloc> void VezudDefaultAllocator<LLAlloc>::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
@@ -268,8 +264,7 @@ void VezudDefaultAllocator<LLAlloc>::Deallocate(void* pointer)
     LLAlloc::Free(raw);
 }
 
-template<class LLAlloc>
-void* VezudDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, int alignment)
+template <class LLAlloc> void* VezudDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, int alignment)
 {
     if (pointer == nullptr)
         return Allocate(size, alignment);
@@ -301,12 +296,17 @@ void* VezudDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, int
         std::memmove(raw + offset + sizeof(Header), raw + oldOffset + sizeof(Header), keep);
     }
     void* result = WriteBlock(raw, size, alignment);
-    Track(result, size, alignment);
-    return result;
+    if (Track(result, size, alignment))
+        return result;
+    // No memory for the ownership table: move the data into a block that could be registered.
+    void* fresh = Allocate(size, alignment);
+    if (fresh != nullptr)
+        std::memcpy(fresh, result, size);
+    LLAlloc::Free(raw);
+    return fresh;
 }
 
-template<class LLAlloc>
-bool VezudDefaultAllocator<LLAlloc>::OwnsPointer(const void* pointer)
+template <class LLAlloc> bool VezudDefaultAllocator<LLAlloc>::OwnsPointer(const void* pointer)
 {
     Mutex::AutoLock lock(m_Mutex);
     return m_Owned.Contains(pointer);

@@ -6,8 +6,7 @@
 // Ownership of live pointers by address: the high 32 bits pick a root, four levels of nodes
 // cover the low 32 bits down to a bit per 4-byte granule. Pointers that differ only in their
 // high bits never alias.
-template<class LLAlloc>
-class PointerOwnershipTable
+template <class LLAlloc> class PointerOwnershipTable
 {
 public:
     PointerOwnershipTable() = default;
@@ -21,11 +20,31 @@ public:
     bool Contains(const void* pointer) const;
 
 private:
-    struct Level4 { UInt32 count; UInt32 bits[64]; };
-    struct Level3 { UInt32 count; Level4* children[32]; };
-    struct Level2 { UInt32 count; Level3* children[128]; };
-    struct Level1 { UInt32 count; Level2* children[128]; };
-    struct Root { UInt32 high; Level1* node; };
+    struct Level4
+    {
+        UInt32 count;
+        UInt32 bits[64];
+    };
+    struct Level3
+    {
+        UInt32 count;
+        Level4* children[32];
+    };
+    struct Level2
+    {
+        UInt32 count;
+        Level3* children[128];
+    };
+    struct Level1
+    {
+        UInt32 count;
+        Level2* children[128];
+    };
+    struct Root
+    {
+        UInt32 high;
+        Level1* node;
+    };
 
     Level1* FindRoot(UInt32 high) const;
 
@@ -35,11 +54,13 @@ private:
 };
 
 // The default heap: an 8-byte header before every block, counters and an ownership table under a recursive mutex.
-template<class LLAlloc>
-class VezudDefaultAllocator : public BaseAllocator
+template <class LLAlloc> class VezudDefaultAllocator : public BaseAllocator
 {
 public:
-    explicit VezudDefaultAllocator(const char* name) : BaseAllocator(name) {}
+    explicit VezudDefaultAllocator(const char* name)
+        : BaseAllocator(name)
+    {
+    }
 
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* pointer, size_t size, int alignment) override;
@@ -55,10 +76,10 @@ public:
 private:
     struct Header
     {
-        UInt16 sizeLow;   // (size << 1) | has-offset
-        UInt16 sizeHigh;  // size >> 15
+        UInt16 sizeLow;  // (size << 1) | has-offset
+        UInt16 sizeHigh; // size >> 15
         UInt16 identifier;
-        UInt16 alignmentAndMarker;  // log2(alignment) | marker << 4
+        UInt16 alignmentAndMarker; // log2(alignment) | marker << 4
     };
 
     static Header* GetHeader(const void* pointer) { return (Header*)((char*)pointer - sizeof(Header)); }
@@ -66,7 +87,7 @@ private:
     static size_t OffsetOf(const void* pointer);
     static char* RawBlockOf(void* pointer) { return (char*)pointer - sizeof(Header) - OffsetOf(pointer); }
     void* WriteBlock(char* raw, size_t size, int alignment);
-    void Track(void* pointer, size_t size, int alignment);
+    bool Track(void* pointer, size_t size, int alignment);
     void Untrack(void* pointer, size_t size, int alignment);
 
     Mutex m_Mutex;

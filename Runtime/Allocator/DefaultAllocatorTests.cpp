@@ -24,7 +24,7 @@ TEST(DefaultAllocator, BlocksAreAlignedCountedAndHeadered)
             allocator.Deallocate(pointer);
             EXPECT_FALSE(allocator.OwnsPointer(pointer));
             EXPECT_EQ(allocator.UsedBytes(), 0u);
-            EXPECT_LE(allocator.OverheadBytes(), 64u);  // every table node freed again; the root array stays
+            EXPECT_LE(allocator.OverheadBytes(), 64u); // every table node freed again; the root array stays
         }
     }
     EXPECT_EQ(allocator.PeakUsedBytes(), 40000u);
@@ -79,7 +79,7 @@ TEST(PointerOwnershipTable, HighAddressBitsNeverAlias)
     // Neighbouring granules within one node.
     const void* next = reinterpret_cast<const void*>(uintptr_t(0x0000556612345674ull));
     EXPECT_FALSE(table.Contains(next));
-    table.Remove(next, overhead);  // not present: nothing changes
+    table.Remove(next, overhead); // not present: nothing changes
     EXPECT_TRUE(table.Contains(high));
     table.Remove(high, overhead);
     EXPECT_FALSE(table.Contains(high));

@@ -6,7 +6,7 @@ const char* const kLabelNames[kMemLabelCount] = {
 #define VEZUD_LABEL_NAME(name) #name,
     VEZUD_MEMORY_LABELS(VEZUD_LABEL_NAME)
 #undef VEZUD_LABEL_NAME
-    "MemLabelSeperator",
+        "MemLabelSeperator",
 #define VEZUD_LABEL_TEMP_NAME(name) #name "Temp",
     VEZUD_MEMORY_LABELS(VEZUD_LABEL_TEMP_NAME)
 #undef VEZUD_LABEL_TEMP_NAME

@@ -6,6 +6,7 @@
 // served by the calling thread's stack allocator.
 typedef SInt32 MemoryLabel;
 
+// clang-format off
 #define VEZUD_MEMORY_LABELS(X)                                                                                      \
     X(Default) X(Permanent) X(NewDelete) X(MallocFree) X(PVS) X(DynamicGeometry) X(VertexData)                     \
     X(ImmediateGeometry) X(Geometry) X(BatchedGeometry) X(Particles) X(Texture) X(TextureCache) X(Animation)       \
@@ -17,6 +18,7 @@ typedef SInt32 MemoryLabel;
     X(VersionControl) X(UndoBuffer) X(AssetDatabase) X(WiiDefault1) X(WiiDefault2) X(WiiRVLAux1) X(WiiRVLAux2)    \
     X(WiiRenderTexture) X(WiiStrapReminder) X(WiiHBM) X(WiiMovie) X(WiiInput) X(WiiNand) X(WiiVI) X(WiiSkinning)  \
     X(WiiPThreads) X(PS3VideoMemory) X(PS3RingBuffers) X(PS3RSXBuffers)
+// clang-format on
 
 namespace MemoryLabelIndex
 {
@@ -25,7 +27,7 @@ enum
 #define VEZUD_LABEL_INDEX(name) k##name,
     VEZUD_MEMORY_LABELS(VEZUD_LABEL_INDEX)
 #undef VEZUD_LABEL_INDEX
-    kCount
+        kCount
 };
 } // namespace MemoryLabelIndex
 
@@ -34,8 +36,8 @@ constexpr MemoryLabel kFirstTempLabel = 74;
 constexpr MemoryLabel kMemLabelCount = 147;
 static_assert(MemoryLabelIndex::kCount == 73, "73 labels before the separator");
 
-#define VEZUD_LABEL_CONSTANT(name)                                          \
-    constexpr MemoryLabel kMem##name = MemoryLabelIndex::k##name;           \
+#define VEZUD_LABEL_CONSTANT(name)                                                                                     \
+    constexpr MemoryLabel kMem##name = MemoryLabelIndex::k##name;                                                      \
     constexpr MemoryLabel kMem##name##Temp = kFirstTempLabel + MemoryLabelIndex::k##name;
 VEZUD_MEMORY_LABELS(VEZUD_LABEL_CONSTANT)
 #undef VEZUD_LABEL_CONSTANT

@@ -28,8 +28,7 @@ void* BootstrapAllocate(size_t size)
     return result;
 }
 
-template<class T, class... Arguments>
-T* BootstrapNew(Arguments... arguments)
+template <class T, class... Arguments> T* BootstrapNew(Arguments... arguments)
 {
     void* memory = BootstrapAllocate(sizeof(T));
     if (memory == nullptr)
@@ -67,12 +66,12 @@ MemoryManager::MemoryManager()
     AddAllocator(profiler);
 
     for (MemoryLabel label = 0; label < kMemLabelCount; ++label)
-        m_LabelAllocators[label] = label >= kMemLabelSeparator ? static_cast<BaseAllocator*>(m_TempAllocator)
-                                                                : defaultAllocator;
+        m_LabelAllocators[label] =
+            label >= kMemLabelSeparator ? static_cast<BaseAllocator*>(m_TempAllocator) : defaultAllocator;
     m_LabelAllocators[kMemNewDelete] = newDelete;
     m_LabelAllocators[kMemBaseObject] = gameObject;
-    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
-                              kMemBatchedGeometry, kMemTexture})
+    for (MemoryLabel label :
+         {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry, kMemBatchedGeometry, kMemTexture})
         m_LabelAllocators[label] = gfx;
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_LabelAllocators[label] = profiler;
@@ -129,8 +128,8 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, int alignment, Memor
         {
             if (StackAllocator::IsTempPointerOfAnyThread(pointer))
             {
-                LogMessageWithLocation("Temporary memory can only be reallocated on the thread that allocated it",
-                                       0, __FILE__, __LINE__, LogMode::kFatal, 0, 0);
+                LogMessageWithLocation("Temporary memory can only be reallocated on the thread that allocated it", 0,
+                                       __FILE__, __LINE__, LogMode::kFatal, 0, 0);
                 return nullptr;
             }
             return std::realloc(pointer, size);
@@ -241,8 +240,8 @@ void* AllocateWithLabelAlign16(size_t size, MemoryLabel label, const char* file,
     return GetMemoryManager().Allocate(size, 16, label, 0, file, line);
 }
 
-void* ReallocateWithLabel(void* pointer, size_t size, int alignment, MemoryLabel label, int options,
-                          const char* file, int line)
+void* ReallocateWithLabel(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file,
+                          int line)
 {
     return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
 }

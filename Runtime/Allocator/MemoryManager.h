@@ -80,8 +80,8 @@ inline void DeallocateWithLabel(void* pointer, MemoryLabel label)
 }
 
 void* AllocateWithLabelAlign16(size_t size, MemoryLabel label, const char* file, int line);
-void* ReallocateWithLabel(void* pointer, size_t size, int alignment, MemoryLabel label, int options,
-                          const char* file, int line);
+void* ReallocateWithLabel(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file,
+                          int line);
 void DeallocateWithLabelAt(void* pointer, MemoryLabel label, const char* file, int line);
 
 // Prints the out-of-memory report for a null result and returns the result unchanged.
@@ -89,15 +89,15 @@ void* ReportOutOfMemory(void* result, size_t size, int alignment, MemoryLabel la
 void PrintMemoryOverview(std::string& text, MemoryLabel label);
 
 #define VEZUD_MALLOC(label, size) AllocateWithLabel((size), 16, (label), 0, __FILE__, __LINE__)
-#define VEZUD_MALLOC_ALIGNED(label, size, alignment) AllocateWithLabel((size), (alignment), (label), 0, __FILE__, __LINE__)
+#define VEZUD_MALLOC_ALIGNED(label, size, alignment)                                                                   \
+    AllocateWithLabel((size), (alignment), (label), 0, __FILE__, __LINE__)
 #define VEZUD_REALLOC(label, pointer, size) ReallocateWithLabel((pointer), (size), 16, (label), 0, __FILE__, __LINE__)
 #define VEZUD_FREE(label, pointer) DeallocateWithLabel((pointer), (label))
 
 // Objects on a label: VEZUD_NEW(Type, label)(arguments...), freed with VezudDelete(pointer, label).
 #define VEZUD_NEW(type, label) new (AllocateWithLabel(sizeof(type), alignof(type), (label), 0, __FILE__, __LINE__)) type
 
-template<class T>
-void VezudDelete(T* pointer, MemoryLabel label)
+template <class T> void VezudDelete(T* pointer, MemoryLabel label)
 {
     if (pointer == nullptr)
         return;

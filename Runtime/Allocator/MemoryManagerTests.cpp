@@ -34,9 +34,14 @@ TEST(MemoryLabels, NamesOfTheTable)
         MemoryLabel label;
         const char* name;
     } cases[] = {
-        {kMemDefault, "Default"}, {kMemBaseObject, "BaseObject"}, {kMemSTL, "STL"},
-        {kMemPS3RSXBuffers, "PS3RSXBuffers"}, {73, "MemLabelSeperator"}, {kMemDefaultTemp, "DefaultTemp"},
-        {113, "MemoryProfilerStringTemp"}, {146, "PS3RSXBuffersTemp"},
+        {kMemDefault, "Default"},
+        {kMemBaseObject, "BaseObject"},
+        {kMemSTL, "STL"},
+        {kMemPS3RSXBuffers, "PS3RSXBuffers"},
+        {73, "MemLabelSeperator"},
+        {kMemDefaultTemp, "DefaultTemp"},
+        {113, "MemoryProfilerStringTemp"},
+        {146, "PS3RSXBuffersTemp"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(GetMemoryLabelName(c.label), c.name) << c.label;
@@ -61,9 +66,14 @@ TEST(MemoryManager, AllocatorsInRegistrationOrderAndTheirLabels)
         MemoryLabel label;
         const char* allocator;
     } labels[] = {
-        {kMemDefault, "ALLOC_DEFAULT"},   {kMemSTL, "ALLOC_DEFAULT"},       {kMemNewDelete, "IOS new_delete"},
-        {kMemBaseObject, "ALLOC_GAMEOBJECT"}, {kMemTexture, "ALLOC_GFX"},   {kMemVertexData, "ALLOC_GFX"},
-        {kMemProfiler, "ALLOC_PROFILER"}, {kMemMemoryProfilerString, "ALLOC_PROFILER"},
+        {kMemDefault, "ALLOC_DEFAULT"},
+        {kMemSTL, "ALLOC_DEFAULT"},
+        {kMemNewDelete, "IOS new_delete"},
+        {kMemBaseObject, "ALLOC_GAMEOBJECT"},
+        {kMemTexture, "ALLOC_GFX"},
+        {kMemVertexData, "ALLOC_GFX"},
+        {kMemProfiler, "ALLOC_PROFILER"},
+        {kMemMemoryProfilerString, "ALLOC_PROFILER"},
         {147, "(none)"},
     };
     for (const auto& c : labels)
@@ -125,11 +135,14 @@ TEST(MemoryManager, TempLabelOnAThreadWithoutStackGoesToTheDefaultHeap)
 {
     BaseAllocator* defaultHeap = GetMemoryManager().GetAllocatorByName("ALLOC_DEFAULT");
     bool owned = false;
-    std::thread([&] {
-        void* block = AllocateWithLabel(48, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
-        owned = defaultHeap->OwnsPointer(block);
-        DeallocateWithLabel(block, kMemDefaultTemp);
-    }).join();
+    std::thread(
+        [&]
+        {
+            void* block = AllocateWithLabel(48, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
+            owned = defaultHeap->OwnsPointer(block);
+            DeallocateWithLabel(block, kMemDefaultTemp);
+        })
+        .join();
     EXPECT_TRUE(owned);
 }
 
@@ -150,7 +163,8 @@ TEST(MemoryManager, TempMemoryFreedOnAnotherThreadIsLoggedNotFreed)
         std::thread([block] { DeallocateWithLabel(block, kMemDefaultTemp); }).join();
         Thread engineThread;
         engineThread.Run(
-            [](void* data) -> void* {
+            [](void* data) -> void*
+            {
                 DeallocateWithLabel(data, kMemDefaultTemp);
                 EXPECT_EQ(ReallocateWithLabel(data, 32, 16, kMemDefaultTemp, 0, __FILE__, __LINE__), nullptr);
                 return nullptr;
@@ -174,13 +188,12 @@ TEST(MemoryManager, OutOfMemoryReport)
 {
     LogCapture log;
     size_t huge = size_t(1) << 40;
-    EXPECT_EQ(AllocateWithLabel(huge, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "Foo.cpp", 7),
-              nullptr);
+    EXPECT_EQ(AllocateWithLabel(huge, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "Foo.cpp", 7), nullptr);
     EXPECT_EQ(log.Text(), "");
 
     EXPECT_EQ(AllocateWithLabel(huge, 16, kMemDefault, 0, "Foo.cpp", 7), nullptr);
     std::vector<LogCapture::Entry> entries = log.Entries();
-    ASSERT_EQ(entries.size(), 2u);  // the console print, then the log entry
+    ASSERT_EQ(entries.size(), 2u); // the console print, then the log entry
     const std::string& report = entries[0].text;
     const std::string head = "Could not allocate memory: System out of memory!\n"
                              "Trying to allocate: 1099511627776B with 16 alignment. MemoryLabel: Default\n"

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr uintptr_t kNewDeleteTag = 0x6e65772064656c21ull;  // "new del!"
+constexpr uintptr_t kNewDeleteTag = 0x6e65772064656c21ull; // "new del!"
 
 struct NewDeleteHeader
 {

@@ -7,7 +7,10 @@
 class IphoneNewLabelAllocator : public BaseAllocator
 {
 public:
-    IphoneNewLabelAllocator() : BaseAllocator("IOS new_delete") {}
+    IphoneNewLabelAllocator()
+        : BaseAllocator("IOS new_delete")
+    {
+    }
 
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* pointer, size_t size, int alignment) override;

@@ -8,8 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 // Container allocator that allocates under a memory label.
-template<class T, MemoryLabel Label = kMemSTL>
-class STLAllocator
+template <class T, MemoryLabel Label = kMemSTL> class STLAllocator
 {
 public:
     typedef T value_type;
@@ -20,15 +19,13 @@ public:
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
 
-    template<class U>
-    struct rebind
+    template <class U> struct rebind
     {
         typedef STLAllocator<U, Label> other;
     };
 
     STLAllocator() = default;
-    template<class U>
-    STLAllocator(const STLAllocator<U, Label>&) {}
+    template <class U> STLAllocator(const STLAllocator<U, Label>&) {}
 
     T* allocate(size_t count, const void* = nullptr)
     {
@@ -43,19 +40,12 @@ public:
     T* address(T& value) const { return &value; }
     const T* address(const T& value) const { return &value; }
 
-    template<class U, class... Arguments>
-    void construct(U* pointer, Arguments&&... arguments)
+    template <class U, class... Arguments> void construct(U* pointer, Arguments&&... arguments)
     {
         new (pointer) U(std::forward<Arguments>(arguments)...);
     }
-    template<class U>
-    void destroy(U* pointer)
-    {
-        pointer->~U();
-    }
+    template <class U> void destroy(U* pointer) { pointer->~U(); }
 
-    template<class U>
-    bool operator==(const STLAllocator<U, Label>&) const { return true; }
-    template<class U>
-    bool operator!=(const STLAllocator<U, Label>&) const { return false; }
+    template <class U> bool operator==(const STLAllocator<U, Label>&) const { return true; }
+    template <class U> bool operator!=(const STLAllocator<U, Label>&) const { return false; }
 };

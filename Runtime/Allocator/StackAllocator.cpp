@@ -142,6 +142,16 @@ void StackAllocator::DeallocateSlow(void* pointer)
         ReleaseTop();
 }
 
+void* StackAllocator::MoveAllocation(void* pointer, size_t oldSize, size_t size, int alignment)
+{
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, pointer, std::min(oldSize, size));
+    Deallocate(pointer);
+    return moved;
+}
+
 void* StackAllocator::Reallocate(void* pointer, size_t size, int alignment)
 {
     if (pointer == nullptr)
@@ -163,26 +173,14 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, int alignment)
             m_PeakUsedBytes = std::max(m_PeakUsedBytes, m_UsedBytes);
             return pointer;
         }
-        void* moved = Allocate(size, alignment);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, pointer, std::min(oldSize, size));
-        Deallocate(pointer);
-        return moved;
+        return MoveAllocation(pointer, oldSize, size, alignment);
     }
 
     // An overflow allocation: grow its heap block, keeping the header space it was made with.
     char* oldStart = header->start;
     size_t headerSpace = static_cast<char*>(pointer) - oldStart;
     if (headerSpace != HeaderSpace(alignment))
-    {
-        void* moved = Allocate(size, alignment);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, pointer, std::min(oldSize, size));
-        Deallocate(pointer);
-        return moved;
-    }
+        return MoveAllocation(pointer, oldSize, size, alignment);
     char* start = static_cast<char*>(ReallocateWithLabel(oldStart, AlignUp(size + headerSpace, alignment), alignment,
                                                          kMemTempOverflow, 0, __FILE__, __LINE__));
     if (start == nullptr)

@@ -35,17 +35,18 @@ public:
 
     struct Header
     {
-        size_t sizeAndFreed;  // (size << 1) | freed
-        void* previous;       // the allocation made before this one
-        char* start;          // where the allocation's memory starts (in the block, or a heap block)
+        size_t sizeAndFreed; // (size << 1) | freed
+        void* previous;      // the allocation made before this one
+        char* start;         // where the allocation's memory starts (in the block, or a heap block)
     };
 
 private:
     static constexpr int kMinimumAlignment = 16;
-    static constexpr size_t kHeaderSpace = 32;  // the header rounded up to the minimum alignment
+    static constexpr size_t kHeaderSpace = 32; // the header rounded up to the minimum alignment
 
     void* AllocateSlow(size_t size, int alignment);
     void DeallocateSlow(void* pointer);
+    void* MoveAllocation(void* pointer, size_t oldSize, size_t size, int alignment);
     static Header* GetHeader(const void* pointer) { return (Header*)((char*)pointer - sizeof(Header)); }
     static size_t HeaderSpace(int alignment) { return AlignUp(sizeof(Header), alignment); }
     char* Top() const { return m_Top; }
@@ -53,7 +54,7 @@ private:
 
     char* m_Block;
     char* m_BlockEnd;
-    char* m_Top;  // the end of the newest allocation, or the block start
+    char* m_Top; // the end of the newest allocation, or the block start
     void* m_Last = nullptr;
 };
 

@@ -16,14 +16,14 @@ TEST(StackAllocator, ReleasesInLastInFirstOutOrder)
     EXPECT_EQ(stack.UsedBytes(), 64u);
     EXPECT_EQ(stack.LiveAllocationCount(), 2u);
 
-    stack.Deallocate(a);  // not the last: only marked
+    stack.Deallocate(a); // not the last: only marked
     EXPECT_TRUE(stack.IsFreed(a));
     EXPECT_EQ(stack.LastAllocation(), b);
     EXPECT_EQ(stack.UsedBytes(), 24u);
-    stack.Deallocate(a);  // counted once only
+    stack.Deallocate(a); // counted once only
     EXPECT_EQ(stack.UsedBytes(), 24u);
 
-    stack.Deallocate(b);  // releases both
+    stack.Deallocate(b); // releases both
     EXPECT_EQ(stack.LastAllocation(), nullptr);
     EXPECT_EQ(stack.UsedBytes(), 0u);
     EXPECT_EQ(stack.LiveAllocationCount(), 0u);
@@ -43,7 +43,7 @@ TEST(StackAllocator, OverflowComesFromTheHeapUntilFreed)
     EXPECT_FALSE(stack.InBlock(big));
     EXPECT_TRUE(stack.OwnsPointer(big));
     EXPECT_TRUE(StackAllocator::IsTempPointerOfAnyThread(big));
-    void* after = stack.Allocate(8, 16);  // the top lies outside the block now
+    void* after = stack.Allocate(8, 16); // the top lies outside the block now
     EXPECT_FALSE(stack.InBlock(after));
     EXPECT_TRUE(stack.OwnsPointer(after));
 

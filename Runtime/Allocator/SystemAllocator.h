@@ -6,14 +6,12 @@
 
 // Container allocator straight over the C heap, for the memory manager's own bookkeeping
 // (which must not allocate through the memory manager).
-template<class T>
-struct SystemAllocator
+template <class T> struct SystemAllocator
 {
     typedef T value_type;
 
     SystemAllocator() = default;
-    template<class U>
-    SystemAllocator(const SystemAllocator<U>&) {}
+    template <class U> SystemAllocator(const SystemAllocator<U>&) {}
 
     T* allocate(size_t count)
     {
@@ -24,8 +22,6 @@ struct SystemAllocator
     }
     void deallocate(T* pointer, size_t) { std::free(pointer); }
 
-    template<class U>
-    bool operator==(const SystemAllocator<U>&) const { return true; }
-    template<class U>
-    bool operator!=(const SystemAllocator<U>&) const { return false; }
+    template <class U> bool operator==(const SystemAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const SystemAllocator<U>&) const { return false; }
 };

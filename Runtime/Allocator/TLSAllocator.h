@@ -3,11 +3,13 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 
 // Forwards to the calling thread's own allocator; threads without one get null.
-template<class Allocator>
-class TLSAllocator : public BaseAllocator
+template <class Allocator> class TLSAllocator : public BaseAllocator
 {
 public:
-    explicit TLSAllocator(const char* name) : BaseAllocator(name) {}
+    explicit TLSAllocator(const char* name)
+        : BaseAllocator(name)
+    {
+    }
 
     static Allocator* GetCurrent() { return t_Current; }
     static void SetCurrent(Allocator* allocator) { t_Current = allocator; }

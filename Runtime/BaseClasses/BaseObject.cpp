@@ -4,8 +4,6 @@
 #include <cstring>
 #include <map>
 
-#include <sparsehash/dense_hash_map>
-
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
@@ -16,15 +14,6 @@
 
 namespace
 {
-struct InstanceIDHasher
-{
-    size_t operator()(SInt32 key) const { return InstanceIDHash(key); }
-};
-
-typedef google::dense_hash_map<SInt32, Object*, InstanceIDHasher, std::equal_to<SInt32>,
-                               STLAllocator<std::pair<const SInt32, Object*>, kMemSTL>>
-    InstanceIDMap;
-
 struct CStringLess
 {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
@@ -39,8 +28,7 @@ struct LifecycleCallbacks
 
 typedef std::map<int, ClassRecord*, std::less<int>, STLAllocator<std::pair<const int, ClassRecord*>, kMemPermanent>>
     ClassMap;
-typedef std::map<const char*, int, CStringLess, STLAllocator<std::pair<const char* const, int>, kMemPermanent>>
-    NameMap;
+typedef std::map<const char*, int, CStringLess, STLAllocator<std::pair<const char* const, int>, kMemPermanent>> NameMap;
 typedef std::vector<LifecycleCallbacks, STLAllocator<LifecycleCallbacks, kMemPermanent>> LifecycleTable;
 
 struct Registry
@@ -77,7 +65,7 @@ SInt32 s_LowestRuntimeInstanceID = -10;
 constexpr SInt32 kReservedRuntimeInstanceIDs = -10000;
 bool s_DisallowImmediateDestroy = false;
 
-InstanceIDMap* s_InstanceIDMap = nullptr;
+using BaseObjectInternal::s_InstanceIDMap;
 
 InstanceIDMap& GetInstanceIDMap()
 {
@@ -92,12 +80,24 @@ InstanceIDMap& GetInstanceIDMap()
     return *s_InstanceIDMap;
 }
 
+SInt32 InstanceIDOf(SInt32 instanceID)
+{
+    return instanceID;
+}
+
+SInt32 InstanceIDOf(const Object* object)
+{
+    return object->GetInstanceID();
+}
+
 void FreeInstanceIDMap()
 {
     VezudDelete(s_InstanceIDMap, kMemSTL);
     s_InstanceIDMap = nullptr;
 }
 } // namespace
+
+InstanceIDMap* BaseObjectInternal::s_InstanceIDMap = nullptr;
 
 // ---- Object ----------------------------------------------------------------------------------
 
@@ -206,7 +206,10 @@ bool Object::IsAvailable(SInt32 instanceID)
     return manager != nullptr && manager->IsObjectAvailable(instanceID);
 }
 
-int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool sort)
+namespace
+{
+// Walks every live object of the map; collects what `get` gives for those derived from the class.
+template <class T, class Get> int CollectDerivedObjects(int classID, std::vector<T>* out, bool sort, Get get)
 {
     int count = 0;
     for (const auto& entry : GetInstanceIDMap())
@@ -215,28 +218,22 @@ int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool so
             continue;
         ++count;
         if (out != nullptr)
-            out->push_back(entry.first);
+            out->push_back(get(entry));
     }
     if (sort && out != nullptr)
-        std::sort(out->begin(), out->end());
+        std::sort(out->begin(), out->end(), [&](const T& a, const T& b) { return InstanceIDOf(a) < InstanceIDOf(b); });
     return count;
+}
+} // namespace
+
+int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool sort)
+{
+    return CollectDerivedObjects(classID, out, sort, [](const auto& entry) { return entry.first; });
 }
 
 int Object::FindAllDerivedObjectPointers(int classID, std::vector<Object*>* out, bool sort)
 {
-    int count = 0;
-    for (const auto& entry : GetInstanceIDMap())
-    {
-        if (!entry.second->IsDerivedFrom(classID))
-            continue;
-        ++count;
-        if (out != nullptr)
-            out->push_back(entry.second);
-    }
-    if (sort && out != nullptr)
-        std::sort(out->begin(), out->end(),
-                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    return count;
+    return CollectDerivedObjects(classID, out, sort, [](const auto& entry) { return entry.second; });
 }
 
 void Object::SetManagedWrapper(ScriptingObjectPtr wrapper)
@@ -506,14 +503,6 @@ void ReserveLoadedInstanceIDs()
         s_LowestRuntimeInstanceID = kReservedRuntimeInstanceIDs;
 }
 
-Object* InstanceIDToObjectNoLock(SInt32 instanceID)
-{
-    if (instanceID == 0 || instanceID == -1 || instanceID == -2 || s_InstanceIDMap == nullptr)
-        return nullptr;
-    InstanceIDMap::const_iterator found = s_InstanceIDMap->find(instanceID);
-    return found != s_InstanceIDMap->end() ? found->second : nullptr;
-}
-
 Object* InstanceIDToObject(SInt32 instanceID)
 {
     Mutex::AutoLock lock(GetObjectMapMutex());
@@ -544,16 +533,6 @@ Object* LoadPersistentObject(SInt32 instanceID)
         return nullptr;
     PersistentManager* manager = PersistentManagerInstance();
     return manager != nullptr ? manager->LoadObject(instanceID) : nullptr;
-}
-
-Object* DereferencePPtr(SInt32 instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = InstanceIDToObjectNoLock(instanceID);
-    if (object == nullptr)
-        object = LoadPersistentObject(instanceID);
-    return object;
 }
 
 void ObjectMapLock()

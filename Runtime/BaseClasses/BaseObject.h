@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Types.h"
 
@@ -60,6 +61,8 @@ public:
     virtual void ReadBinary(BinaryReadTransfer& /*transfer*/) {}
     virtual void RemapReferences(ReferenceRemapTransfer& /*transfer*/) {}
     virtual void BuildTypeTree(TypeTreeTransfer& /*transfer*/) {}
+    // The root has no serialized fields; a class's transfer template starts with Super::Transfer.
+    template <class TransferFunction> void Transfer(TransferFunction& /*transfer*/) {}
 
     static int GetClassIDStatic() { return 0; }
     static const char* GetClassStringStatic() { return "Object"; }
@@ -76,8 +79,7 @@ public:
     void SetPersistentBit(bool persistent) { m_IsPersistent = persistent; }
 
     bool IsDerivedFrom(int classID) const;
-    template<class T>
-    bool IsDerivedFrom() const { return IsDerivedFrom(T::GetClassIDStatic()); }
+    template <class T> bool IsDerivedFrom() const { return IsDerivedFrom(T::GetClassIDStatic()); }
     // False for a class ID outside the registered range.
     static bool IsDerivedFromClassID(int derivedClassID, int baseClassID);
     const std::string& GetClassName() const;
@@ -136,7 +138,7 @@ void FindDerivedClasses(int baseClassID, std::vector<int>& out, bool onlyNonAbst
 // ---- producing and instance IDs --------------------------------------------------------------
 
 Object* ProduceObject(int classID, SInt32 instanceID, MemoryLabel label, ObjectCreationMode mode);
-template<class T>
+template <class T>
 T* ProduceObject(SInt32 instanceID = 0, MemoryLabel label = kMemBaseObject,
                  ObjectCreationMode mode = kCreateObjectDefault)
 {
@@ -149,7 +151,6 @@ void RegisterInstance(Object* object);
 void RegisterInstanceLocked(Object* object);
 void ReserveLoadedInstanceIDs();
 
-Object* InstanceIDToObjectNoLock(SInt32 instanceID);
 Object* InstanceIDToObject(SInt32 instanceID);
 Object* InstanceIDToObjectThreadSafe(SInt32 instanceID);
 void ClearInstanceIDsInMemory(SInt32* instanceIDs, int count);
@@ -158,32 +159,27 @@ Object* LoadPersistentObject(SInt32 instanceID);
 void ObjectMapLock();
 void ObjectMapUnlock();
 
-// Instance-ID hash of the map (32-bit integer mix).
-inline UInt32 InstanceIDHash(SInt32 key)
-{
-    UInt32 h = static_cast<UInt32>(key);
-    h = (h + 0x7ed55d16u) + (h << 12);
-    h = (h ^ 0xc761c23cu) ^ (h >> 19);
-    h = (h + 0x165667b1u) + (h << 5);
-    h = (h + 0xd3a2646cu) ^ (h << 9);
-    h = (h + 0xfd7046c5u) + (h << 3);
-    h = (h ^ 0xb55a4f09u) ^ (h >> 16);
-    return h;
-}
-
 size_t GetInstanceIDMapBucketCount();
 size_t GetInstanceIDMapSize();
 
 // ---- references ------------------------------------------------------------------------------
 
 // A persistent reference by instance ID; dereferencing loads file objects on demand (main thread).
-template<class T>
-class PPtr
+template <class T> class PPtr
 {
 public:
-    PPtr() : m_InstanceID(0) {}
-    explicit PPtr(SInt32 instanceID) : m_InstanceID(instanceID) {}
-    PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
+    PPtr()
+        : m_InstanceID(0)
+    {
+    }
+    explicit PPtr(SInt32 instanceID)
+        : m_InstanceID(instanceID)
+    {
+    }
+    PPtr(const T* object)
+        : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0)
+    {
+    }
 
     SInt32 GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(SInt32 instanceID) { m_InstanceID = instanceID; }
@@ -205,10 +201,17 @@ private:
     SInt32 m_InstanceID;
 };
 
-Object* DereferencePPtr(SInt32 instanceID);
+// Main thread: the object in memory, else the persistent manager's load of a file object.
+inline Object* DereferencePPtr(SInt32 instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = InstanceIDToObjectNoLock(instanceID))
+        return object;
+    return LoadPersistentObject(instanceID);
+}
 
-template<class T>
-T* PPtr<T>::Get() const
+template <class T> T* PPtr<T>::Get() const
 {
     Object* object = DereferencePPtr(m_InstanceID);
     if (object == nullptr || !object->IsDerivedFrom(T::GetClassIDStatic()))
@@ -217,11 +220,13 @@ T* PPtr<T>::Get() const
 }
 
 // A pointer field that holds (instance ID | 1) until its first use resolves it.
-template<class T>
-class ObjectRefSlot
+template <class T> class ObjectRefSlot
 {
 public:
-    ObjectRefSlot() : m_Value(0) {}
+    ObjectRefSlot()
+        : m_Value(0)
+    {
+    }
 
     void SetInstanceID(SInt32 instanceID)
     {
@@ -253,27 +258,39 @@ private:
 // ---- class declaration helpers ---------------------------------------------------------------
 
 // In the class body: the class ID, name, factory and registration of a derived class.
-#define DECLARE_OBJECT_CLASS(Name, BaseName, ClassIDValue, Abstract)                                   \
-public:                                                                                                \
-    typedef BaseName Super;                                                                            \
-    static int GetClassIDStatic() { return ClassIDValue; }                                             \
-    static const char* GetClassStringStatic() { return #Name; }                                        \
-    static bool IsAbstractStatic() { return Abstract; }                                                \
-    int GetClassID() const override { return ClassIDValue; }                                           \
-    static void RegisterClass();                                                                       \
+#define DECLARE_OBJECT_CLASS(Name, BaseName, ClassIDValue, Abstract)                                                   \
+public:                                                                                                                \
+    typedef BaseName Super;                                                                                            \
+    static int GetClassIDStatic()                                                                                      \
+    {                                                                                                                  \
+        return ClassIDValue;                                                                                           \
+    }                                                                                                                  \
+    static const char* GetClassStringStatic()                                                                          \
+    {                                                                                                                  \
+        return #Name;                                                                                                  \
+    }                                                                                                                  \
+    static bool IsAbstractStatic()                                                                                     \
+    {                                                                                                                  \
+        return Abstract;                                                                                               \
+    }                                                                                                                  \
+    int GetClassID() const override                                                                                    \
+    {                                                                                                                  \
+        return ClassIDValue;                                                                                           \
+    }                                                                                                                  \
+    static void RegisterClass();                                                                                       \
     static Object* Produce(MemoryLabel label, ObjectCreationMode mode);
 
 // In the source file of the class.
-#define IMPLEMENT_OBJECT_CLASS(Name)                                                                   \
-    Object* Name::Produce(MemoryLabel label, ObjectCreationMode mode)                                  \
-    {                                                                                                  \
-        void* memory = AllocateWithLabelAlign16(sizeof(Name), label, __FILE__, __LINE__);              \
-        return memory != nullptr ? new (memory) Name(label, mode) : nullptr;                           \
-    }                                                                                                  \
-    void Name::RegisterClass()                                                                         \
-    {                                                                                                  \
-        if (ClassIDToClassRecord(Super::GetClassIDStatic()) == nullptr)                                \
-            Super::RegisterClass();                                                                    \
-        RegisterObjectClass(GetClassIDStatic(), Super::GetClassIDStatic(), #Name, sizeof(Name),        \
-                            IsAbstractStatic() ? nullptr : &Name::Produce, IsAbstractStatic());        \
+#define IMPLEMENT_OBJECT_CLASS(Name)                                                                                   \
+    Object* Name::Produce(MemoryLabel label, ObjectCreationMode mode)                                                  \
+    {                                                                                                                  \
+        void* memory = AllocateWithLabelAlign16(sizeof(Name), label, __FILE__, __LINE__);                              \
+        return memory != nullptr ? new (memory) Name(label, mode) : nullptr;                                           \
+    }                                                                                                                  \
+    void Name::RegisterClass()                                                                                         \
+    {                                                                                                                  \
+        if (ClassIDToClassRecord(Super::GetClassIDStatic()) == nullptr)                                                \
+            Super::RegisterClass();                                                                                    \
+        RegisterObjectClass(GetClassIDStatic(), Super::GetClassIDStatic(), #Name, sizeof(Name),                        \
+                            IsAbstractStatic() ? nullptr : &Name::Produce, IsAbstractStatic());                        \
     }

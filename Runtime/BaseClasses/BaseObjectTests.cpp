@@ -14,7 +14,10 @@ class TestAsset : public Object
 {
     DECLARE_OBJECT_CLASS(TestAsset, Object, 100, true)
 public:
-    TestAsset(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+    TestAsset(MemoryLabel label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
 };
 IMPLEMENT_OBJECT_CLASS(TestAsset)
 
@@ -22,7 +25,11 @@ class TestTexture : public TestAsset
 {
     DECLARE_OBJECT_CLASS(TestTexture, TestAsset, 101, false)
 public:
-    TestTexture(MemoryLabel label, ObjectCreationMode mode) : TestAsset(label, mode) { ++s_Constructed; }
+    TestTexture(MemoryLabel label, ObjectCreationMode mode)
+        : TestAsset(label, mode)
+    {
+        ++s_Constructed;
+    }
     ~TestTexture() override { ++s_Destroyed; }
     static int s_Constructed;
     static int s_Destroyed;
@@ -35,7 +42,10 @@ class TestSound : public Object
 {
     DECLARE_OBJECT_CLASS(TestSound, Object, 102, false)
 public:
-    TestSound(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+    TestSound(MemoryLabel label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
 };
 IMPLEMENT_OBJECT_CLASS(TestSound)
 
@@ -140,8 +150,8 @@ TEST_F(BaseObjectTest, DerivationIsOneBitAndFalseOutsideTheRange)
 
 TEST_F(BaseObjectTest, ProduceAndDestroy)
 {
-    EXPECT_EQ(ProduceObject(150, 0, kMemBaseObject, kCreateObjectDefault), nullptr);  // not registered
-    EXPECT_EQ(ProduceObject(100, 0, kMemBaseObject, kCreateObjectDefault), nullptr);  // no factory
+    EXPECT_EQ(ProduceObject(150, 0, kMemBaseObject, kCreateObjectDefault), nullptr); // not registered
+    EXPECT_EQ(ProduceObject(100, 0, kMemBaseObject, kCreateObjectDefault), nullptr); // no factory
     int destroyedBefore = TestTexture::s_Destroyed;
 
     TestTexture* texture = NewTexture();
@@ -209,8 +219,7 @@ TEST_F(BaseObjectTest, FindAllDerivedObjectsSorted)
 
     std::vector<SInt32> ids;
     EXPECT_EQ(Object::FindAllDerivedObjects(100, &ids, true), 3);
-    EXPECT_EQ(ids, (std::vector<SInt32>{made[2]->GetInstanceID(), made[1]->GetInstanceID(),
-                                        made[0]->GetInstanceID()}));
+    EXPECT_EQ(ids, (std::vector<SInt32>{made[2]->GetInstanceID(), made[1]->GetInstanceID(), made[0]->GetInstanceID()}));
     EXPECT_EQ(Object::FindAllDerivedObjects(0, nullptr, false), 4);
     std::vector<Object*> pointers;
     EXPECT_EQ(Object::FindAllDerivedObjectPointers(102, &pointers, true), 1);
@@ -218,7 +227,6 @@ TEST_F(BaseObjectTest, FindAllDerivedObjectsSorted)
     for (Object* object : made)
         Object::DestroyLocked(object);
 }
-
 
 TEST(InstanceIDHash, MixesLikeTheIntegerHash)
 {
@@ -236,7 +244,7 @@ TEST_F(BaseObjectTest, PPtrDereference)
     EXPECT_EQ(PPtr<TestTexture>().Get(), nullptr);
     EXPECT_EQ(PPtr<TestTexture>(texture).Get(), texture);
     EXPECT_EQ(PPtr<TestAsset>(texture->GetInstanceID()).Get(), texture);
-    EXPECT_EQ(PPtr<TestSound>(texture->GetInstanceID()).Get(), nullptr);  // another class
+    EXPECT_EQ(PPtr<TestSound>(texture->GetInstanceID()).Get(), nullptr); // another class
 
     // A negative ID that is not in memory is never loaded; a positive one asks the persistent manager.
     EXPECT_EQ(PPtr<Object>(-123456).Get(), nullptr);
@@ -272,7 +280,7 @@ TEST_F(BaseObjectTest, ObjectRefSlotResolvesOnce)
     EXPECT_EQ(missing.Get(), nullptr);
     EXPECT_EQ(missing.Get(), nullptr);
     EXPECT_TRUE(missing.IsResolved());
-    EXPECT_EQ(persistent.loads.size(), 1u);  // the second read looked nothing up
+    EXPECT_EQ(persistent.loads.size(), 1u); // the second read looked nothing up
     Object::DestroyLocked(texture);
 }
 
@@ -315,8 +323,8 @@ TEST_F(BaseObjectTest, ManagedWrapperLifecycle)
     ScriptingObjectPtr wrapper = &wrapperStorage;
     TestTexture* texture = NewTexture();
 
-    EXPECT_FALSE(texture->MakeWrapperStrong());  // no handle
-    texture->SetManagedWrapper(nullptr);          // nothing bound: nothing changes
+    EXPECT_FALSE(texture->MakeWrapperStrong()); // no handle
+    texture->SetManagedWrapper(nullptr);        // nothing bound: nothing changes
     EXPECT_EQ(handles.ClearedPointerCount(wrapper), 0);
 
     texture->SetManagedWrapper(wrapper);
@@ -346,14 +354,15 @@ TEST_F(BaseObjectTest, ManagedWrapperLifecycle)
 
 TEST_F(BaseObjectTest, DuplicateLifecycleRegistrationIsReported)
 {
-    static int classID = 180;  // a fresh ID each time the test repeats in one process
+    static int classID = 180; // a fresh ID each time the test repeats in one process
     ++classID;
     LogCapture log;
     RegisterClassLifecycleCallbacks(classID, &TestSound::RegisterClass, nullptr, nullptr);
     EXPECT_EQ(log.Text(), "");
     RegisterClassLifecycleCallbacks(classID, &TestSound::RegisterClass, nullptr, nullptr);
     std::string text = log.Take();
-    const std::string expected = "ClassID: " + std::to_string(classID) + " is already registered. ClassID's have to be unique\n \n(Filename: "
+    const std::string expected = "ClassID: " + std::to_string(classID) +
+                                 " is already registered. ClassID's have to be unique\n \n(Filename: "
                                  "Runtime/BaseClasses/BaseObject.cpp Line: ";
     EXPECT_EQ(text.substr(0, expected.size()), expected);
     EXPECT_EQ(text.substr(text.size() - 3), ")\n\n");
@@ -381,7 +390,7 @@ TEST_F(BaseObjectFreshProcessTest, RunTimeInstanceIDsStartAtMinus12AndSkipTheRes
             SInt32 second = NewTexture()->GetInstanceID();
             PersistentManager persistent;
             SInt32 afterReserve = NewTexture()->GetInstanceID();
-            ReserveLoadedInstanceIDs();  // already below -10000: unchanged
+            ReserveLoadedInstanceIDs(); // already below -10000: unchanged
             SInt32 afterSecondReserve = NewTexture()->GetInstanceID();
             bool ok = first == -12 && second == -14 && afterReserve == -10002 && afterSecondReserve == -10004;
             std::fprintf(stderr, "%d %d %d %d\n", first, second, afterReserve, afterSecondReserve);

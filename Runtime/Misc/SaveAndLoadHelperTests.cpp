@@ -13,7 +13,10 @@ class Probe : public Object
 {
     DECLARE_OBJECT_CLASS(Probe, Object, 120, false)
 public:
-    Probe(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+    Probe(MemoryLabel label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     ~Probe() override { ++s_Destroyed; }
     static int s_Destroyed;
 };
@@ -27,7 +30,8 @@ TEST(EngineStartup, CoreStartAndCleanup)
     MemoryManager& manager = GetMemoryManager();
     RegisterClassLifecycleCallbacks(Probe::GetClassIDStatic(), &Probe::RegisterClass, nullptr, nullptr);
     ASSERT_TRUE(InitializeEngineCore());
-    EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->ReservedBytes(), MemoryManager::kMainThreadTempAllocatorSize);
+    EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->ReservedBytes(),
+              MemoryManager::kMainThreadTempAllocatorSize);
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
     EXPECT_EQ(ClassIDToName(0), "Object");
     EXPECT_EQ(GetClassIDCount(), 221);

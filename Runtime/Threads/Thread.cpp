@@ -106,11 +106,21 @@ void Thread::ApplyPriority(int priority)
     int maximum = sched_get_priority_max(policy);
     switch (priority)
     {
-    case kLowPriority: parameter.sched_priority = minimum; break;
-    case kBelowNormalPriority: parameter.sched_priority = minimum + (m_InitialPriority - minimum) / 2; break;
-    case kNormalPriority: parameter.sched_priority = m_InitialPriority; break;
-    case kHighPriority: parameter.sched_priority = maximum; break;
-    default: parameter.sched_priority = minimum; break;
+    case kLowPriority:
+        parameter.sched_priority = minimum;
+        break;
+    case kBelowNormalPriority:
+        parameter.sched_priority = minimum + (m_InitialPriority - minimum) / 2;
+        break;
+    case kNormalPriority:
+        parameter.sched_priority = m_InitialPriority;
+        break;
+    case kHighPriority:
+        parameter.sched_priority = maximum;
+        break;
+    default:
+        parameter.sched_priority = minimum;
+        break;
     }
     if (pthread_setschedparam(m_Thread, policy, &parameter) != 0)
         ErrorString("pthread_setschedparam(m_Thread, policy, &param)");

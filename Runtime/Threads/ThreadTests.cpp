@@ -14,7 +14,7 @@ TEST(Mutex, IsRecursiveAndLockedOnlyForOthers)
     Mutex mutex;
     mutex.Lock();
     mutex.Lock();
-    EXPECT_FALSE(mutex.IsLocked());  // the holder can take it again
+    EXPECT_FALSE(mutex.IsLocked()); // the holder can take it again
     bool lockedForOther = false;
     std::thread([&] { lockedForOther = mutex.IsLocked(); }).join();
     EXPECT_TRUE(lockedForOther);
@@ -65,7 +65,8 @@ TEST(Thread, WaitForExitSignalsQuit)
 {
     Thread thread;
     thread.Run(
-        [](void* data) -> void* {
+        [](void* data) -> void*
+        {
             Thread* self = static_cast<Thread*>(data);
             while (!self->IsQuitSignaled())
                 Thread::Sleep(0.001);

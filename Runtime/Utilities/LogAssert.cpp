@@ -70,13 +70,13 @@ void ConsoleVPrintf(LogType type, const char* format, va_list args)
     PrintConsoleText(type, text.c_str());
 }
 
-#define DEFINE_CONSOLE_PRINTF(Name, Type)   \
-    void Name(const char* format, ...)      \
-    {                                       \
-        va_list args;                       \
-        va_start(args, format);             \
-        ConsoleVPrintf(Type, format, args); \
-        va_end(args);                       \
+#define DEFINE_CONSOLE_PRINTF(Name, Type)                                                                              \
+    void Name(const char* format, ...)                                                                                 \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        ConsoleVPrintf(Type, format, args);                                                                            \
+        va_end(args);                                                                                                  \
     }
 
 DEFINE_CONSOLE_PRINTF(ConsolePrintf, kLogTypeLog)
@@ -132,8 +132,8 @@ void FormatLogMessage(const char* message, const char* stackTrace, const char* c
     // The formats carry %li (long); pass long values so the varargs match on every ABI.
     if (errorNumber != 0)
     {
-        const char* format = multiLine ? "%s \n(Error: %li Filename: %s Line: %li)\n\n"
-                                       : "%s (Error: %li Filename: %s Line: %li)\n";
+        const char* format =
+            multiLine ? "%s \n(Error: %li Filename: %s Line: %li)\n\n" : "%s (Error: %li Filename: %s Line: %li)\n";
         PrintForType(type, format, text.c_str(), errorNumber, file, line, true);
     }
     else
@@ -151,8 +151,8 @@ void LogMessageWithLocation(const char* message, SInt32 errorNumber, const char*
     FormatLogMessage(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
 }
 
-void LogStringWithLocation(const std::string& message, SInt32 errorNumber, const char* file, SInt32 line,
-                           UInt32 mode, SInt32 instanceID, SInt32 identifier)
+void LogStringWithLocation(const std::string& message, SInt32 errorNumber, const char* file, SInt32 line, UInt32 mode,
+                           SInt32 instanceID, SInt32 identifier)
 {
     LogMessageWithLocation(message.c_str(), errorNumber, file, line, mode, instanceID, identifier);
 }

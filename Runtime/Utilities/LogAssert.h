@@ -41,8 +41,8 @@ LogType LogTypeFromMode(UInt32 mode);
 // The engine's log entry: printed on the console in its two-line form and handed to the script callback.
 void LogMessageWithLocation(const char* message, SInt32 errorNumber, const char* file, SInt32 line, UInt32 mode,
                             SInt32 instanceID, SInt32 identifier);
-void LogStringWithLocation(const std::string& message, SInt32 errorNumber, const char* file, SInt32 line,
-                           UInt32 mode, SInt32 instanceID, SInt32 identifier);
+void LogStringWithLocation(const std::string& message, SInt32 errorNumber, const char* file, SInt32 line, UInt32 mode,
+                           SInt32 instanceID, SInt32 identifier);
 
 // consoleStack null means "none"; an empty text still appends the line feed.
 void FormatLogMessage(const char* message, const char* stackTrace, const char* consoleStack, SInt32 errorNumber,
@@ -64,12 +64,14 @@ typedef void (*ConsoleHook)(LogType type, const char* text, void* userData);
 void SetConsoleHook(ConsoleHook hook, void* userData);
 void GetConsoleHook(ConsoleHook* hook, void** userData);
 
-#define VEZUD_LOG_AT(message, mode, instanceID) \
+#define VEZUD_LOG_AT(message, mode, instanceID)                                                                        \
     LogStringWithLocation((message), 0, __FILE__, __LINE__, (mode), (instanceID), 0)
 
 #define ErrorString(message) VEZUD_LOG_AT(message, LogMode::kError, 0)
-#define ErrorStringObject(message, object) VEZUD_LOG_AT(message, LogMode::kError, (object) ? (object)->GetInstanceID() : 0)
+#define ErrorStringObject(message, object)                                                                             \
+    VEZUD_LOG_AT(message, LogMode::kError, (object) ? (object)->GetInstanceID() : 0)
 #define WarningString(message) VEZUD_LOG_AT(message, LogMode::kWarning, 0)
-#define WarningStringObject(message, object) VEZUD_LOG_AT(message, LogMode::kWarning, (object) ? (object)->GetInstanceID() : 0)
+#define WarningStringObject(message, object)                                                                           \
+    VEZUD_LOG_AT(message, LogMode::kWarning, (object) ? (object)->GetInstanceID() : 0)
 #define LogString(message) VEZUD_LOG_AT(message, LogMode::kLog, 0)
 #define FatalErrorString(message) VEZUD_LOG_AT(message, LogMode::kFatal, 0)

@@ -14,11 +14,10 @@ TEST(LogAssert, ModesClassifyInOrder)
         UInt32 mode;
         LogType type;
     } cases[] = {
-        {0x1, kLogTypeError},       {0x2, kLogTypeAssert},     {0x4, kLogTypeLog},
-        {0x44, kLogTypeError},      {0x200, kLogTypeWarning},  {0x804, kLogTypeError},
-        {0x8011, kLogTypeError},    {0x4400, kLogTypeLog},     {0x4200, kLogTypeWarning},
-        {0x4100, kLogTypeError},    {0x20104, kLogTypeException}, {0x8000, kLogTypeLog},
-        {0x1000, kLogTypeWarning},  {0x2000, kLogTypeError},   {0x3, kLogTypeError},
+        {0x1, kLogTypeError},      {0x2, kLogTypeAssert},   {0x4, kLogTypeLog},           {0x44, kLogTypeError},
+        {0x200, kLogTypeWarning},  {0x804, kLogTypeError},  {0x8011, kLogTypeError},      {0x4400, kLogTypeLog},
+        {0x4200, kLogTypeWarning}, {0x4100, kLogTypeError}, {0x20104, kLogTypeException}, {0x8000, kLogTypeLog},
+        {0x1000, kLogTypeWarning}, {0x2000, kLogTypeError}, {0x3, kLogTypeError},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LogTypeFromMode(c.mode), c.type) << std::hex << c.mode;
@@ -29,7 +28,7 @@ TEST(LogAssert, ConsoleFormsOfReports)
     const struct
     {
         const char* message;
-        const char* consoleStack;  // null: none
+        const char* consoleStack; // null: none
         SInt32 errorNumber;
         const char* printed;
     } cases[] = {
@@ -116,10 +115,12 @@ TEST(LogAssert, ConcurrentReportsArePrintedWhole)
     LogCapture log;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 100; ++i)
-                LogMessageWithLocation("concurrent", 0, "f", 4, LogMode::kLog, 0, 0);
-        });
+        threads.emplace_back(
+            []
+            {
+                for (int i = 0; i < 100; ++i)
+                    LogMessageWithLocation("concurrent", 0, "f", 4, LogMode::kLog, 0, 0);
+            });
     for (std::thread& thread : threads)
         thread.join();
     std::vector<LogCapture::Entry> entries = log.Entries();
@@ -135,7 +136,10 @@ TEST(GUID, TextIsEachWordLeastSignificantDigitFirst)
     guid.data[1] = 0;
     guid.data[2] = 0xabc;
     guid.data[3] = 0xf;
-    EXPECT_EQ(GUIDToText(guid), "43210000" "00000000" "cba00000" "f0000000");
+    EXPECT_EQ(GUIDToText(guid), "43210000"
+                                "00000000"
+                                "cba00000"
+                                "f0000000");
 }
 
 TEST(GUID, GeneratedGUIDsDiffer)
