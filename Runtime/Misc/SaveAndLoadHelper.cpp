@@ -4,6 +4,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -13,6 +15,8 @@ bool InitializeEngineCore()
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     RegisterAllClasses();
     InitializeClassRegistry();
+    ManagerContext::Instance().InitializeClassIDs();
+    MessageHandlerInstance().NumberMessages();
     return true;
 }
 
@@ -25,4 +29,5 @@ void CleanupEngine()
         Object::DestroyLocked(InstanceIDToObjectNoLock(instanceID));
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
+    CleanupMessageIdentifiers();
 }
