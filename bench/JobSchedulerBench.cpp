@@ -34,7 +34,8 @@ int TinyJob(void* data)
 
 std::vector<JobData>& Inputs()
 {
-    static std::vector<JobData> inputs = [] {
+    static std::vector<JobData> inputs = []
+    {
         std::vector<JobData> data(kJobCount);
         for (int i = 0; i < kJobCount; ++i)
             data[i].input = i;

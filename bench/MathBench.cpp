@@ -17,7 +17,12 @@ struct MathData
 {
     std::vector<Matrix4x4f> a, b, out;
     std::vector<Vector3f> points, transformed;
-    MathData() : a(kMatrixCount), b(kMatrixCount), out(kMatrixCount), points(kPointCount), transformed(kPointCount)
+    MathData()
+        : a(kMatrixCount)
+        , b(kMatrixCount)
+        , out(kMatrixCount)
+        , points(kPointCount)
+        , transformed(kPointCount)
     {
         std::mt19937 random(5);
         std::uniform_real_distribution<float> value(-2.0F, 2.0F);
@@ -63,8 +68,8 @@ void PlainFloat16Multiply(benchmark::State& state)
             float* out = d.out[i].m_Data;
             for (int c = 0; c < 4; ++c)
                 for (int r = 0; r < 4; ++r)
-                    out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] +
-                                     a[12 + r] * b[4 * c + 3];
+                    out[4 * c + r] =
+                        a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
         }
         benchmark::ClobberMemory();
     }

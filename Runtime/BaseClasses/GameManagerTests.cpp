@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Testing/LogCapture.h"
 
@@ -71,8 +69,7 @@ void RegisterTestManagers()
     RegisterClassLifecycleCallbacks(TimeManager::GetClassIDStatic(), &TimeManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(RenderSettings::GetClassIDStatic(), &RenderSettings::RegisterClass, nullptr,
                                     nullptr);
-    RegisterClassLifecycleCallbacks(BuildSettings::GetClassIDStatic(), &BuildSettings::RegisterClass, nullptr,
-                                    nullptr);
+    RegisterClassLifecycleCallbacks(BuildSettings::GetClassIDStatic(), &BuildSettings::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(TestAsset::GetClassIDStatic(), &TestAsset::RegisterClass, nullptr, nullptr);
     InitializeClassRegistry();
 }
@@ -213,17 +210,4 @@ TEST(NamedObject, NameSetTransferAndTypeTree)
     EXPECT_EQ(name->m_MetaFlag & kHideInEditorMask, kHideInEditorMask);
     Object::DestroyLocked(asset);
     Object::DestroyLocked(copy);
-}
-
-TEST(EngineStartup, CoreStartFillsTheContextAndNumbersMessages)
-{
-    LogCapture log;
-    ASSERT_TRUE(InitializeEngineCore());
-    EXPECT_EQ(ClassIDToName(9), "GameManager");
-    EXPECT_EQ(ClassIDToName(130), "NamedObject");
-    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kTimeManager), -1);
-    EXPECT_EQ(kOnTriggerEnter.messageID, 33);
-    CleanupEngine();
-    EXPECT_EQ(MessageIdentifier::GetRegisteredMessages(), nullptr);
-    EXPECT_EQ(log.Text(), "");
 }

@@ -5,11 +5,12 @@
 namespace
 {
 const char* const kManagerClassNames[ManagerContext::kManagerCount] = {
-    "PlayerSettings",      "InputManager",      "TagManager",       "AudioManager",          "ScriptMapper",
-    "MonoManager",         "RenderManager",     "TimeManager",      "AnimationManager",      "DelayedCallManager",
-    "PhysicsManager",      "BuildSettings",     "NotificationManager", "QualitySettings",    "ResourceManager",
-    "NetworkManager",      "MasterServerInterface", "NavMeshLayers", "Scene",                "RenderSettings",
-    "HaloManager",         "LightmapSettings",  "NavMeshSettings",
+    "PlayerSettings",        "InputManager",       "TagManager",      "AudioManager",
+    "ScriptMapper",          "MonoManager",        "RenderManager",   "TimeManager",
+    "AnimationManager",      "DelayedCallManager", "PhysicsManager",  "BuildSettings",
+    "NotificationManager",   "QualitySettings",    "ResourceManager", "NetworkManager",
+    "MasterServerInterface", "NavMeshLayers",      "Scene",           "RenderSettings",
+    "HaloManager",           "LightmapSettings",   "NavMeshSettings",
 };
 
 // Constant-initialised: usable from any static initialiser.

@@ -103,7 +103,7 @@ void CleanupMessageIdentifiers()
     s_Registered = nullptr;
 }
 
-#define VEZUD_DEFINE_MESSAGE(identifier, name, options, parameter, scriptName)                                     \
+#define VEZUD_DEFINE_MESSAGE(identifier, name, options, parameter, scriptName)                                         \
     MessageIdentifier identifier(name, options, parameter, scriptName);
 VEZUD_ENGINE_MESSAGES(VEZUD_DEFINE_MESSAGE)
 #undef VEZUD_DEFINE_MESSAGE

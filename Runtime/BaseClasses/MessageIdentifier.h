@@ -33,7 +33,10 @@ struct MessagePayload
         void* pointer;
     };
 
-    MessagePayload() : pointer(nullptr) {}
+    MessagePayload()
+        : pointer(nullptr)
+    {
+    }
     static MessagePayload Int(SInt32 value)
     {
         MessagePayload payload;
@@ -109,48 +112,48 @@ MessageMap BuildMessageMap(bool notifications);
 void CleanupMessageIdentifiers();
 
 // The engine's messages, in definition order.
-#define VEZUD_ENGINE_MESSAGES(X)                                                                                  \
-    X(kOnTriggerEnter, "OnTriggerEnter", 1, kColliderMessageParameter, nullptr)                                 \
-    X(kOnTriggerExit, "OnTriggerExit", 1, kColliderMessageParameter, nullptr)                                   \
-    X(kOnTriggerStay, "OnTriggerStay", 1, kColliderMessageParameter, nullptr)                                   \
-    X(kOnCollisionEnter, "OnCollisionEnter", 1, kCollisionMessageParameter, nullptr)                            \
-    X(kOnCollisionExit, "OnCollisionExit", 1, kCollisionMessageParameter, nullptr)                              \
-    X(kOnCollisionStay, "OnCollisionStay", 1, kCollisionMessageParameter, nullptr)                              \
-    X(kOnJointBreak, "OnJointBreak", 1, kFloatMessageParameter, nullptr)                                        \
-    X(kTransformChanged, "OnTransformChanged", 0, kIntMessageParameter, nullptr)                                \
-    X(kParticleCollisionEvent, "OnParticleCollision", 1, kGameObjectMessageParameter, nullptr)                  \
-    X(kDidModifyMeshValidity, "OnDidModifyMeshValidity", 0, kNoMessageParameter, nullptr)                       \
-    X(kDidDeleteMesh, "OnDidModifyMeshDelete", 0, kNoMessageParameter, nullptr)                                 \
-    X(kDidModifyMeshBounds, "OnDidModifyMeshBounds", 0, kNoMessageParameter, nullptr)                           \
-    X(kDidModifyMesh, "OnDidModifyMesh", 0, kNoMessageParameter, nullptr)                                       \
-    X(kLayerChanged, "OnLayersChanged", 0, kNoMessageParameter, nullptr)                                        \
-    X(kDestroyedComponentNotification, "OnDestroyedComponent", 2, kNoMessageParameter, nullptr)                 \
-    X(kDidAddComponent, "OnDidAddComponent", 0, kComponentMessageParameter, nullptr)                            \
-    X(kBecameVisible, "OnBecameVisible", 1, kNoMessageParameter, nullptr)                                       \
-    X(kBecameInvisible, "OnBecameInvisible", 1, kNoMessageParameter, nullptr)                                   \
-    X(kOnWillRenderObject, "OnWillRenderObject", 5, kNoMessageParameter, nullptr)                               \
-    X(kPreCull, "OnPreCull", 5, kNoMessageParameter, nullptr)                                                   \
-    X(kPostRender, "OnPostRender", 5, kNoMessageParameter, nullptr)                                             \
-    X(kPreRender, "OnPreRender", 5, kNoMessageParameter, nullptr)                                               \
-    X(kControllerColliderHit, "OnControllerColliderHit", 1, kControllerHitMessageParameter, nullptr)            \
-    X(kForceRecreateCollider, "ForceRecreateCollider", 0, kNoMessageParameter, nullptr)                         \
-    X(kShiftLightmapIndex, "ShiftLightmapIndex", 1, kIntMessageParameter, nullptr)                              \
-    X(kServerInitialized, "OnServerInitialized", 1, kIntMessageParameter, "NetworkPlayer")                      \
-    X(kPlayerConnected, "OnPlayerConnected", 1, kIntMessageParameter, "NetworkPlayer")                          \
-    X(kConnectedToServer, "OnConnectedToServer", 1, kNoMessageParameter, nullptr)                               \
-    X(kPlayerDisconnected, "OnPlayerDisconnected", 1, kIntMessageParameter, "NetworkPlayer")                    \
-    X(kDisconnectedFromServer, "OnDisconnectedFromServer", 1, kIntMessageParameter, "NetworkDisconnection")     \
-    X(kFailedToConnect, "OnFailedToConnect", 1, kIntMessageParameter, "NetworkConnectionError")                 \
-    X(kFailedToConnectToMasterServer, "OnFailedToConnectToMasterServer", 1, kIntMessageParameter,               \
-      "NetworkConnectionError")                                                                                 \
-    X(kDisconnectedFromMasterServer, "OnDisconnectedFromMasterServer", 1, kIntMessageParameter,                 \
-      "NetworkDisconnection")                                                                                   \
-    X(kMasterServerEvent, "OnMasterServerEvent", 1, kIntMessageParameter, "MasterServerEvent")                  \
-    X(kLevelWasLoaded, "OnLevelWasLoaded", 1, kIntMessageParameter, nullptr)                                    \
-    X(kPlayerPause, "OnApplicationPause", 1, kBoolMessageParameter, nullptr)                                    \
-    X(kPlayerFocus, "OnApplicationFocus", 1, kBoolMessageParameter, nullptr)                                    \
-    X(kPlayerQuit, "OnApplicationQuit", 1, kNoMessageParameter, nullptr)                                        \
-    X(kTerrainChanged, "OnTerrainChanged", 1, kIntMessageParameter, "TerrainChangedFlags")                      \
+#define VEZUD_ENGINE_MESSAGES(X)                                                                                       \
+    X(kOnTriggerEnter, "OnTriggerEnter", 1, kColliderMessageParameter, nullptr)                                        \
+    X(kOnTriggerExit, "OnTriggerExit", 1, kColliderMessageParameter, nullptr)                                          \
+    X(kOnTriggerStay, "OnTriggerStay", 1, kColliderMessageParameter, nullptr)                                          \
+    X(kOnCollisionEnter, "OnCollisionEnter", 1, kCollisionMessageParameter, nullptr)                                   \
+    X(kOnCollisionExit, "OnCollisionExit", 1, kCollisionMessageParameter, nullptr)                                     \
+    X(kOnCollisionStay, "OnCollisionStay", 1, kCollisionMessageParameter, nullptr)                                     \
+    X(kOnJointBreak, "OnJointBreak", 1, kFloatMessageParameter, nullptr)                                               \
+    X(kTransformChanged, "OnTransformChanged", 0, kIntMessageParameter, nullptr)                                       \
+    X(kParticleCollisionEvent, "OnParticleCollision", 1, kGameObjectMessageParameter, nullptr)                         \
+    X(kDidModifyMeshValidity, "OnDidModifyMeshValidity", 0, kNoMessageParameter, nullptr)                              \
+    X(kDidDeleteMesh, "OnDidModifyMeshDelete", 0, kNoMessageParameter, nullptr)                                        \
+    X(kDidModifyMeshBounds, "OnDidModifyMeshBounds", 0, kNoMessageParameter, nullptr)                                  \
+    X(kDidModifyMesh, "OnDidModifyMesh", 0, kNoMessageParameter, nullptr)                                              \
+    X(kLayerChanged, "OnLayersChanged", 0, kNoMessageParameter, nullptr)                                               \
+    X(kDestroyedComponentNotification, "OnDestroyedComponent", 2, kNoMessageParameter, nullptr)                        \
+    X(kDidAddComponent, "OnDidAddComponent", 0, kComponentMessageParameter, nullptr)                                   \
+    X(kBecameVisible, "OnBecameVisible", 1, kNoMessageParameter, nullptr)                                              \
+    X(kBecameInvisible, "OnBecameInvisible", 1, kNoMessageParameter, nullptr)                                          \
+    X(kOnWillRenderObject, "OnWillRenderObject", 5, kNoMessageParameter, nullptr)                                      \
+    X(kPreCull, "OnPreCull", 5, kNoMessageParameter, nullptr)                                                          \
+    X(kPostRender, "OnPostRender", 5, kNoMessageParameter, nullptr)                                                    \
+    X(kPreRender, "OnPreRender", 5, kNoMessageParameter, nullptr)                                                      \
+    X(kControllerColliderHit, "OnControllerColliderHit", 1, kControllerHitMessageParameter, nullptr)                   \
+    X(kForceRecreateCollider, "ForceRecreateCollider", 0, kNoMessageParameter, nullptr)                                \
+    X(kShiftLightmapIndex, "ShiftLightmapIndex", 1, kIntMessageParameter, nullptr)                                     \
+    X(kServerInitialized, "OnServerInitialized", 1, kIntMessageParameter, "NetworkPlayer")                             \
+    X(kPlayerConnected, "OnPlayerConnected", 1, kIntMessageParameter, "NetworkPlayer")                                 \
+    X(kConnectedToServer, "OnConnectedToServer", 1, kNoMessageParameter, nullptr)                                      \
+    X(kPlayerDisconnected, "OnPlayerDisconnected", 1, kIntMessageParameter, "NetworkPlayer")                           \
+    X(kDisconnectedFromServer, "OnDisconnectedFromServer", 1, kIntMessageParameter, "NetworkDisconnection")            \
+    X(kFailedToConnect, "OnFailedToConnect", 1, kIntMessageParameter, "NetworkConnectionError")                        \
+    X(kFailedToConnectToMasterServer, "OnFailedToConnectToMasterServer", 1, kIntMessageParameter,                      \
+      "NetworkConnectionError")                                                                                        \
+    X(kDisconnectedFromMasterServer, "OnDisconnectedFromMasterServer", 1, kIntMessageParameter,                        \
+      "NetworkDisconnection")                                                                                          \
+    X(kMasterServerEvent, "OnMasterServerEvent", 1, kIntMessageParameter, "MasterServerEvent")                         \
+    X(kLevelWasLoaded, "OnLevelWasLoaded", 1, kIntMessageParameter, nullptr)                                           \
+    X(kPlayerPause, "OnApplicationPause", 1, kBoolMessageParameter, nullptr)                                           \
+    X(kPlayerFocus, "OnApplicationFocus", 1, kBoolMessageParameter, nullptr)                                           \
+    X(kPlayerQuit, "OnApplicationQuit", 1, kNoMessageParameter, nullptr)                                               \
+    X(kTerrainChanged, "OnTerrainChanged", 1, kIntMessageParameter, "TerrainChangedFlags")                             \
     X(kSetLightmapIndex, "SetLightmapIndex", 1, kIntMessageParameter, nullptr)
 
 #define VEZUD_DECLARE_MESSAGE(identifier, name, options, parameter, scriptName) extern MessageIdentifier identifier;

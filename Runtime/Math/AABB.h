@@ -10,7 +10,11 @@ public:
     Vector3f m_Extent;
 
     AABB() = default;
-    AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
+    AABB(const Vector3f& center, const Vector3f& extent)
+        : m_Center(center)
+        , m_Extent(extent)
+    {
+    }
     bool operator==(const AABB& b) const { return m_Center == b.m_Center && m_Extent == b.m_Extent; }
 
     Vector3f GetMin() const { return m_Center - m_Extent; }
@@ -25,7 +29,11 @@ public:
     Vector3f m_Max;
 
     MinMaxBounds() = default;
-    MinMaxBounds(const Vector3f& min, const Vector3f& max) : m_Min(min), m_Max(max) {}
+    MinMaxBounds(const Vector3f& min, const Vector3f& max)
+        : m_Min(min)
+        , m_Max(max)
+    {
+    }
 
     Vector3f GetCenter() const { return (m_Min + m_Max) * 0.5F; }
     Vector3f GetExtent() const { return (m_Max - m_Min) * 0.5F; }

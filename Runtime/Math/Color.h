@@ -8,8 +8,20 @@ struct ColorRGBA
 {
     UInt8 r, g, b, a;
 
-    constexpr ColorRGBA() : r(0), g(0), b(0), a(0) {}
-    constexpr ColorRGBA(UInt8 inR, UInt8 inG, UInt8 inB, UInt8 inA) : r(inR), g(inG), b(inB), a(inA) {}
+    constexpr ColorRGBA()
+        : r(0)
+        , g(0)
+        , b(0)
+        , a(0)
+    {
+    }
+    constexpr ColorRGBA(UInt8 inR, UInt8 inG, UInt8 inB, UInt8 inA)
+        : r(inR)
+        , g(inG)
+        , b(inB)
+        , a(inA)
+    {
+    }
     bool operator==(const ColorRGBA& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA& c) const { return !(*this == c); }
 };
@@ -19,8 +31,20 @@ struct ColorRGBAf
 {
     float r, g, b, a;
 
-    constexpr ColorRGBAf() : r(0.0F), g(0.0F), b(0.0F), a(0.0F) {}
-    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0F) : r(inR), g(inG), b(inB), a(inA) {}
+    constexpr ColorRGBAf()
+        : r(0.0F)
+        , g(0.0F)
+        , b(0.0F)
+        , a(0.0F)
+    {
+    }
+    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0F)
+        : r(inR)
+        , g(inG)
+        , b(inB)
+        , a(inA)
+    {
+    }
     bool operator==(const ColorRGBAf& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBAf& c) const { return !(*this == c); }
 

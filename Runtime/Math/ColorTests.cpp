@@ -26,9 +26,9 @@ TEST(ColorGradient, Evaluate)
     g.alphaTimes[1] = 65535;
     g.colorKeyCount = 2;
     g.alphaKeyCount = 2;
-    EXPECT_EQ(g.Evaluate(-1.0F), ColorRGBA(255, 0, 0, 0));   // before the first key
-    EXPECT_EQ(g.Evaluate(2.0F), ColorRGBA(0, 0, 255, 255));  // after the last
-    EXPECT_EQ(g.Evaluate(16384 / 65535.0F).r, 255);          // at a key's time
+    EXPECT_EQ(g.Evaluate(-1.0F), ColorRGBA(255, 0, 0, 0));  // before the first key
+    EXPECT_EQ(g.Evaluate(2.0F), ColorRGBA(0, 0, 255, 255)); // after the last
+    EXPECT_EQ(g.Evaluate(16384 / 65535.0F).r, 255);         // at a key's time
     const ColorRGBA middle = g.Evaluate(0.5F);
     EXPECT_NEAR(middle.r, 128, 1);
     EXPECT_NEAR(middle.b, 128, 1);

@@ -19,8 +19,7 @@ inline float InvSqrt(float v)
     return 1.0F / std::sqrt(v);
 }
 
-template<class T>
-inline T Clamp(T value, T low, T high)
+template <class T> inline T Clamp(T value, T low, T high)
 {
     return value < low ? low : (value > high ? high : value);
 }

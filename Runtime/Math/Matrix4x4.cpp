@@ -198,8 +198,8 @@ void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
     out.CopyFrom(result);
 }
 
-void MultiplyMatrixArrayWithBase(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b,
-                                 Matrix4x4f* out, int count)
+void MultiplyMatrixArrayWithBase(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                 int count)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -309,8 +309,7 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float tolera
 
 namespace
 {
-template<class T>
-T* Advance(T* pointer, size_t stride)
+template <class T> T* Advance(T* pointer, size_t stride)
 {
     typedef typename std::conditional<std::is_const<T>::value, const char, char>::type Byte;
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(pointer) + stride);

@@ -94,8 +94,8 @@ public:
 // Rows 0..2 from the 3x4 parts (row 3 of a and b taken as (0, 0, 0, 1)); row 3 of out = (0, 0, 0, 1).
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
 // out[i] = base * a[i] * b[i].
-void MultiplyMatrixArrayWithBase(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b,
-                                 Matrix4x4f* out, int count);
+void MultiplyMatrixArrayWithBase(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                 int count);
 
 // General inverse; in and out may be the same. False and all zeros when singular (an exact zero pivot).
 bool InvertMatrix4x4Full(const float* in, float* out);

@@ -55,8 +55,7 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 namespace
 {
 // Fills (row, column) through a setter shared by the 3x3 and the 4x4 form.
-template<class Set>
-void FillRotation(const Quaternionf& q, Set set)
+template <class Set> void FillRotation(const Quaternionf& q, Set set)
 {
     const float x2 = q.x * 2.0F, y2 = q.y * 2.0F, z2 = q.z * 2.0F;
     const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;

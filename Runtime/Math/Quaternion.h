@@ -11,8 +11,20 @@ class Quaternionf
 public:
     float x, y, z, w;
 
-    constexpr Quaternionf() : x(0.0F), y(0.0F), z(0.0F), w(1.0F) {}
-    constexpr Quaternionf(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
+    constexpr Quaternionf()
+        : x(0.0F)
+        , y(0.0F)
+        , z(0.0F)
+        , w(1.0F)
+    {
+    }
+    constexpr Quaternionf(float inX, float inY, float inZ, float inW)
+        : x(inX)
+        , y(inY)
+        , z(inZ)
+        , w(inW)
+    {
+    }
 
     static constexpr Quaternionf identity() { return Quaternionf(0.0F, 0.0F, 0.0F, 1.0F); }
 

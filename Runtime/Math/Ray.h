@@ -9,6 +9,10 @@ struct Ray
     Vector3f direction;
 
     Ray() = default;
-    Ray(const Vector3f& inOrigin, const Vector3f& inDirection) : origin(inOrigin), direction(inDirection) {}
+    Ray(const Vector3f& inOrigin, const Vector3f& inDirection)
+        : origin(inOrigin)
+        , direction(inDirection)
+    {
+    }
     Vector3f GetPoint(float distance) const { return origin + direction * distance; }
 };

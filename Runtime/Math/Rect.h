@@ -7,9 +7,18 @@ struct Rectf
 {
     float x, y, width, height;
 
-    constexpr Rectf() : x(0.0F), y(0.0F), width(0.0F), height(0.0F) {}
+    constexpr Rectf()
+        : x(0.0F)
+        , y(0.0F)
+        , width(0.0F)
+        , height(0.0F)
+    {
+    }
     constexpr Rectf(float inX, float inY, float inWidth, float inHeight)
-        : x(inX), y(inY), width(inWidth), height(inHeight)
+        : x(inX)
+        , y(inY)
+        , width(inWidth)
+        , height(inHeight)
     {
     }
     bool operator==(const Rectf& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }

@@ -7,8 +7,16 @@ class Vector2f
 public:
     float x, y;
 
-    constexpr Vector2f() : x(0.0F), y(0.0F) {}
-    constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
+    constexpr Vector2f()
+        : x(0.0F)
+        , y(0.0F)
+    {
+    }
+    constexpr Vector2f(float inX, float inY)
+        : x(inX)
+        , y(inY)
+    {
+    }
 
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }

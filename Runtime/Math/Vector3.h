@@ -7,9 +7,24 @@ class Vector3f
 public:
     float x, y, z;
 
-    constexpr Vector3f() : x(0.0F), y(0.0F), z(0.0F) {}
-    constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
-    explicit Vector3f(const float* array) : x(array[0]), y(array[1]), z(array[2]) {}
+    constexpr Vector3f()
+        : x(0.0F)
+        , y(0.0F)
+        , z(0.0F)
+    {
+    }
+    constexpr Vector3f(float inX, float inY, float inZ)
+        : x(inX)
+        , y(inY)
+        , z(inZ)
+    {
+    }
+    explicit Vector3f(const float* array)
+        : x(array[0])
+        , y(array[1])
+        , z(array[2])
+    {
+    }
 
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }

@@ -7,8 +7,20 @@ class Vector4f
 public:
     float x, y, z, w;
 
-    constexpr Vector4f() : x(0.0F), y(0.0F), z(0.0F), w(0.0F) {}
-    constexpr Vector4f(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
+    constexpr Vector4f()
+        : x(0.0F)
+        , y(0.0F)
+        , z(0.0F)
+        , w(0.0F)
+    {
+    }
+    constexpr Vector4f(float inX, float inY, float inZ, float inW)
+        : x(inX)
+        , y(inY)
+        , z(inZ)
+        , w(inW)
+    {
+    }
 
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }

@@ -13,7 +13,8 @@ void ReportFailure(const char* verb)
 }
 } // namespace
 
-Semaphore::Semaphore() : m_Valid(true)
+Semaphore::Semaphore()
+    : m_Valid(true)
 {
     if (sem_init(&m_Semaphore, 0, 0) != 0)
     {

@@ -108,7 +108,8 @@ TEST(Thread, PriorityStoredBeforeStartAndUnknownValuesGiveTheMinimum)
     Thread thread;
     thread.SetPriority(Thread::kLowPriority);
     thread.Run(
-        [](void* data) -> void* {
+        [](void* data) -> void*
+        {
             Thread* self = static_cast<Thread*>(data);
             while (!self->IsQuitSignaled())
                 Thread::Sleep(0.001);
@@ -134,10 +135,12 @@ TEST(Semaphore, CountsSignalsAcrossThreads)
     semaphore.WaitForSignal();
     semaphore.WaitForSignal(); // both signals counted
     std::atomic<int> woken{0};
-    std::thread waiter([&] {
-        semaphore.WaitForSignal();
-        woken.store(1);
-    });
+    std::thread waiter(
+        [&]
+        {
+            semaphore.WaitForSignal();
+            woken.store(1);
+        });
     semaphore.Signal();
     waiter.join();
     EXPECT_EQ(woken.load(), 1);

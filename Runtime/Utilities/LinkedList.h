@@ -7,7 +7,11 @@
 class ListElement
 {
 public:
-    ListElement() : m_Prev(nullptr), m_Next(nullptr) {}
+    ListElement()
+        : m_Prev(nullptr)
+        , m_Next(nullptr)
+    {
+    }
     ~ListElement() { RemoveFromList(); }
     ListElement(const ListElement&) = delete;
     ListElement& operator=(const ListElement&) = delete;
@@ -39,17 +43,18 @@ public:
     }
 
 protected:
-    template<class T>
-    friend class ListHead;
+    template <class T> friend class ListHead;
     ListElement* m_Prev;
     ListElement* m_Next;
 };
 
-template<class T>
-class ListNode : public ListElement
+template <class T> class ListNode : public ListElement
 {
 public:
-    explicit ListNode(T* data = nullptr) : m_Data(data) {}
+    explicit ListNode(T* data = nullptr)
+        : m_Data(data)
+    {
+    }
     T* GetData() const { return m_Data; }
     void SetData(T* data) { m_Data = data; }
     ListNode* GetNextNode() const { return static_cast<ListNode*>(m_Next); }
@@ -61,8 +66,7 @@ private:
     T* m_Data;
 };
 
-template<class T>
-class ListHead
+template <class T> class ListHead
 {
 public:
     typedef ListNode<T> Node;
@@ -133,7 +137,10 @@ public:
     class iterator
     {
     public:
-        explicit iterator(ListElement* node) : m_Node(node) {}
+        explicit iterator(ListElement* node)
+            : m_Node(node)
+        {
+        }
         Node& operator*() const { return *static_cast<Node*>(m_Node); }
         Node* operator->() const { return static_cast<Node*>(m_Node); }
         iterator& operator++()

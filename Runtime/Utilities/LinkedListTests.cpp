@@ -8,7 +8,11 @@ namespace
 {
 struct Item
 {
-    explicit Item(int v) : value(v), node(this) {}
+    explicit Item(int v)
+        : value(v)
+        , node(this)
+    {
+    }
     int value;
     ListNode<Item> node;
 };

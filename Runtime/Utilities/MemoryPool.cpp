@@ -95,9 +95,9 @@ void MemoryPool::AllocNewBubble()
     if (m_BubbleCount == m_BubbleCapacity)
     {
         int capacity = m_BubbleCapacity == 0 ? 1 : m_BubbleCapacity * 2;
-        void** bubbles = static_cast<void**>(ReallocateWithLabel(m_Bubbles, sizeof(void*) * capacity, 16, m_Label,
-                                                                 kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
-                                                                 __LINE__));
+        void** bubbles =
+            static_cast<void**>(ReallocateWithLabel(m_Bubbles, sizeof(void*) * capacity, 16, m_Label,
+                                                    kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (bubbles == nullptr)
         {
             DeallocateWithLabel(bubble, m_Label);
@@ -118,7 +118,8 @@ void MemoryPool::AllocNewBubble()
 
 struct NodePool
 {
-    NodePool(size_t nodeSize, MemoryLabel label) : pool(true, "mempoolalloc", static_cast<int>(nodeSize), 32768, label)
+    NodePool(size_t nodeSize, MemoryLabel label)
+        : pool(true, "mempoolalloc", static_cast<int>(nodeSize), 32768, label)
     {
     }
     Mutex mutex;

@@ -54,8 +54,7 @@ MemoryPool& GetNodePoolMemoryPool(NodePool* pool);
 
 // Container allocator: single-node requests come from the pool of that node size, the rest from the
 // general allocator under the same label.
-template<class T, MemoryLabel Label = kMemPoolAlloc>
-class MemoryPoolAllocator
+template <class T, MemoryLabel Label = kMemPoolAlloc> class MemoryPoolAllocator
 {
 public:
     typedef T value_type;
@@ -66,15 +65,13 @@ public:
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
 
-    template<class U>
-    struct rebind
+    template <class U> struct rebind
     {
         typedef MemoryPoolAllocator<U, Label> other;
     };
 
     MemoryPoolAllocator() = default;
-    template<class U>
-    MemoryPoolAllocator(const MemoryPoolAllocator<U, Label>&) {}
+    template <class U> MemoryPoolAllocator(const MemoryPoolAllocator<U, Label>&) {}
 
     T* allocate(size_t count, const void* = nullptr)
     {
@@ -98,8 +95,6 @@ public:
         return s_Pool;
     }
 
-    template<class U>
-    bool operator==(const MemoryPoolAllocator<U, Label>&) const { return true; }
-    template<class U>
-    bool operator!=(const MemoryPoolAllocator<U, Label>&) const { return false; }
+    template <class U> bool operator==(const MemoryPoolAllocator<U, Label>&) const { return true; }
+    template <class U> bool operator!=(const MemoryPoolAllocator<U, Label>&) const { return false; }
 };

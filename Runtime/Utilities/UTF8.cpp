@@ -48,7 +48,8 @@ bool IsLegalSequence(const UInt8* sequence, int length)
             if (second > 0x8F)
                 return false;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (lead >= 0x80 && lead < 0xC2)

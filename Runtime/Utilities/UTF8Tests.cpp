@@ -25,14 +25,14 @@ TEST(UTF8, DecodeUnits)
         {{0x41, 0xC3, 0xA9}, kUTF8Converted, {0x41, 0x00E9}, 3},
         {{0xF0, 0x9F, 0x98, 0x80}, kUTF8Converted, {0xD83D, 0xDE00}, 4},
         {{0xE2, 0x82, 0xAC}, kUTF8Converted, {0x20AC}, 3},
-        {{0x41, 0xED, 0xA0, 0x80}, kUTF8SourceIllegal, {0x41}, 1},  // an encoded surrogate
-        {{0xC0, 0x80}, kUTF8SourceIllegal, {}, 0},                  // overlong zero
-        {{0xE0, 0x80, 0x80}, kUTF8SourceIllegal, {}, 0},            // overlong
-        {{0xF4, 0x90, 0x80, 0x80}, kUTF8SourceIllegal, {}, 0},      // above U+10FFFF
-        {{0x80}, kUTF8SourceIllegal, {}, 0},                        // lone trailing byte
-        {{0xC3, 0x41}, kUTF8SourceIllegal, {}, 0},                  // lead without its trailer
+        {{0x41, 0xED, 0xA0, 0x80}, kUTF8SourceIllegal, {0x41}, 1},   // an encoded surrogate
+        {{0xC0, 0x80}, kUTF8SourceIllegal, {}, 0},                   // overlong zero
+        {{0xE0, 0x80, 0x80}, kUTF8SourceIllegal, {}, 0},             // overlong
+        {{0xF4, 0x90, 0x80, 0x80}, kUTF8SourceIllegal, {}, 0},       // above U+10FFFF
+        {{0x80}, kUTF8SourceIllegal, {}, 0},                         // lone trailing byte
+        {{0xC3, 0x41}, kUTF8SourceIllegal, {}, 0},                   // lead without its trailer
         {{0xF8, 0x88, 0x80, 0x80, 0x80}, kUTF8SourceIllegal, {}, 0}, // five bytes
-        {{0x41, 0xE2, 0x82}, kUTF8SourceExhausted, {0x41}, 1},      // truncated
+        {{0x41, 0xE2, 0x82}, kUTF8SourceExhausted, {0x41}, 1},       // truncated
         {{0xF0}, kUTF8SourceExhausted, {}, 0},
     };
     for (const DecodeCase& c : cases)

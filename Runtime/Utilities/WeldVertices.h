@@ -20,7 +20,7 @@ inline UInt32 VertexPositionHash(const Vector3f& v)
 // Removes duplicate positions (exact float equality) from vertices in place and rewrites indices through
 // remap. Unique vertices keep the order of their first occurrences. False, with the vertex and index arrays
 // unchanged (remap then holds the identity), when every vertex was unique.
-template<class VertexArray, class IndexArray, class RemapArray>
+template <class VertexArray, class IndexArray, class RemapArray>
 bool WeldVertices(VertexArray& vertices, IndexArray& indices, RemapArray& remap)
 {
     const int count = static_cast<int>(vertices.size());

@@ -126,16 +126,21 @@ UInt32 ReleaseType(char letter)
     switch (letter)
     {
     case 'd':
-    case 'D': return 1;
+    case 'D':
+        return 1;
     case 'a':
-    case 'A': return 2;
+    case 'A':
+        return 2;
     case 'b':
-    case 'B': return 3;
+    case 'B':
+        return 3;
     case 'f':
     case 'F':
     case 'r':
-    case 'R': return 4;
-    default: return 0;
+    case 'R':
+        return 4;
+    default:
+        return 0;
     }
 }
 } // namespace
