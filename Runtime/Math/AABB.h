@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include "Runtime/Math/Vector3.h"
 
 // Axis-aligned box as centre and half-size per axis.
@@ -8,6 +10,13 @@ class AABB
 public:
     Vector3f m_Center;
     Vector3f m_Extent;
+
+    VEZUD_MATH_SERIALIZE_TYPE("AABB", false)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
 
     AABB() = default;
     AABB(const Vector3f& center, const Vector3f& extent)

@@ -1,12 +1,29 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/Types.h"
 
 // The 4-byte colour of serialized data and vertex colours: r, g, b, a in that memory order.
 struct ColorRGBA
 {
-    UInt8 r, g, b, a;
+    union
+    {
+        struct
+        {
+            UInt8 r, g, b, a;
+        };
+        UInt32 rgba; // the four bytes as one word, for serialization
+    };
+
+    // One 32-bit field "rgba".
+    VEZUD_MATH_SERIALIZE_TYPE("ColorRGBA", false)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(rgba, "rgba", 1);
+    }
 
     constexpr ColorRGBA()
         : r(0)
@@ -30,6 +47,15 @@ struct ColorRGBA
 struct ColorRGBAf
 {
     float r, g, b, a;
+
+    VEZUD_MATH_SERIALIZE_TYPE("ColorRGBA", true)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r", 1);
+        transfer.Transfer(g, "g", 1);
+        transfer.Transfer(b, "b", 1);
+        transfer.Transfer(a, "a", 1);
+    }
 
     constexpr ColorRGBAf()
         : r(0.0F)

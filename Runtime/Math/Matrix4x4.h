@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include <cstddef>
 
 #include "Runtime/Math/Matrix3x3.h"
@@ -35,6 +37,17 @@ class Matrix4x4f
 {
 public:
     float m_Data[16];
+
+    // Serialized row by row ("e00", "e01", ... "e33") while memory is column by column.
+    VEZUD_MATH_SERIALIZE_TYPE("Matrix4x4f", false)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                transfer.Transfer(m_Data[r + 4 * c], kNames[r * 4 + c]);
+    }
 
     Matrix4x4f() { SetIdentity(); }
     explicit Matrix4x4f(const float data[16]) { CopyFrom(data); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include "Runtime/Math/Vector3.h"
 
 class Matrix3x3f;
@@ -10,6 +12,15 @@ class Quaternionf
 {
 public:
     float x, y, z, w;
+
+    VEZUD_MATH_SERIALIZE_TYPE("Quaternionf", true)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 
     constexpr Quaternionf()
         : x(0.0F)

@@ -1,11 +1,23 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include <algorithm>
 
 // x, y is the minimum corner.
 struct Rectf
 {
     float x, y, width, height;
+
+    VEZUD_MATH_SERIALIZE_TYPE("Rectf", false)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
 
     constexpr Rectf()
         : x(0.0F)

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include "Runtime/Math/FloatConversion.h"
 
 class Vector2f
 {
 public:
     float x, y;
+
+    VEZUD_MATH_SERIALIZE_TYPE("Vector2f", true)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
 
     constexpr Vector2f()
         : x(0.0F)

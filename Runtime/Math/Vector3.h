@@ -1,11 +1,21 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include "Runtime/Math/FloatConversion.h"
 
 class Vector3f
 {
 public:
     float x, y, z;
+
+    VEZUD_MATH_SERIALIZE_TYPE("Vector3f", true)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
 
     constexpr Vector3f()
         : x(0.0F)

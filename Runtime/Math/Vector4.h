@@ -1,11 +1,22 @@
 #pragma once
 
+#include "Runtime/Math/SerializeType.h"
+
 #include "Runtime/Math/FloatConversion.h"
 
 class Vector4f
 {
 public:
     float x, y, z, w;
+
+    VEZUD_MATH_SERIALIZE_TYPE("Vector4f", true)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 
     constexpr Vector4f()
         : x(0.0F)
