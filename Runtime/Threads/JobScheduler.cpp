@@ -16,6 +16,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount)
     , m_Workers(nullptr)
     , m_NextSerial(0)
     , m_Quit(false)
+    , m_JobPool(false, "JobScheduler", sizeof(Job), 16384, kMemDefault)
 {
     if (m_WorkerCount < 0)
         m_WorkerCount = 0;
@@ -49,10 +50,7 @@ JobScheduler::~JobScheduler()
         // Jobs never waited for are dropped with their group.
         JobGroup& group = m_Groups[i];
         while (Job* job = TakeFromGroup(group))
-        {
-            job->node.RemoveFromList();
-            VezudDelete(job, kMemDefault);
-        }
+            FreeJob(job);
         group.~JobGroup();
     }
     VEZUD_FREE(kMemDefault, m_Groups);
@@ -92,14 +90,21 @@ bool JobScheduler::SubmitJob(JobGroupID group, JobFunction function, void* userD
         ErrorString("Invalid job group ID");
         return false;
     }
-    Job* job = VEZUD_NEW(Job, kMemDefault)();
-    job->node.SetData(job);
-    job->function = function;
-    job->userData = userData;
-    job->result = result;
-    job->group = &m_Groups[group];
     {
         Mutex::AutoLock lock(m_Mutex);
+        void* memory = m_JobPool.Allocate(sizeof(Job));
+        if (memory == nullptr)
+        {
+            // Out of memory: the job still runs, here.
+            RunAtOnce(function, userData, result);
+            return true;
+        }
+        Job* job = new (memory) Job();
+        job->node.SetData(job);
+        job->function = function;
+        job->userData = userData;
+        job->result = result;
+        job->group = &m_Groups[group];
         job->serial = m_NextSerial++;
         m_Groups[group].pending.PushBack(job->node);
     }
@@ -178,12 +183,17 @@ void JobScheduler::RunJob(Job* job)
         std::atomic_thread_fence(std::memory_order_seq_cst);
         *job->result = value;
     }
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        job->node.RemoveFromList();
-        job->group->done.Signal();
-    }
-    VezudDelete(job, kMemDefault);
+    Mutex::AutoLock lock(m_Mutex);
+    JobGroup* group = job->group;
+    FreeJob(job);
+    group->done.Signal();
+}
+
+// Under the mutex.
+void JobScheduler::FreeJob(Job* job)
+{
+    job->~Job();
+    m_JobPool.Deallocate(job);
 }
 
 void* JobScheduler::WorkerLoop(void* data)

@@ -6,6 +6,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/Types.h"
 
 // Runs small jobs on the "VezudWorker" threads. The main thread opens a group, submits jobs to it and
@@ -59,6 +60,7 @@ private:
     Job* TakeNextJob();
     Job* TakeFromGroup(JobGroup& group);
     void RunJob(Job* job);
+    void FreeJob(Job* job);
     static void RunAtOnce(JobFunction function, void* userData, int* result);
 
     JobGroup* m_Groups;
@@ -70,6 +72,8 @@ private:
 
     Mutex m_Mutex;
     Semaphore m_WorkerSemaphore;
+    // Jobs come and go at high rates: taken from a pool under the scheduler mutex.
+    MemoryPool m_JobPool;
 };
 
 // The engine's scheduler, null until created at the graphics start-up.
