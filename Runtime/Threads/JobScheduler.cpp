@@ -142,6 +142,10 @@ void JobScheduler::WaitForGroup(JobGroupID group)
             jobGroup.done.WaitForSignal();
             m_Mutex.Lock();
         }
+        // Jobs this thread ran signalled too: drop what is left so the count stays bounded.
+        while (jobGroup.done.TryWaitForSignal())
+        {
+        }
         m_Mutex.Unlock();
     }
     Mutex::AutoLock lock(m_Mutex);

@@ -40,6 +40,17 @@ void Semaphore::WaitForSignal()
         ReportFailure("wait on");
 }
 
+bool Semaphore::TryWaitForSignal()
+{
+    int result;
+    do
+        result = sem_trywait(&m_Semaphore);
+    while (result != 0 && errno == EINTR);
+    if (result != 0 && errno != EAGAIN)
+        ReportFailure("wait on");
+    return result == 0;
+}
+
 void Semaphore::Signal()
 {
     if (sem_post(&m_Semaphore) != 0)

@@ -12,6 +12,8 @@ public:
     Semaphore& operator=(const Semaphore&) = delete;
 
     void WaitForSignal();
+    // Takes one signal when there is one, without waiting.
+    bool TryWaitForSignal();
     void Signal();
 
 private:

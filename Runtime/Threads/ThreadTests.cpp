@@ -134,6 +134,9 @@ TEST(Semaphore, CountsSignalsAcrossThreads)
     semaphore.Signal();
     semaphore.WaitForSignal();
     semaphore.WaitForSignal(); // both signals counted
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.TryWaitForSignal());
     std::atomic<int> woken{0};
     std::thread waiter(
         [&]
