@@ -4,16 +4,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace
-{
-Matrix4x4f MakeIdentity()
-{
-    Matrix4x4f m;
-    return m;
-}
-} // namespace
-
-const Matrix4x4f Matrix4x4f::identity = MakeIdentity();
+// Constant-initialised: usable from any static initialiser.
+constinit const Matrix4x4f Matrix4x4f::identity(1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F,
+                                                0.0F, 0.0F, 0.0F, 1.0F);
 
 Matrix4x4f::Matrix4x4f(const Matrix3x3f& m)
 {

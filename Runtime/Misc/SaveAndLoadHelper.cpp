@@ -15,8 +15,8 @@ bool InitializeEngineCore()
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     RegisterAllClasses();
     InitializeClassRegistry();
-    ManagerContext::Instance().InitializeClassIDs();
     MessageHandlerInstance().NumberMessages();
+    ManagerContext::Instance().InitializeClassIDs();
     return true;
 }
 
