@@ -61,6 +61,8 @@ public:
     virtual void ReadBinary(BinaryReadTransfer& /*transfer*/) {}
     virtual void RemapReferences(ReferenceRemapTransfer& /*transfer*/) {}
     virtual void BuildTypeTree(TypeTreeTransfer& /*transfer*/) {}
+    // The root has no serialized fields; a class's transfer template starts with Super::Transfer.
+    template <class TransferFunction> void Transfer(TransferFunction& /*transfer*/) {}
 
     static int GetClassIDStatic() { return 0; }
     static const char* GetClassStringStatic() { return "Object"; }

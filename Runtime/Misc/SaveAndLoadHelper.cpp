@@ -4,6 +4,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -14,6 +16,8 @@ bool InitializeEngineCore()
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     RegisterAllClasses();
     InitializeClassRegistry();
+    MessageHandlerInstance().NumberMessages();
+    ManagerContext::Instance().InitializeClassIDs();
     ScreenManager::Create();
     return true;
 }
@@ -28,4 +32,5 @@ void CleanupEngine()
     ScreenManager::Destroy();
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
+    CleanupMessageIdentifiers();
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Threads/Thread.h"
 #include "Testing/LogCapture.h"
 
@@ -38,12 +40,18 @@ TEST(EngineStartup, CoreStartAndCleanup)
     EXPECT_EQ(GetClassIDCount(), 221);
     ASSERT_NE(GetScreenManagerPtr(), nullptr);
     EXPECT_EQ(ScreenManagerInstance().GetScreenOrientation(), 1);
+    EXPECT_EQ(ClassIDToName(9), "GameManager");
+    EXPECT_EQ(ClassIDToName(130), "NamedObject");
+    // No manager class is in this build yet; the messages are numbered.
+    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kTimeManager), -1);
+    EXPECT_EQ(kOnTriggerEnter.messageID, 33);
 
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(ProduceObject(Probe::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault), nullptr);
     CleanupEngine();
     EXPECT_EQ(Probe::s_Destroyed, 3);
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(MessageIdentifier::GetRegisteredMessages(), nullptr);
     EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->Name(), std::string("ALLOC_DEFAULT"));
     EXPECT_EQ(log.Text(), "");
 }

@@ -40,6 +40,34 @@ bool PersistentManager::IsObjectAvailable(SInt32 /*instanceID*/)
     return false;
 }
 
+void PersistentManager::InstanceIDToLocalFileReference(SInt32 /*instanceID*/,
+                                                       LocalSerializedObjectIdentifier& identifier)
+{
+    identifier = LocalSerializedObjectIdentifier();
+}
+
+SInt32 PersistentManager::LocalFileReferenceToInstanceID(const LocalSerializedObjectIdentifier& /*identifier*/)
+{
+    return 0;
+}
+
+void InstanceIDToLocalFileReference(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier)
+{
+    identifier = LocalSerializedObjectIdentifier();
+    if (instanceID == 0)
+        return;
+    if (PersistentManager* manager = PersistentManagerInstance())
+        manager->InstanceIDToLocalFileReference(instanceID, identifier);
+}
+
+SInt32 LocalFileReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier)
+{
+    if (identifier.localIdentifierInFile == 0)
+        return 0;
+    PersistentManager* manager = PersistentManagerInstance();
+    return manager != nullptr ? manager->LocalFileReferenceToInstanceID(identifier) : 0;
+}
+
 PersistentManager* PersistentManagerInstance()
 {
     return s_PersistentManager;

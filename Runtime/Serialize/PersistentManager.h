@@ -5,6 +5,14 @@
 
 class Object;
 
+// An object reference as a serialized file stores it: file ID 0 is the file itself, k its k-th
+// external file; path ID 0 is null.
+struct LocalSerializedObjectIdentifier
+{
+    SInt32 localSerializedFileIndex = 0;
+    SInt32 localIdentifierInFile = 0;
+};
+
 // Keeps the association of objects with serialized files and loads file objects on demand.
 // This holds what the object root needs of it; files and loading come with the serialized-file reader.
 class PersistentManager
@@ -21,6 +29,11 @@ public:
     virtual Object* LoadObjectThreaded(SInt32 instanceID);
     virtual bool IsObjectAvailable(SInt32 instanceID);
 
+    // Reference conversions of the file being read or written. Without a file table every
+    // reference is null: (0, 0) and instance ID 0.
+    virtual void InstanceIDToLocalFileReference(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier);
+    virtual SInt32 LocalFileReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier);
+
     void Lock() { m_Mutex.Lock(); }
     void Unlock() { m_Mutex.Unlock(); }
 
@@ -31,3 +44,7 @@ private:
 // The persistent manager of the process, or null before it is created.
 PersistentManager* PersistentManagerInstance();
 void SetPersistentManagerInstance(PersistentManager* manager);
+
+// Through the persistent manager of the process; null references without one.
+void InstanceIDToLocalFileReference(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier);
+SInt32 LocalFileReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier);

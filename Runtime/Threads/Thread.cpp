@@ -143,15 +143,23 @@ void Thread::WaitForExit(bool signalQuit)
     m_Running.store(false, std::memory_order_release);
 }
 
+Thread::SleepTime Thread::SecondsToSleepTime(double seconds)
+{
+    double whole = std::floor(seconds);
+    SleepTime time;
+    time.seconds = static_cast<long>(whole);
+    time.nanoseconds = static_cast<long>((seconds - whole) * 1000000.0) * 1000;
+    return time;
+}
+
 void Thread::Sleep(double seconds)
 {
-    timespec request;
-    double whole = std::floor(seconds);
-    request.tv_sec = static_cast<time_t>(whole);
-    long microseconds = static_cast<long>((seconds - whole) * 1000000.0);
-    request.tv_nsec = microseconds * 1000;
-    if (request.tv_sec < 0)
+    SleepTime time = SecondsToSleepTime(seconds);
+    if (time.seconds < 0)
         return;
+    timespec request;
+    request.tv_sec = static_cast<time_t>(time.seconds);
+    request.tv_nsec = time.nanoseconds;
     nanosleep(&request, nullptr);
 }
 

@@ -26,15 +26,25 @@ public:
 
     void Run(EntryFunction entry, void* userData, size_t stackSize = 0);
     void WaitForExit(bool signalQuit = false);
+    // Best effort: under Linux's normal time-sharing policy the minimum, maximum and initial priorities
+    // are all 0, so every priority maps to the same scheduling value there.
     void SetPriority(int priority);
     int GetPriority() const { return m_Priority; }
     void SetName(const char* name);
     const char* GetName() const { return m_Name; }
 
+    pthread_t GetHandle() const { return m_Thread; }
     bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
     bool IsQuitSignaled() const { return m_QuitRequested.load(std::memory_order_acquire); }
 
     static void Sleep(double seconds);
+    // What Sleep asks nanosleep for: whole seconds rounded down, the fraction cut to whole microseconds.
+    struct SleepTime
+    {
+        long seconds;
+        long nanoseconds;
+    };
+    static SleepTime SecondsToSleepTime(double seconds);
     static ThreadID GetCurrentThreadID();
     static bool IsCurrentThread(ThreadID id);
     static ThreadID GetMainThreadID() { return s_MainThreadID; }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
 
 TEST(Mutex, IsRecursiveAndLockedOnlyForOthers)
 {
@@ -82,4 +84,67 @@ TEST(Thread, MainThreadIdentity)
     bool other = true;
     std::thread([&] { other = Thread::CurrentThreadIsMainThread(); }).join();
     EXPECT_FALSE(other);
+}
+
+TEST(Thread, SleepTimeCutsTheFractionToMicroseconds)
+{
+    struct Case
+    {
+        double seconds;
+        long wholeSeconds;
+        long nanoseconds;
+    };
+    const Case cases[] = {{0.5, 0, 500000000}, {1.0000004, 1, 0}, {2.25, 2, 250000000}, {-0.5, -1, 500000000}};
+    for (const Case& c : cases)
+    {
+        Thread::SleepTime time = Thread::SecondsToSleepTime(c.seconds);
+        EXPECT_EQ(time.seconds, c.wholeSeconds) << c.seconds;
+        EXPECT_EQ(time.nanoseconds, c.nanoseconds) << c.seconds;
+    }
+}
+
+TEST(Thread, PriorityStoredBeforeStartAndUnknownValuesGiveTheMinimum)
+{
+    Thread thread;
+    thread.SetPriority(Thread::kLowPriority);
+    thread.Run(
+        [](void* data) -> void*
+        {
+            Thread* self = static_cast<Thread*>(data);
+            while (!self->IsQuitSignaled())
+                Thread::Sleep(0.001);
+            return nullptr;
+        },
+        &thread);
+    EXPECT_EQ(thread.GetPriority(), Thread::kLowPriority);
+    thread.SetPriority(3);
+    EXPECT_EQ(thread.GetPriority(), 3);
+    pthread_t handle = thread.GetHandle();
+    int policy = 0;
+    sched_param parameter = {};
+    ASSERT_EQ(pthread_getschedparam(handle, &policy, &parameter), 0);
+    EXPECT_EQ(parameter.sched_priority, sched_get_priority_min(policy));
+    thread.WaitForExit(true);
+}
+
+TEST(Semaphore, CountsSignalsAcrossThreads)
+{
+    Semaphore semaphore;
+    semaphore.Signal();
+    semaphore.Signal();
+    semaphore.WaitForSignal();
+    semaphore.WaitForSignal(); // both signals counted
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.TryWaitForSignal());
+    std::atomic<int> woken{0};
+    std::thread waiter(
+        [&]
+        {
+            semaphore.WaitForSignal();
+            woken.store(1);
+        });
+    semaphore.Signal();
+    waiter.join();
+    EXPECT_EQ(woken.load(), 1);
 }

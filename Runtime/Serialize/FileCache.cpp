@@ -1,0 +1,92 @@
+#include "Runtime/Serialize/FileCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t maxCachedBlocks)
+    : m_Path(PlainAbsolutePath(path))
+    , m_CacheSize(cacheSize)
+    , m_MaxCachedBlocks(maxCachedBlocks)
+    , m_FileSize(0)
+{
+    SInt64 length = PlainFileLength(m_Path);
+    if (length < 0 || !m_File.Open(m_Path))
+    {
+        ErrorString(Format("Could not open file %s for read", m_Path.c_str()));
+        return;
+    }
+    m_FileSize = size_t(length);
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    for (auto& entry : m_Blocks)
+        VEZUD_FREE(kMemFile, entry.second.data);
+    m_Blocks.clear();
+    m_File.Close();
+}
+
+size_t FileCacherRead::BlockLength(int block) const
+{
+    size_t start = size_t(block) * m_CacheSize;
+    return start < m_FileSize ? std::min(m_CacheSize, m_FileSize - start) : 0;
+}
+
+void FileCacherRead::DropLeastRecentlyUsed()
+{
+    BlockMap::iterator oldest = m_Blocks.end();
+    for (BlockMap::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+        if (it->second.lockCount == 0 && (oldest == m_Blocks.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    if (oldest == m_Blocks.end())
+        return;
+    VEZUD_FREE(kMemFile, oldest->second.data);
+    m_Blocks.erase(oldest);
+}
+
+void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
+{
+    BlockMap::iterator it = m_Blocks.find(block);
+    if (it == m_Blocks.end())
+    {
+        if (m_Blocks.size() >= m_MaxCachedBlocks)
+            DropLeastRecentlyUsed();
+        CacheBlock entry;
+        entry.data = static_cast<UInt8*>(VEZUD_MALLOC(kMemFile, m_CacheSize));
+        entry.lockCount = 0;
+        entry.lastUse = 0;
+        size_t length = BlockLength(block);
+        if (length > 0)
+        {
+            size_t done = m_File.ReadAt(UInt64(block) * m_CacheSize, entry.data, length);
+            if (done < length)
+                std::memset(entry.data + done, 0, length - done);
+        }
+        it = m_Blocks.emplace(block, entry).first;
+    }
+    it->second.lastUse = ++m_UseCounter;
+    ++it->second.lockCount;
+    *begin = it->second.data;
+    *end = it->second.data + BlockLength(block);
+}
+
+void FileCacherRead::UnlockCacheBlock(int block)
+{
+    BlockMap::iterator it = m_Blocks.find(block);
+    if (it == m_Blocks.end())
+        return;
+    if (--it->second.lockCount == 0 && m_Blocks.size() > m_MaxCachedBlocks)
+        DropLeastRecentlyUsed();
+}
+
+void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+{
+    if (position > m_FileSize || m_FileSize - position < size)
+        ErrorString("m_FileSize - position < size");
+    size_t done = m_File.ReadAt(position, destination, size);
+    if (done < size)
+        std::memset(static_cast<UInt8*>(destination) + done, 0, size - done);
+}

@@ -1,0 +1,62 @@
+#include "Testing/SerializeTestClasses.h"
+
+template <class TransferFunction> void TestMixedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Count);
+    TRANSFER(m_Speed);
+    TRANSFER(m_Mask);
+    TRANSFER(m_Weight);
+    TRANSFER(m_Small);
+    TRANSFER(m_Byte);
+    TRANSFER(m_Enabled);
+    transfer.Align();
+    TRANSFER(m_Layer);
+    TRANSFER(m_Time);
+    TRANSFER(m_Name);
+    TRANSFER(m_Values);
+    TRANSFER(m_Target);
+}
+IMPLEMENT_OBJECT_SERIALIZE(TestMixedObject)
+IMPLEMENT_OBJECT_CLASS(TestMixedObject)
+
+template <class TransferFunction> void TestNestedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Entries);
+    TRANSFER(m_Grid);
+    TRANSFER_WITH_FLAGS(m_Owner, kStrongPPtrMask);
+}
+IMPLEMENT_OBJECT_SERIALIZE(TestNestedObject)
+IMPLEMENT_OBJECT_CLASS(TestNestedObject)
+
+template <class TransferFunction> void TestBlobObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Name);
+    TRANSFER(m_Bytes);
+    UInt32 size = UInt32(m_Blob.size());
+    transfer.TransferTypeless(&size, "m_Blob");
+    if (transfer.IsReading())
+        m_Blob.resize(size);
+    transfer.TransferTypelessData(size, m_Blob.empty() ? nullptr : m_Blob.data());
+}
+IMPLEMENT_OBJECT_SERIALIZE(TestBlobObject)
+IMPLEMENT_OBJECT_CLASS(TestBlobObject)
+
+void RegisterSerializeTestClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterPlayerMaximumClassID();
+    RegisterClassLifecycleCallbacks(Object::GetClassIDStatic(), &Object::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(TestMixedObject::GetClassIDStatic(), &TestMixedObject::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(TestNestedObject::GetClassIDStatic(), &TestNestedObject::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(TestBlobObject::GetClassIDStatic(), &TestBlobObject::RegisterClass, nullptr,
+                                    nullptr);
+    InitializeClassRegistry();
+}
