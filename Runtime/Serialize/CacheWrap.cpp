@@ -22,7 +22,7 @@ UInt8* CacheWriterBase::GetAddressOfMemory()
     return nullptr;
 }
 
-void ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size)
+bool ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size)
 {
     UInt8* out = static_cast<UInt8*>(destination);
     size_t blockSize = source.GetCacheSize();
@@ -41,12 +41,13 @@ void ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t posi
         if (count == 0)
         {
             std::memset(out, 0, size);
-            return;
+            return false;
         }
         out += count;
         position += count;
         size -= count;
     }
+    return true;
 }
 
 // ---- memory sources and sinks ----------------------------------------------------------------
@@ -70,9 +71,9 @@ void MemoryCacherReadBlocks::LockCacheBlock(int block, UInt8** begin, UInt8** en
     *end = *begin + std::min(m_BlockSize, m_TotalSize - size_t(block) * m_BlockSize);
 }
 
-void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
+bool MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
 {
-    ReadFromCacheReader(*this, destination, position, size);
+    return ReadFromCacheReader(*this, destination, position, size);
 }
 
 void MemoryCacheReader::LockCacheBlock(int block, UInt8** begin, UInt8** end)
@@ -88,16 +89,16 @@ void MemoryCacheReader::LockCacheBlock(int block, UInt8** begin, UInt8** end)
     *end = *begin + std::min(size_t(kBlockSize), m_Size - offset);
 }
 
-void MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size)
+bool MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size)
 {
     if (position > m_Size || size > m_Size - position)
     {
-        ErrorString("MemoryCacheReader::DirectRead out of range");
         std::memset(destination, 0, size);
-        return;
+        return false;
     }
     if (size > 0)
         std::memcpy(destination, m_Data + position, size);
+    return true;
 }
 
 void MemoryCacheWriter::LockCacheBlock(int block, UInt8** begin, UInt8** end)
@@ -270,7 +271,8 @@ void CachedReader::ReadDirect(void* destination, size_t size)
     if (wholeBlocks > 0 && !m_Error)
     {
         size_t count = wholeBlocks * m_CacheSize;
-        m_Source->DirectRead(out, position, count);
+        if (!m_Source->DirectRead(out, position, count))
+            MarkCorrupted();
         out += count;
         position += count;
         LockBlockAt(position);

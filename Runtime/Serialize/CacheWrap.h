@@ -14,8 +14,9 @@ class CacheReaderBase
 {
 public:
     virtual ~CacheReaderBase() = default;
-    // Copies bytes straight from the source, bypassing the block cache.
-    virtual void DirectRead(void* destination, size_t position, size_t size) = 0;
+    // Copies bytes straight from the source, bypassing the block cache. What could not be read is
+    // zero-filled and the answer is false.
+    virtual bool DirectRead(void* destination, size_t position, size_t size) = 0;
     // Makes a block available; the last block of a source is short.
     virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
     virtual void UnlockCacheBlock(int block) = 0;
@@ -41,14 +42,14 @@ public:
 };
 
 // Copies any range through the source's blocks.
-void ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size);
+bool ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size);
 
 // Caller-owned memory blocks of one size (the last may be short).
 class MemoryCacherReadBlocks : public CacheReaderBase
 {
 public:
     MemoryCacherReadBlocks(UInt8** blocks, size_t totalSize, size_t blockSize);
-    void DirectRead(void* destination, size_t position, size_t size) override;
+    bool DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override {}
     size_t GetCacheSize() const override { return m_BlockSize; }
@@ -79,7 +80,7 @@ public:
         : MemoryCacheReader(buffer.data(), buffer.size())
     {
     }
-    void DirectRead(void* destination, size_t position, size_t size) override;
+    bool DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override { --m_LockCount; }
     size_t GetCacheSize() const override { return kBlockSize; }
