@@ -78,7 +78,8 @@ public:
             data.clear();
             return;
         }
-        ResizeExactly(data, size_t(size));
+        if (data.size() != size_t(size))
+            ResizeExactly(data, size_t(size));
         if constexpr (SerializeTraits<Element>::kKind == kSerializeBasic)
         {
             if (size > 0)

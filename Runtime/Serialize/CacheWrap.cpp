@@ -127,8 +127,13 @@ CachedReader::~CachedReader()
 void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
 {
     UnlockBlock();
-    m_Source = &source;
-    m_CacheSize = source.GetCacheSize();
+    // A reader reused over one source (object after object) asks for its sizes once.
+    if (m_Source != &source)
+    {
+        m_Source = &source;
+        m_CacheSize = source.GetCacheSize();
+        m_SourceLength = source.GetFileLength();
+    }
     m_RangeStart = position;
     m_RangeEnd = position + size;
     m_Error = false;
@@ -138,9 +143,9 @@ void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t siz
 size_t CachedReader::EndReading()
 {
     size_t position = GetPosition();
-    OutOfBoundsCheck(position, 0);
+    if (position < m_RangeStart || position > m_RangeEnd || position > m_SourceLength)
+        OutOfBoundsCheck(position, 0);
     UnlockBlock();
-    m_Source = nullptr;
     return position;
 }
 
@@ -153,9 +158,11 @@ void CachedReader::UnlockBlock()
 
 void CachedReader::LockBlockAt(size_t position)
 {
-    size_t length = m_Source->GetFileLength();
+    size_t length = m_SourceLength;
     // The end of the source belongs to its last block.
-    size_t blockIndex = (position >= length && length > 0) ? (length - 1) / m_CacheSize : position / m_CacheSize;
+    size_t target = (position >= length && length > 0) ? length - 1 : position;
+    size_t blockIndex =
+        (target | m_CacheSize) <= 0xFFFFFFFFu ? size_t(UInt32(target) / UInt32(m_CacheSize)) : target / m_CacheSize;
     int block = int(blockIndex);
     if (block != m_Block)
     {
@@ -185,7 +192,7 @@ void CachedReader::OutOfBoundsCheck(size_t position, size_t size)
 {
     if (m_Error)
         return;
-    size_t length = m_Source->GetFileLength();
+    size_t length = m_SourceLength;
     bool pastSource = size > length || position > length - size;
     bool pastRange = size > m_RangeEnd || position > m_RangeEnd - size;
     bool beforeRange = position < m_RangeStart;
@@ -240,15 +247,8 @@ void CachedReader::Read(void* destination, size_t size)
     }
 }
 
-void CachedReader::ReadDirect(void* destination, size_t size)
+void CachedReader::ReadDirectAcrossBlocks(void* destination, size_t size)
 {
-    if (m_Cursor + size <= m_CacheEnd)
-    {
-        if (size > 0)
-            std::memcpy(destination, m_Cursor, size);
-        m_Cursor += size;
-        return;
-    }
     size_t position = GetPosition();
     OutOfBoundsCheck(position, size);
     UInt8* out = static_cast<UInt8*>(destination);
@@ -266,7 +266,7 @@ void CachedReader::ReadDirect(void* destination, size_t size)
         out += count;
         position += count;
     }
-    size_t limit = std::min(m_Source->GetFileLength(), end);
+    size_t limit = std::min(m_SourceLength, end);
     size_t wholeBlocks = limit > position ? (limit - position) / m_CacheSize : 0;
     if (wholeBlocks > 0 && !m_Error)
     {

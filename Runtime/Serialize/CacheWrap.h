@@ -130,6 +130,7 @@ public:
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
 
+    // A reader may be initialized again after EndReading, for the next object of the same source.
     void InitRead(CacheReaderBase& source, size_t position, size_t size);
     // Returns the final absolute position.
     size_t EndReading();
@@ -157,7 +158,17 @@ public:
     // Any size; crosses blocks.
     void Read(void* destination, size_t size);
     // Large reads: whole blocks go straight from the source into the destination.
-    void ReadDirect(void* destination, size_t size);
+    void ReadDirect(void* destination, size_t size)
+    {
+        if (m_Cursor + size <= m_CacheEnd)
+        {
+            if (size > 0)
+                std::memcpy(destination, m_Cursor, size);
+            m_Cursor += size;
+        }
+        else
+            ReadDirectAcrossBlocks(destination, size);
+    }
     void Skip(size_t size);
     void Align4()
     {
@@ -171,6 +182,7 @@ public:
     CacheReaderBase* GetSource() const { return m_Source; }
 
 private:
+    void ReadDirectAcrossBlocks(void* destination, size_t size);
     void OutOfBoundsCheck(size_t position, size_t size);
     void LockBlockAt(size_t position);
     void UnlockBlock();
@@ -181,6 +193,7 @@ private:
     CacheReaderBase* m_Source = nullptr;
     int m_Block = -1;
     size_t m_CacheSize = 0;
+    size_t m_SourceLength = 0;
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_Error = false;

@@ -54,6 +54,8 @@ public:
     // Up to the NUL or the end of the block; the cursor moves past the terminator.
     std::string ReadString()
     {
+        if (m_Cursor == m_End)
+            return std::string();
         const UInt8* nul = static_cast<const UInt8*>(std::memchr(m_Cursor, 0, Remaining()));
         const UInt8* stop = nul != nullptr ? nul : m_End;
         std::string text(reinterpret_cast<const char*>(m_Cursor), size_t(stop - m_Cursor));

@@ -230,6 +230,10 @@ TEST_F(SerializedFileTest, MetadataRefusalsReportTheCorruptedFile)
          ""},
         {"metadata overlapping the data", [](SerializedFileBuilder& b) { b.dataOffset = 40; }, ""},
         {"huge metadata size", [](SerializedFileBuilder& b) { b.metadataSize = 0xFFFFFF00u; }, ""},
+        {"empty metadata", [](SerializedFileBuilder& b) {
+             b.objects.clear();
+             b.metadataSize = 0;
+             b.dataOffset = 20; }, ""},
     };
     for (Case& c : cases)
     {
