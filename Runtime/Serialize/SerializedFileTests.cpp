@@ -94,9 +94,11 @@ TEST_F(SerializedFileTest, EveryAcceptedVersionOpensAndReadsItsObject)
         SerializedFile file;
         ASSERT_TRUE(OpenBytes(file, bytes));
         if (version < 7)
+        {
             EXPECT_NE(log.Take().find(
                           "Serialized file contains typetree's but the target can't use them. Will ignore typetrees."),
                       std::string::npos);
+        }
         ASSERT_EQ(file.GetExternalCount(), 1u);
         EXPECT_EQ(file.GetExternal(0).pathName, "library/other.assets");
         EXPECT_EQ(file.GetExternal(0).extraPath, version >= 6 ? "extra" : "");
@@ -230,10 +232,14 @@ TEST_F(SerializedFileTest, MetadataRefusalsReportTheCorruptedFile)
          ""},
         {"metadata overlapping the data", [](SerializedFileBuilder& b) { b.dataOffset = 40; }, ""},
         {"huge metadata size", [](SerializedFileBuilder& b) { b.metadataSize = 0xFFFFFF00u; }, ""},
-        {"empty metadata", [](SerializedFileBuilder& b) {
+        {"empty metadata",
+         [](SerializedFileBuilder& b)
+         {
              b.objects.clear();
              b.metadataSize = 0;
-             b.dataOffset = 20; }, ""},
+             b.dataOffset = 20;
+         },
+         ""},
     };
     for (Case& c : cases)
     {

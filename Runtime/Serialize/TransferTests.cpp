@@ -94,9 +94,14 @@ struct ColorRGBA32
     bool operator==(const ColorRGBA32&) const = default;
 };
 
+// Built on the stack: not registered.
 class SerializeTestObject : public Object
 {
-    DECLARE_OBJECT_CLASS(SerializeTestObject, Object, 190, false)
+    typedef Object Super;
+
+public:
+    static const char* GetClassStringStatic() { return "SerializeTestObject"; }
+
     DECLARE_OBJECT_SERIALIZE()
 public:
     SerializeTestObject(MemoryLabel label, ObjectCreationMode mode)
@@ -116,7 +121,6 @@ template <class TransferFunction> void SerializeTestObject::Transfer(TransferFun
     TRANSFER(m_Bool);
 }
 IMPLEMENT_OBJECT_SERIALIZE(SerializeTestObject)
-IMPLEMENT_OBJECT_CLASS(SerializeTestObject)
 
 // Runs one visitor over a single field through a memory buffer.
 template <class T> SerializeBuffer WriteValue(T& value, TransferInstructionFlags flags = 0)
@@ -742,4 +746,66 @@ TEST(RenameRegistry, TypeAndFieldRenames)
     RegisterFieldRename("MeshFilter", "m_LodMesh", "m_Mesh");
     EXPECT_EQ(GetFieldRenames("PhysicsManager", "m_BounceThreshold"), (std::list<std::string>{"m_BounceTreshold"}));
     EXPECT_TRUE(GetFieldRenames("PhysicsManager", "m_BounceTreshold").empty());
+}
+
+TEST(ResourceImage, ArraysReadFromTheActiveImage)
+{
+    char path[] = "/tmp/resource-image-XXXXXX";
+    int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const UInt8 payload[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    ASSERT_EQ(write(descriptor, payload, sizeof(payload)), 12);
+    close(descriptor);
+    ResourceImage image(path, false);
+    ASSERT_EQ(image.GetSize(), 12u);
+    ResourceImage* images[3] = {nullptr, &image, nullptr};
+
+    // "ri_size" then "ri_offset": 4 bytes at offset 6, then one out of the image.
+    SerializeBuffer bytes(16, 0);
+    UInt32 fields[4] = {4, 6, 4, 10};
+    std::memcpy(bytes.data(), fields, 16);
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    transfer.SetResourceImages(images);
+    transfer.SetActiveResourceImage(ResourceImage::kResourceImage);
+    std::vector<UInt8> data;
+    transfer.Transfer(data, "data");
+    EXPECT_EQ(data, (std::vector<UInt8>{6, 7, 8, 9}));
+    EXPECT_FALSE(transfer.HasActiveResourceImage());
+    LogCapture log;
+    transfer.SetActiveResourceImage(ResourceImage::kResourceImage);
+    std::vector<UInt8> outside = {1};
+    transfer.Transfer(outside, "data");
+    EXPECT_EQ(outside, (std::vector<UInt8>{1}));
+    EXPECT_TRUE(log.Contains("is corrupted!"));
+    transfer.GetCachedReader().EndReading();
+    unlink(path);
+
+    LogCapture missing;
+    ResourceImage absent("/nonexistent/image.res", false);
+    EXPECT_EQ(absent.GetData(), nullptr);
+    EXPECT_TRUE(missing.Contains("Resource image couldn't be loaded completely"));
+    ResourceImage streamed("/nonexistent/image.resS", true);
+    EXPECT_EQ(streamed.GetPath(), "/nonexistent/image.resS");
+}
+
+TEST_F(TransferObjectTest, GenerateTypeTreeOfALiveObject)
+{
+    TestMixedObject* object = ProduceObject<TestMixedObject>();
+    TypeTree tree;
+    GenerateTypeTree(*object, tree, 0);
+    EXPECT_EQ(tree.m_Type, "TestMixedObject");
+    EXPECT_EQ(tree.m_Name, "Base");
+    EXPECT_EQ(tree.m_ByteSize, -1);
+    EXPECT_EQ(tree.m_Children.size(), 12u);
+    const TypeTree* path = tree.FindChildByPath("m_Target.m_PathID");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->m_Type, "SInt32");
+    const TypeTree* enabled = tree.FindChildByPath("m_Enabled");
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_EQ(enabled->m_MetaFlag & kAlignBytesFlag, kAlignBytesFlag);
+    EXPECT_EQ(tree.FindChildByPath("m_Time")->m_ByteOffset,
+              int(reinterpret_cast<char*>(&object->m_Time) - reinterpret_cast<char*>(object)));
+    Object::DestroyLocked(object);
 }
