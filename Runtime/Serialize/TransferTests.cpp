@@ -809,3 +809,27 @@ TEST_F(TransferObjectTest, GenerateTypeTreeOfALiveObject)
               int(reinterpret_cast<char*>(&object->m_Time) - reinterpret_cast<char*>(object)));
     Object::DestroyLocked(object);
 }
+
+TEST(FileCacherRead, AFileThatShrankReadsZerosAndMarksTheReader)
+{
+    char path[] = "/tmp/file-shrink-XXXXXX";
+    int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    std::vector<UInt8> data(100, 7);
+    ASSERT_EQ(write(descriptor, data.data(), data.size()), 100);
+    FileCacherRead cache(path, 16, 2);
+    ASSERT_EQ(ftruncate(descriptor, 40), 0);
+    close(descriptor);
+
+    LogCapture log;
+    CachedReader reader;
+    reader.InitRead(cache, 0, 100);
+    std::vector<UInt8> out(80, 0xFF);
+    reader.ReadDirect(out.data(), out.size());
+    EXPECT_TRUE(reader.HasError());
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[79], 0);
+    EXPECT_TRUE(log.Contains("is corrupted!"));
+    reader.EndReading();
+    unlink(path);
+}
