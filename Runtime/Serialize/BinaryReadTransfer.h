@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -30,6 +31,19 @@ public:
     void SetActiveResourceImage(ResourceImage::Kind kind) { m_ActiveResourceImage = m_ResourceImages[kind]; }
     bool HasActiveResourceImage() const { return m_ActiveResourceImage != nullptr; }
     const UInt8* GetResourceImagePointer(UInt32 offset, UInt32 size);
+    // Where data that its owner streams later lies: offset and size in the active image, and its path.
+    struct StreamedResource
+    {
+        UInt32 offset = 0;
+        UInt32 size = 0;
+        std::string path;
+    };
+    void GetStreamedResourceInfo(UInt32 offset, UInt32 size, StreamedResource& out) const
+    {
+        out.offset = offset;
+        out.size = size;
+        out.path = m_ActiveResourceImage != nullptr ? m_ActiveResourceImage->GetPath() : std::string();
+    }
 
     static constexpr bool IsReading() { return true; }
 
@@ -78,7 +92,8 @@ public:
             data.clear();
             return;
         }
-        ResizeExactly(data, size_t(size));
+        if (data.size() != size_t(size))
+            ResizeExactly(data, size_t(size));
         if constexpr (SerializeTraits<Element>::kKind == kSerializeBasic)
         {
             if (size > 0)

@@ -22,7 +22,7 @@ UInt8* CacheWriterBase::GetAddressOfMemory()
     return nullptr;
 }
 
-void ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size)
+bool ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size)
 {
     UInt8* out = static_cast<UInt8*>(destination);
     size_t blockSize = source.GetCacheSize();
@@ -41,12 +41,13 @@ void ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t posi
         if (count == 0)
         {
             std::memset(out, 0, size);
-            return;
+            return false;
         }
         out += count;
         position += count;
         size -= count;
     }
+    return true;
 }
 
 // ---- memory sources and sinks ----------------------------------------------------------------
@@ -70,9 +71,9 @@ void MemoryCacherReadBlocks::LockCacheBlock(int block, UInt8** begin, UInt8** en
     *end = *begin + std::min(m_BlockSize, m_TotalSize - size_t(block) * m_BlockSize);
 }
 
-void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
+bool MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
 {
-    ReadFromCacheReader(*this, destination, position, size);
+    return ReadFromCacheReader(*this, destination, position, size);
 }
 
 void MemoryCacheReader::LockCacheBlock(int block, UInt8** begin, UInt8** end)
@@ -88,16 +89,16 @@ void MemoryCacheReader::LockCacheBlock(int block, UInt8** begin, UInt8** end)
     *end = *begin + std::min(size_t(kBlockSize), m_Size - offset);
 }
 
-void MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size)
+bool MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size)
 {
     if (position > m_Size || size > m_Size - position)
     {
-        ErrorString("MemoryCacheReader::DirectRead out of range");
         std::memset(destination, 0, size);
-        return;
+        return false;
     }
     if (size > 0)
         std::memcpy(destination, m_Data + position, size);
+    return true;
 }
 
 void MemoryCacheWriter::LockCacheBlock(int block, UInt8** begin, UInt8** end)
@@ -126,8 +127,13 @@ CachedReader::~CachedReader()
 void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
 {
     UnlockBlock();
-    m_Source = &source;
-    m_CacheSize = source.GetCacheSize();
+    // A reader reused over one source (object after object) asks for its sizes once.
+    if (m_Source != &source)
+    {
+        m_Source = &source;
+        m_CacheSize = source.GetCacheSize();
+        m_SourceLength = source.GetFileLength();
+    }
     m_RangeStart = position;
     m_RangeEnd = position + size;
     m_Error = false;
@@ -137,9 +143,9 @@ void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t siz
 size_t CachedReader::EndReading()
 {
     size_t position = GetPosition();
-    OutOfBoundsCheck(position, 0);
+    if (position < m_RangeStart || position > m_RangeEnd || position > m_SourceLength)
+        OutOfBoundsCheck(position, 0);
     UnlockBlock();
-    m_Source = nullptr;
     return position;
 }
 
@@ -152,9 +158,11 @@ void CachedReader::UnlockBlock()
 
 void CachedReader::LockBlockAt(size_t position)
 {
-    size_t length = m_Source->GetFileLength();
+    size_t length = m_SourceLength;
     // The end of the source belongs to its last block.
-    size_t blockIndex = (position >= length && length > 0) ? (length - 1) / m_CacheSize : position / m_CacheSize;
+    size_t target = (position >= length && length > 0) ? length - 1 : position;
+    size_t blockIndex =
+        (target | m_CacheSize) <= 0xFFFFFFFFu ? size_t(UInt32(target) / UInt32(m_CacheSize)) : target / m_CacheSize;
     int block = int(blockIndex);
     if (block != m_Block)
     {
@@ -184,7 +192,7 @@ void CachedReader::OutOfBoundsCheck(size_t position, size_t size)
 {
     if (m_Error)
         return;
-    size_t length = m_Source->GetFileLength();
+    size_t length = m_SourceLength;
     bool pastSource = size > length || position > length - size;
     bool pastRange = size > m_RangeEnd || position > m_RangeEnd - size;
     bool beforeRange = position < m_RangeStart;
@@ -239,15 +247,8 @@ void CachedReader::Read(void* destination, size_t size)
     }
 }
 
-void CachedReader::ReadDirect(void* destination, size_t size)
+void CachedReader::ReadDirectAcrossBlocks(void* destination, size_t size)
 {
-    if (m_Cursor + size <= m_CacheEnd)
-    {
-        if (size > 0)
-            std::memcpy(destination, m_Cursor, size);
-        m_Cursor += size;
-        return;
-    }
     size_t position = GetPosition();
     OutOfBoundsCheck(position, size);
     UInt8* out = static_cast<UInt8*>(destination);
@@ -265,12 +266,13 @@ void CachedReader::ReadDirect(void* destination, size_t size)
         out += count;
         position += count;
     }
-    size_t limit = std::min(m_Source->GetFileLength(), end);
+    size_t limit = std::min(m_SourceLength, end);
     size_t wholeBlocks = limit > position ? (limit - position) / m_CacheSize : 0;
     if (wholeBlocks > 0 && !m_Error)
     {
         size_t count = wholeBlocks * m_CacheSize;
-        m_Source->DirectRead(out, position, count);
+        if (!m_Source->DirectRead(out, position, count))
+            MarkCorrupted();
         out += count;
         position += count;
         LockBlockAt(position);

@@ -14,8 +14,9 @@ class CacheReaderBase
 {
 public:
     virtual ~CacheReaderBase() = default;
-    // Copies bytes straight from the source, bypassing the block cache.
-    virtual void DirectRead(void* destination, size_t position, size_t size) = 0;
+    // Copies bytes straight from the source, bypassing the block cache. What could not be read is
+    // zero-filled and the answer is false.
+    virtual bool DirectRead(void* destination, size_t position, size_t size) = 0;
     // Makes a block available; the last block of a source is short.
     virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
     virtual void UnlockCacheBlock(int block) = 0;
@@ -41,14 +42,14 @@ public:
 };
 
 // Copies any range through the source's blocks.
-void ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size);
+bool ReadFromCacheReader(CacheReaderBase& source, void* destination, size_t position, size_t size);
 
 // Caller-owned memory blocks of one size (the last may be short).
 class MemoryCacherReadBlocks : public CacheReaderBase
 {
 public:
     MemoryCacherReadBlocks(UInt8** blocks, size_t totalSize, size_t blockSize);
-    void DirectRead(void* destination, size_t position, size_t size) override;
+    bool DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override {}
     size_t GetCacheSize() const override { return m_BlockSize; }
@@ -79,7 +80,7 @@ public:
         : MemoryCacheReader(buffer.data(), buffer.size())
     {
     }
-    void DirectRead(void* destination, size_t position, size_t size) override;
+    bool DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override { --m_LockCount; }
     size_t GetCacheSize() const override { return kBlockSize; }
@@ -129,6 +130,7 @@ public:
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
 
+    // A reader may be initialized again after EndReading, for the next object of the same source.
     void InitRead(CacheReaderBase& source, size_t position, size_t size);
     // Returns the final absolute position.
     size_t EndReading();
@@ -156,7 +158,17 @@ public:
     // Any size; crosses blocks.
     void Read(void* destination, size_t size);
     // Large reads: whole blocks go straight from the source into the destination.
-    void ReadDirect(void* destination, size_t size);
+    void ReadDirect(void* destination, size_t size)
+    {
+        if (m_Cursor + size <= m_CacheEnd)
+        {
+            if (size > 0)
+                std::memcpy(destination, m_Cursor, size);
+            m_Cursor += size;
+        }
+        else
+            ReadDirectAcrossBlocks(destination, size);
+    }
     void Skip(size_t size);
     void Align4()
     {
@@ -170,6 +182,7 @@ public:
     CacheReaderBase* GetSource() const { return m_Source; }
 
 private:
+    void ReadDirectAcrossBlocks(void* destination, size_t size);
     void OutOfBoundsCheck(size_t position, size_t size);
     void LockBlockAt(size_t position);
     void UnlockBlock();
@@ -180,6 +193,7 @@ private:
     CacheReaderBase* m_Source = nullptr;
     int m_Block = -1;
     size_t m_CacheSize = 0;
+    size_t m_SourceLength = 0;
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_Error = false;

@@ -59,18 +59,20 @@ void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
         entry.lockCount = 0;
         entry.lastUse = 0;
         size_t length = BlockLength(block);
-        if (length > 0)
+        entry.length = 0;
+        if (length > 0 && entry.data != nullptr)
         {
-            size_t done = m_File.ReadAt(UInt64(block) * m_CacheSize, entry.data, length);
-            if (done < length)
-                std::memset(entry.data + done, 0, length - done);
+            // A short read (the file shrank) makes the block short, so readers see the end.
+            entry.length = m_File.ReadAt(UInt64(block) * m_CacheSize, entry.data, length);
+            if (entry.length < length)
+                std::memset(entry.data + entry.length, 0, length - entry.length);
         }
         it = m_Blocks.emplace(block, entry).first;
     }
     it->second.lastUse = ++m_UseCounter;
     ++it->second.lockCount;
     *begin = it->second.data;
-    *end = it->second.data + BlockLength(block);
+    *end = it->second.data + it->second.length;
 }
 
 void FileCacherRead::UnlockCacheBlock(int block)
@@ -82,11 +84,12 @@ void FileCacherRead::UnlockCacheBlock(int block)
         DropLeastRecentlyUsed();
 }
 
-void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
         ErrorString("m_FileSize - position < size");
     size_t done = m_File.ReadAt(position, destination, size);
     if (done < size)
         std::memset(static_cast<UInt8*>(destination) + done, 0, size - done);
+    return done == size;
 }

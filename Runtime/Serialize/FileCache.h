@@ -14,7 +14,7 @@ public:
     FileCacherRead(const std::string& path, size_t cacheSize, size_t maxCachedBlocks);
     ~FileCacherRead() override;
 
-    void DirectRead(void* destination, size_t position, size_t size) override;
+    bool DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int block) override;
     size_t GetCacheSize() const override { return m_CacheSize; }
@@ -28,6 +28,7 @@ private:
     struct CacheBlock
     {
         UInt8* data;
+        size_t length; // bytes actually read
         int lockCount;
         UInt64 lastUse;
     };

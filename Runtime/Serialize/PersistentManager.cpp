@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/SerializedFile.h"
 
 namespace
 {
@@ -10,6 +11,7 @@ PersistentManager* s_PersistentManager = nullptr;
 PersistentManager::PersistentManager()
 {
     ReserveLoadedInstanceIDs();
+    RegisterBuiltinTypeRenames();
 }
 
 PersistentManager::~PersistentManager()
