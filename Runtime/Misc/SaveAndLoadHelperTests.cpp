@@ -27,7 +27,9 @@ int Probe::s_Destroyed = 0;
 IMPLEMENT_OBJECT_CLASS(Probe)
 } // namespace
 
-TEST(EngineStartup, CoreStartAndCleanup)
+namespace
+{
+void StartAndCleanUpTheEngineCore()
 {
     LogCapture log;
     MemoryManager& manager = GetMemoryManager();
@@ -54,4 +56,17 @@ TEST(EngineStartup, CoreStartAndCleanup)
     EXPECT_EQ(MessageIdentifier::GetRegisteredMessages(), nullptr);
     EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->Name(), std::string("ALLOC_DEFAULT"));
     EXPECT_EQ(log.Text(), "");
+}
+} // namespace
+
+// The class registry and the message numbering are process-wide: start-up runs in a fresh process.
+TEST(EngineStartup, CoreStartAndCleanup)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartAndCleanUpTheEngineCore();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
