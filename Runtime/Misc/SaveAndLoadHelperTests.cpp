@@ -44,8 +44,10 @@ void StartAndCleanUpTheEngineCore()
     EXPECT_EQ(ScreenManagerInstance().GetScreenOrientation(), 1);
     EXPECT_EQ(ClassIDToName(9), "GameManager");
     EXPECT_EQ(ClassIDToName(130), "NamedObject");
-    // No manager class is in this build yet; the messages are numbered.
-    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kTimeManager), -1);
+    // The manager classes in the build have their context class IDs; the messages are numbered.
+    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kTimeManager), 5);
+    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kDelayedCallManager), 98);
+    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kPhysicsManager), -1);
     EXPECT_EQ(kOnTriggerEnter.messageID, 33);
 
     for (int i = 0; i < 3; ++i)
