@@ -331,6 +331,24 @@ TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
     Object::DestroyLocked(object);
 }
 
+TEST_F(PersistentManagerTest, PreallocationThatWouldOverflowFallsBackToPerObjectIDs)
+{
+    SerializedFileBuilder builder;
+    builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 0));
+    builder.AddObject(0x40000000, kAwakeClass, AwakeBytes(2, 0, 0)); // first + 2 x path ID passes 2^31
+    Write("level", builder);
+    m_Manager->InstanceIDForPathAndPathID("before", 1);
+    std::vector<SInt32> pathIDs;
+    std::vector<SInt32> ids;
+    ASSERT_EQ(0, m_Manager->LoadWholeFileThreaded("level", pathIDs, ids, -1, true, nullptr));
+    EXPECT_EQ(std::vector<SInt32>({4, 6}), ids);
+    EXPECT_EQ(-1, m_Manager->GetRemapper().GetPreallocatedFileIndex());
+    EXPECT_EQ(6, m_Manager->GetRemapper().GetHighestID());
+    m_Manager->IntegrateAllLoadedObjects();
+    ASSERT_NE(nullptr, InstanceIDToObject(6));
+    EXPECT_TRUE(InstanceIDToObject(6)->IsPersistent()); // named one by one: the remapper keeps them
+}
+
 TEST_F(PersistentManagerTest, ThreadedLoadIntegratesWithinABudgetWhileFramesRun)
 {
     SerializedFileBuilder builder;
