@@ -12,10 +12,9 @@ namespace
 {
 void DropConsole(LogType, const char*, void*) {}
 
-void DestroyFileObjects(PersistentManager& manager)
+void DestroyObjects(const std::vector<SInt32>& ids)
 {
-    SInt32 highest = manager.GetRemapper().GetHighestID();
-    for (SInt32 id = 2; id <= highest; id += 2)
+    for (SInt32 id : ids)
         Object::DestroyLocked(InstanceIDToObject(id));
 }
 } // namespace
@@ -36,24 +35,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (blocks.empty())
         blocks.push_back(bytes.data());
 
+    TestAwakeObject::Journal().clear();
     PathNamePersistentManager manager;
     // One bit of the reserved header bytes picks the built-in resources name.
     const char* path = (size > 17 && (data[17] & 1)) ? kBuiltinResourcesPath : "fuzzed";
     if (manager.OpenStreamFromMemory(path, blocks.data(), 0, bytes.size()))
     {
         std::vector<SInt32> pathIDs;
+        std::vector<SInt32> loaded;
         manager.FileForPath(path)->GetAllLoadablePathIDs(pathIDs);
         for (SInt32 pathID : pathIDs)
             if (Object* object = manager.LoadObject(manager.InstanceIDForPathAndPathID(path, pathID)))
-                (void)object->GetInstanceID();
-        DestroyFileObjects(manager);
+                loaded.push_back(object->GetInstanceID());
+        DestroyObjects(loaded);
         manager.ForgetFileMappings(path);
 
         std::vector<SInt32> ids;
         LoadProgress progress;
         manager.LoadWholeFileThreaded(path, pathIDs, ids, -1, (size & 1) != 0, &progress);
         manager.IntegrateAllLoadedObjects();
-        DestroyFileObjects(manager);
+        DestroyObjects(ids);
     }
     return 0;
 }
