@@ -78,8 +78,12 @@ void TestAwakeObject::OnAfterLoad(int mode)
     AddToJournal("load" + std::to_string(mode) + ":" + std::to_string(GetInstanceID()));
 }
 
+void (*TestAwakeObject::s_ThreadedHook)() = nullptr;
+
 void TestAwakeObject::OnAfterLoadThreaded()
 {
+    if (s_ThreadedHook != nullptr)
+        s_ThreadedHook();
     AddToJournal("thread:" + std::to_string(GetInstanceID()));
 }
 

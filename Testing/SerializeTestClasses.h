@@ -103,6 +103,8 @@ public:
     PPtr<Object> m_Weak;
 
     static std::vector<std::string>& Journal();
+    // Called by OnAfterLoadThreaded when set, before the journal entry.
+    static void (*s_ThreadedHook)();
 };
 
 // Registers Object and the test classes and initializes the registry, once per process.

@@ -175,7 +175,6 @@ TEST_F(PersistentManagerTest, ExternalNamesThatLeaveTheDataFolderAreRefused)
     TestAwakeObject* third = Load(m_Manager->InstanceIDForPathAndPathID("level", 3));
     EXPECT_EQ(m_Manager->InstanceIDForPathAndPathID("victim", 1), third->m_Strong.GetInstanceID());
     EXPECT_NE(nullptr, third->m_Strong.Get());
-    EXPECT_EQ("", log.Take().substr(0, 0));
 
     EXPECT_TRUE(IsAcceptedExternalFileName("Library/Vezud Default Resources"));
     EXPECT_FALSE(IsAcceptedExternalFileName(""));
@@ -463,4 +462,50 @@ TEST_F(PersistentManagerTest, LoadingThreadFollowsReferencesWithoutIntegrating)
     m_Manager->IntegrateAllLoadedObjects();
     EXPECT_FALSE(m_Manager->IsBeingLoaded(first));
     EXPECT_EQ(followed, InstanceIDToObject(second));
+}
+
+namespace
+{
+std::atomic<int> s_HookState{0}; // 1: the loading thread waits in the hook, 2: released
+void WaitInHook()
+{
+    s_HookState = 1;
+    while (s_HookState.load() != 2)
+        std::this_thread::yield();
+}
+} // namespace
+
+TEST_F(PersistentManagerTest, IntegrationStallsOnAnObjectStillBeingReadAndResumes)
+{
+    SerializedFileBuilder builder;
+    builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 0));
+    Write("level", builder);
+    SInt32 id = m_Manager->InstanceIDForPathAndPathID("level", 1);
+    s_HookState = 0;
+    TestAwakeObject::s_ThreadedHook = &WaitInHook;
+    std::thread loader([&] { m_Manager->LoadObjectThreaded(id); });
+    std::thread waiter(
+        [&]
+        {
+            while (s_HookState.load() != 1)
+                std::this_thread::yield();
+            m_Manager->WaitUntilIntegrated();
+        });
+    while (s_HookState.load() != 1 || !m_Manager->IsIntegrating())
+        std::this_thread::yield();
+
+    LogCapture log;
+    m_Manager->IntegrateLoadedObjects(1.0);
+    EXPECT_TRUE(log.Contains("Stalling Integration because ThreadAwake for object is not completed"));
+    EXPECT_EQ(nullptr, InstanceIDToObject(id));
+    EXPECT_TRUE(m_Manager->IsBeingLoaded(id));
+
+    s_HookState = 2;
+    loader.join();
+    TestAwakeObject::s_ThreadedHook = nullptr;
+    while (m_Manager->HasLoadedObjectsWaiting())
+        m_Manager->IntegrateLoadedObjects(1.0);
+    waiter.join();
+    EXPECT_NE(nullptr, InstanceIDToObject(id));
+    EXPECT_FALSE(m_Manager->IsIntegrating());
 }
