@@ -1,5 +1,7 @@
 #include "Testing/SerializeTestClasses.h"
 
+#include <mutex>
+
 template <class TransferFunction> void TestMixedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -44,6 +46,53 @@ template <class TransferFunction> void TestBlobObject::Transfer(TransferFunction
 IMPLEMENT_OBJECT_SERIALIZE(TestBlobObject)
 IMPLEMENT_OBJECT_CLASS(TestBlobObject)
 
+template <class TransferFunction> void TestAwakeObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Value);
+    TRANSFER_WITH_FLAGS(m_Strong, kStrongPPtrMask);
+    TRANSFER(m_Weak);
+}
+IMPLEMENT_OBJECT_SERIALIZE(TestAwakeObject)
+IMPLEMENT_OBJECT_CLASS(TestAwakeObject)
+
+std::vector<std::string>& TestAwakeObject::Journal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+namespace
+{
+// The loading thread and the main thread both write the journal.
+void AddToJournal(const std::string& entry)
+{
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    TestAwakeObject::Journal().push_back(entry);
+}
+} // namespace
+
+void TestAwakeObject::OnAfterLoad(int mode)
+{
+    AddToJournal("load" + std::to_string(mode) + ":" + std::to_string(GetInstanceID()));
+}
+
+void (*TestAwakeObject::s_ThreadedHook)() = nullptr;
+
+void TestAwakeObject::OnAfterLoadThreaded()
+{
+    if (s_ThreadedHook != nullptr)
+        s_ThreadedHook();
+    AddToJournal("thread:" + std::to_string(GetInstanceID()));
+}
+
+void TestAwakeObject::ClearTransientState()
+{
+    Object::ClearTransientState();
+    AddToJournal("clear:" + std::to_string(GetInstanceID()));
+}
+
 void RegisterSerializeTestClasses()
 {
     static bool registered = false;
@@ -57,6 +106,8 @@ void RegisterSerializeTestClasses()
     RegisterClassLifecycleCallbacks(TestNestedObject::GetClassIDStatic(), &TestNestedObject::RegisterClass, nullptr,
                                     nullptr);
     RegisterClassLifecycleCallbacks(TestBlobObject::GetClassIDStatic(), &TestBlobObject::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(TestAwakeObject::GetClassIDStatic(), &TestAwakeObject::RegisterClass, nullptr,
                                     nullptr);
     InitializeClassRegistry();
 }

@@ -84,5 +84,28 @@ public:
     std::vector<UInt8> m_Blob;
 };
 
+// Records its after-load calls in a process-wide journal: "thread:<id>" and "load<mode>:<id>".
+class TestAwakeObject : public Object
+{
+    DECLARE_OBJECT_CLASS(TestAwakeObject, Object, 219, false)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    TestAwakeObject(MemoryLabel label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
+    void OnAfterLoad(int mode) override;
+    void OnAfterLoadThreaded() override;
+    void ClearTransientState() override;
+
+    int m_Value = 0;
+    PPtr<Object> m_Strong; // followed by the dependency walk
+    PPtr<Object> m_Weak;
+
+    static std::vector<std::string>& Journal();
+    // Called by OnAfterLoadThreaded when set, before the journal entry.
+    static void (*s_ThreadedHook)();
+};
+
 // Registers Object and the test classes and initializes the registry, once per process.
 void RegisterSerializeTestClasses();

@@ -7,18 +7,17 @@
 #include "Runtime/Utilities/Word.h"
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t maxCachedBlocks)
-    : m_Path(PlainAbsolutePath(path))
+    : m_Path(PathToAbsolutePath(path))
     , m_CacheSize(cacheSize)
     , m_MaxCachedBlocks(maxCachedBlocks)
     , m_FileSize(0)
 {
-    SInt64 length = PlainFileLength(m_Path);
-    if (length < 0 || !m_File.Open(m_Path))
+    if (!FileExists(m_Path) || !m_File.Open(m_Path, kReadPermission, kSilentBehaviour))
     {
         ErrorString(Format("Could not open file %s for read", m_Path.c_str()));
         return;
     }
-    m_FileSize = size_t(length);
+    m_FileSize = size_t(::GetFileLength(m_Path));
 }
 
 FileCacherRead::~FileCacherRead()
@@ -27,6 +26,15 @@ FileCacherRead::~FileCacherRead()
         VEZUD_FREE(kMemFile, entry.second.data);
     m_Blocks.clear();
     m_File.Close();
+}
+
+size_t FileCacherRead::ReadAt(size_t position, void* destination, size_t size)
+{
+    // Files are read through int offsets; what lies past that range is not read.
+    if (!m_File.IsOpen() || position > size_t(0x7fffffff) || size > size_t(0x7fffffff) - position)
+        return 0;
+    int count = m_File.Read(int(position), destination, int(size));
+    return count > 0 ? size_t(count) : 0;
 }
 
 size_t FileCacherRead::BlockLength(int block) const
@@ -63,7 +71,7 @@ void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
         if (length > 0 && entry.data != nullptr)
         {
             // A short read (the file shrank) makes the block short, so readers see the end.
-            entry.length = m_File.ReadAt(UInt64(block) * m_CacheSize, entry.data, length);
+            entry.length = ReadAt(size_t(block) * m_CacheSize, entry.data, length);
             if (entry.length < length)
                 std::memset(entry.data + entry.length, 0, length - entry.length);
         }
@@ -88,7 +96,7 @@ bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
         ErrorString("m_FileSize - position < size");
-    size_t done = m_File.ReadAt(position, destination, size);
+    size_t done = ReadAt(position, destination, size);
     if (done < size)
         std::memset(static_cast<UInt8*>(destination) + done, 0, size - done);
     return done == size;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/Serialize/CacheWrap.h"
-#include "Runtime/Serialize/PlainFileReader.h"
+#include "Runtime/Utilities/File.h"
 
 // A file read through a small cache of blocks; the least recently used unlocked block is dropped
 // when the cache is full.
@@ -36,13 +36,14 @@ private:
         BlockMap;
 
     void DropLeastRecentlyUsed();
+    size_t ReadAt(size_t position, void* destination, size_t size);
     size_t BlockLength(int block) const;
 
     std::string m_Path;
     size_t m_CacheSize;
     size_t m_MaxCachedBlocks;
     size_t m_FileSize;
-    PlainFileReader m_File;
+    File m_File;
     BlockMap m_Blocks;
     UInt64 m_UseCounter = 0;
 };

@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Serialize/PlainFileReader.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ResourceImage::ResourceImage(const std::string& path, bool streamed)
@@ -9,16 +9,15 @@ ResourceImage::ResourceImage(const std::string& path, bool streamed)
 {
     if (streamed)
         return;
-    SInt64 length = PlainFileLength(path);
-    PlainFileReader file;
-    if (length < 0 || !file.Open(path))
+    File file;
+    if (!FileExists(path) || !file.Open(path, kReadPermission, kSilentBehaviour))
     {
         ErrorString("Resource image couldn't be loaded completely");
         return;
     }
-    m_Size = size_t(length);
+    m_Size = size_t(GetFileLength(path));
     m_Data = static_cast<UInt8*>(VEZUD_MALLOC(kMemResource, m_Size > 0 ? m_Size : 1));
-    if (m_Data == nullptr || file.ReadAt(0, m_Data, m_Size) != m_Size)
+    if (m_Data == nullptr || (m_Size > 0 && file.Read(0, m_Data, int(m_Size)) != int(m_Size)))
         ErrorString("Resource image couldn't be loaded completely");
 }
 

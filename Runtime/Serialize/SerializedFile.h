@@ -68,6 +68,8 @@ public:
     size_t GetExternalCount() const { return m_Externals.size(); }
     const ObjectRecord* FindRecord(SInt32 pathID) const;
     size_t GetObjectCount() const { return m_Objects.size(); }
+    // Every record, destroyed ones included, in path ID order.
+    void GetAllRecords(std::vector<ObjectRecord>& out) const { out.assign(m_Objects.begin(), m_Objects.end()); }
 
     bool IsSwapped() const { return m_Swapped; }
     bool IsMemoryBacked() const { return m_MemoryBacked; }
