@@ -83,7 +83,7 @@ TEST(MonoManager, MapsEveryClassToItsNearestManagedAncestor)
     EXPECT_STREQ(mono_class_get_name(manager.GetScriptingClassForClassID(114)), "MonoBehaviour");
     EXPECT_EQ(manager.GetScriptingClassForClassID(5000), nullptr);
     EXPECT_NE(GetScriptingVTableForClassID(MonoTestHost::kTextureClassID), nullptr);
-    EXPECT_EQ(GetScriptingVTableForClassID(219), nullptr); // no class registered there
+    EXPECT_EQ(GetScriptingVTableForClassID(212), nullptr); // no class registered there
 }
 
 TEST(MonoManager, LooksUpClassesAndMethods)

@@ -52,7 +52,7 @@ TEST(ScriptingWrapper, CreatesOneLinkedWrapperPerObject)
     // A script component without an instance gets none from here.
     MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
     EXPECT_EQ(GetOrCreateScriptingWrapper(behaviour), nullptr);
-    EXPECT_EQ(InstantiateScriptingObjectForClassID(219), nullptr); // no class registered there
+    EXPECT_EQ(InstantiateScriptingObjectForClassID(212), nullptr); // no class registered there
 
     Object::DestroyLocked(behaviour);
     Object::DestroyLocked(texture2D);

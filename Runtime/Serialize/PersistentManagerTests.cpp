@@ -390,8 +390,12 @@ TEST_F(PersistentManagerTest, ThreadedLoadIntegratesWithinABudgetWhileFramesRun)
     ASSERT_EQ(size_t(2 * kCount), journal.size());
     size_t next = 0;
     for (const std::string& entry : journal)
+    {
         if (entry.rfind("load3:", 0) == 0)
+        {
             EXPECT_EQ("load3:" + std::to_string(ids[next++]), entry);
+        }
+    }
     EXPECT_EQ(size_t(kCount), next);
 }
 
