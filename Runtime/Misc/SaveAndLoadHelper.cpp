@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -18,6 +19,7 @@ bool InitializeEngineCore()
     InitializeClassRegistry();
     MessageHandlerInstance().NumberMessages();
     ManagerContext::Instance().InitializeClassIDs();
+    RegisterDefaultTagsAndLayerMasks();
     ScreenManager::Create();
     return true;
 }
