@@ -158,6 +158,7 @@ TEST_F(BehaviourTest, DisablingDuringThePass)
     EXPECT_EQ(Pass(), "b");
 
     // Disabling one already called this pass takes effect from the next.
+    a->m_Action = nullptr;
     a->SetEnabled(true);
     EXPECT_EQ(Pass(), "b a");
     a->m_Action = [b](ProbeBehaviour&) { b->SetEnabled(false); };

@@ -140,8 +140,9 @@ public:
     bool IsStaticBatchable() const { return false; }
     void SetIsStatic(bool) {}
 
-    // Supported messages (-1 while not computed).
+    // Supported messages (-1 while not computed); the reader recomputes on demand.
     int GetSupportedMessages();
+    int GetSupportedMessagesInternal() const { return m_SupportedMessages; }
     int UpdateSupportedMessages();
     void SupportedMessagesChanged();
 
