@@ -51,11 +51,8 @@ template <class Call> void BaseBehaviourManager::CommonUpdate(Call call)
         // whichever list holds it.
         BehaviourList remaining;
         remaining.Swap(main);
-        while (BehaviourListNode* node = remaining.First())
-        {
-            main.PushBack(*node);
+        while (BehaviourListNode* node = remaining.MoveFirstToBackOf(main))
             call(*node->GetData());
-        }
     }
 }
 

@@ -125,15 +125,16 @@ private:
     Vector3f ParentInverseTransformPoint(const Vector3f& point) const;
     Transform* FindChildByName(const char* name, size_t length);
 
+    // The fields a walk up the father chain reads come first, together.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    Matrix4x4f m_CachedLocalToWorld;
+    ObjectRefSlot<Transform> m_Father;
     UInt8 m_CachedTransformType;
     UInt8 m_HasCachedMatrix;
     UInt8 m_LocalScaleKind;
     TransformList m_Children;
-    ObjectRefSlot<Transform> m_Father;
+    Matrix4x4f m_CachedLocalToWorld;
 };
 
 // Boxes through matrices and poses.
