@@ -107,8 +107,8 @@ TEST_F(BehaviourTest, KeysAscendThenRegistrationOrder)
     s_Calls.clear();
     FixedBehaviourManagerInstance().Update();
     LateBehaviourManagerInstance().Update();
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"fixed m1", "fixed a0", "fixed b0", "fixed k100", "late m1",
-                                                 "late a0", "late b0", "late k100"}));
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"fixed m1", "fixed a0", "fixed b0", "fixed k100", "late m1", "late a0",
+                                                 "late b0", "late k100"}));
 }
 
 TEST_F(BehaviourTest, RegistrationFollowsEnabledAndActive)
@@ -173,7 +173,8 @@ TEST_F(BehaviourTest, EnablingDuringThePassWaitsForTheNext)
     ProbeBehaviour* sleeper = Add(go, "sleeper", 0, false);
     Add(go, "b");
     Add(go, "early", -5);
-    a->m_Action = [sleeper](ProbeBehaviour& self) {
+    a->m_Action = [sleeper](ProbeBehaviour& self)
+    {
         sleeper->SetEnabled(true);
         self.m_Action = nullptr;
     };
@@ -182,7 +183,8 @@ TEST_F(BehaviourTest, EnablingDuringThePassWaitsForTheNext)
     EXPECT_EQ(Pass(), "early a b sleeper");
 
     // Leaving and rejoining inside its own update moves a behaviour to the end, from the next pass on.
-    a->m_Action = [](ProbeBehaviour& self) {
+    a->m_Action = [](ProbeBehaviour& self)
+    {
         self.SetEnabled(false);
         self.SetEnabled(true);
         self.m_Action = nullptr;
@@ -200,12 +202,14 @@ TEST_F(BehaviourTest, DestroyingDuringThePass)
     Add(go, "d");
     ProbeBehaviour* later = Add(go, "later", 10);
     // b destroys itself and the not yet called c; the node of each leaves its list with the object.
-    b->m_Action = [go, c, later](ProbeBehaviour& self) {
+    // The action lives in the behaviour it destroys: the destruction comes last.
+    b->m_Action = [go, c, later](ProbeBehaviour& self)
+    {
+        later->SetEnabled(false);
         go->RemoveComponentAtIndex(go->IndexOfComponent(c));
         Object::DestroyLocked(c);
         go->RemoveComponentAtIndex(go->IndexOfComponent(&self));
         Object::DestroyLocked(&self);
-        later->SetEnabled(false);
     };
     EXPECT_EQ(Pass(), "a b d");
     EXPECT_EQ(Pass(), "a d");

@@ -57,9 +57,9 @@ void Component::CheckConsistency()
     GameObject* gameObject = m_GameObject.Get();
     if (gameObject == nullptr || gameObject->IndexOfComponent(this) != -1)
         return;
-    ErrorStringObject(Format("CheckConsistency: GameObject does not reference component %s. Fixing.",
-                             GetClassName().c_str()),
-                      gameObject);
+    ErrorStringObject(
+        Format("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName().c_str()),
+        gameObject);
     gameObject->AddComponentInternal(this);
 }
 
@@ -211,7 +211,8 @@ void GameObject::Activate()
         return;
     if (IsPersistent())
     {
-        VEZUD_LOG_AT(Format("GameObjects stored in assets can not be made active! (%s)", GetName().c_str()), LogMode::kError, GetInstanceID());
+        VEZUD_LOG_AT(Format("GameObjects stored in assets can not be made active! (%s)", GetName().c_str()),
+                     LogMode::kError, GetInstanceID());
         return;
     }
     m_IsActive = true;
@@ -301,7 +302,8 @@ void GameObject::SetLayer(int layer)
 {
     if (static_cast<UInt32>(layer) > 31)
     {
-        VEZUD_LOG_AT("A game object can only be in one layer. The layer needs to be in the range [0...31]", LogMode::kError, GetInstanceID());
+        VEZUD_LOG_AT("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+                     LogMode::kError, GetInstanceID());
         return;
     }
     m_Layer = static_cast<UInt32>(layer);
@@ -396,7 +398,8 @@ void GameObject::CheckConsistency()
         if (!m_Component[i].second.IsResolved() && !Object::IsAvailable(instanceID))
         {
             VEZUD_LOG_AT(Format("Component %s could not be loaded when loading game object. Cleaning up!",
-                                     ClassIDToName(m_Component[i].first).c_str()), LogMode::kError, GetInstanceID());
+                                ClassIDToName(m_Component[i].first).c_str()),
+                         LogMode::kError, GetInstanceID());
             m_Component.erase(m_Component.begin() + i);
         }
         else
@@ -410,7 +413,8 @@ void GameObject::CheckConsistency()
         const std::string& className = ClassIDToName(m_Component[i].first);
         if (component == nullptr)
         {
-            VEZUD_LOG_AT("Failed to load component (" + className + ")! Removing it!", LogMode::kError, GetInstanceID());
+            VEZUD_LOG_AT("Failed to load component (" + className + ")! Removing it!", LogMode::kError,
+                         GetInstanceID());
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
@@ -418,11 +422,13 @@ void GameObject::CheckConsistency()
         if (owner == 0)
         {
             component->SetGameObjectInternal(this);
-            VEZUD_LOG_AT("Component (" + className + ") has a broken GameObject reference. Fixing!", LogMode::kError, GetInstanceID());
+            VEZUD_LOG_AT("Component (" + className + ") has a broken GameObject reference. Fixing!", LogMode::kError,
+                         GetInstanceID());
         }
         else if (owner != GetInstanceID())
         {
-            VEZUD_LOG_AT("Failed to load component (" + className + ")! Removing it!", LogMode::kError, GetInstanceID());
+            VEZUD_LOG_AT("Failed to load component (" + className + ")! Removing it!", LogMode::kError,
+                         GetInstanceID());
             component->SetHideFlags(13);
             m_Component.erase(m_Component.begin() + i);
             continue;
@@ -434,7 +440,8 @@ void GameObject::CheckConsistency()
         hasTransform |= entry.first == Transform::GetClassIDStatic();
     if (!hasTransform)
     {
-        VEZUD_LOG_AT("Transform component could not be found on game object. Adding one!", LogMode::kError, GetInstanceID());
+        VEZUD_LOG_AT("Transform component could not be found on game object. Adding one!", LogMode::kError,
+                     GetInstanceID());
         AddTransformComponent(*this);
     }
     SupportedMessagesChanged();

@@ -253,7 +253,8 @@ TEST_F(GameObjectTest, ConsistencyRepairs)
     ProbeComponent* broken = ProduceObject<ProbeComponent>();
     ProbeComponent* foreign = AddProbe(other, "foreign");
     GameObject::Container& list = go->GetComponentContainerInternal();
-    auto entry = [](int classID, SInt32 instanceID) {
+    auto entry = [](int classID, SInt32 instanceID)
+    {
         GameObject::ComponentPair pair;
         pair.first = classID;
         pair.second.SetInstanceID(instanceID);

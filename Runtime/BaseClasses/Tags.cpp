@@ -3,13 +3,14 @@
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-typedef std::map<std::string, UInt32, std::less<std::string>, STLAllocator<std::pair<const std::string, UInt32>, kMemSTL>>
+typedef std::map<std::string, UInt32, std::less<std::string>,
+                 STLAllocator<std::pair<const std::string, UInt32>, kMemSTL>>
     NameToNumber;
 typedef std::map<UInt32, std::string, std::less<UInt32>, STLAllocator<std::pair<const UInt32, std::string>, kMemSTL>>
     NumberToName;

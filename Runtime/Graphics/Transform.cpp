@@ -783,7 +783,8 @@ Transform* Transform::FindByPathFromRoots(const char* path)
             const std::string name = gameObject.GetName();
             if (name.size() > pathLength || std::memcmp(name.data(), path, name.size()) != 0)
                 continue;
-            Transform* transform = static_cast<Transform*>(gameObject.QueryComponentExact(Transform::GetClassIDStatic()));
+            Transform* transform =
+                static_cast<Transform*>(gameObject.QueryComponentExact(Transform::GetClassIDStatic()));
             if (transform == nullptr || (absolute && transform->GetParent() != nullptr))
                 continue;
             const char* rest = path + name.size();
@@ -838,8 +839,8 @@ void CalculateClosestPoint(const Vector3f& point, const AABB& box, Vector3f& clo
 {
     const Vector3f lo = box.GetMin();
     const Vector3f hi = box.GetMax();
-    closest = Vector3f(std::clamp(point.x, lo.x, hi.x), std::clamp(point.y, lo.y, hi.y),
-                       std::clamp(point.z, lo.z, hi.z));
+    closest =
+        Vector3f(std::clamp(point.x, lo.x, hi.x), std::clamp(point.y, lo.y, hi.y), std::clamp(point.z, lo.z, hi.z));
     sqrDistance = SqrMagnitude(point - closest);
 }
 

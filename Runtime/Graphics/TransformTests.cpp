@@ -80,8 +80,8 @@ TEST_F(TransformTest, ScaleKinds)
         Vector3f scale;
         int kind;
     } cases[] = {
-        {{1, 1, 1}, 1},   {{1.00005F, 1, 1}, 1}, {{2, 2, 2}, 2},     {{2, 2, 3}, 4},
-        {{0, 0, 0}, 12},  {{-2, -2, -2}, 12},   {{-1, 1, 1}, 12},   {{2, 3, -1}, 12},
+        {{1, 1, 1}, 1},  {{1.00005F, 1, 1}, 1}, {{2, 2, 2}, 2},   {{2, 2, 3}, 4},
+        {{0, 0, 0}, 12}, {{-2, -2, -2}, 12},    {{-1, 1, 1}, 12}, {{2, 3, -1}, 12},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Transform::ComputeScaleKind(c.scale), c.kind) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
@@ -198,8 +198,8 @@ TEST_F(TransformTest, ReparentingMasksAndRefusals)
 
     // Keeping it: rotation, position and scale setters send their own masks, then 32.
     EXPECT_TRUE(child.SetParent(&a, Transform::kWorldPositionStays));
-    EXPECT_EQ(TakeChanges(), (std::vector<std::string>{"child 2", "grandchild 3", "child 1", "grandchild 1",
-                                                       "child 11", "grandchild 11", "child 32", "grandchild 33"}));
+    EXPECT_EQ(TakeChanges(), (std::vector<std::string>{"child 2", "grandchild 3", "child 1", "grandchild 1", "child 11",
+                                                       "grandchild 11", "child 32", "grandchild 33"}));
     ExpectNear(child.GetPosition(), Vector3f(1, 0, 0));
     ExpectNear(child.GetLocalPosition(), Vector3f(-9, 0, 0));
 

@@ -37,7 +37,8 @@ private:
         void* userData;
         UInt32 serial;
     };
-    typedef std::multimap<SInt32, Observer, std::less<SInt32>, STLAllocator<std::pair<const SInt32, Observer>, kMemDefault>>
+    typedef std::multimap<SInt32, Observer, std::less<SInt32>,
+                          STLAllocator<std::pair<const SInt32, Observer>, kMemDefault>>
         ObserverSet;
     ObserverSet* SetFor(const MessageIdentifier& message);
 

@@ -27,8 +27,8 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(Vezud::Component::GetClassIDStatic(), &Vezud::Component::RegisterClass, nullptr,
                                     nullptr);
     RegisterClassLifecycleCallbacks(Transform::GetClassIDStatic(), &Transform::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(Behaviour::GetClassIDStatic(), &Behaviour::RegisterClass, &Behaviour::InitializeClass,
-                                    &Behaviour::CleanupClass);
+    RegisterClassLifecycleCallbacks(Behaviour::GetClassIDStatic(), &Behaviour::RegisterClass,
+                                    &Behaviour::InitializeClass, &Behaviour::CleanupClass);
     RegisterClassLifecycleCallbacks(TagManager::GetClassIDStatic(), &TagManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(NotificationManager::GetClassIDStatic(), &NotificationManager::RegisterClass,
                                     nullptr, nullptr);
