@@ -17,8 +17,7 @@ protected:
     {
         RegisterTestClasses();
         ASSERT_TRUE(InitializeEngineCore());
-        RunClassInitializers();
-        BuildMessageHandlerTableFromClasses();
+        ASSERT_TRUE(InitializeEngineGraphics());
     }
     void TearDown() override { CleanupEngine(); }
 

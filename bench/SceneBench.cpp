@@ -67,8 +67,7 @@ struct Scene
         RegisterClassLifecycleCallbacks(BenchBehaviour::GetClassIDStatic(), &BenchBehaviour::RegisterClass, nullptr,
                                         nullptr);
         InitializeEngineCore();
-        RunClassInitializers();
-        BuildMessageHandlerTableFromClasses();
+        InitializeEngineGraphics();
 
         // Level 0 is the root; each further level holds an equal share, parented at random in the level above.
         std::mt19937 random(42);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -21,6 +22,13 @@ bool InitializeEngineCore()
     ManagerContext::Instance().InitializeClassIDs();
     RegisterDefaultTagsAndLayerMasks();
     ScreenManager::Create();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    RunClassInitializers();
+    BuildMessageHandlerTableFromClasses();
     return true;
 }
 
