@@ -1,11 +1,16 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/NotificationManager.h"
 
 void RegisterAllClasses()
 {
@@ -22,4 +27,14 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(TimeManager::GetClassIDStatic(), &TimeManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(DelayedCallManager::GetClassIDStatic(), &DelayedCallManager::RegisterClass, nullptr,
                                     nullptr);
+    RegisterClassLifecycleCallbacks(Vezud::GameObject::GetClassIDStatic(), &Vezud::GameObject::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(Vezud::Component::GetClassIDStatic(), &Vezud::Component::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(Transform::GetClassIDStatic(), &Transform::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Behaviour::GetClassIDStatic(), &Behaviour::RegisterClass,
+                                    &Behaviour::InitializeClass, &Behaviour::CleanupClass);
+    RegisterClassLifecycleCallbacks(TagManager::GetClassIDStatic(), &TagManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(NotificationManager::GetClassIDStatic(), &NotificationManager::RegisterClass,
+                                    nullptr, nullptr);
 }

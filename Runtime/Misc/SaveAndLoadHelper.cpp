@@ -4,8 +4,10 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -18,7 +20,15 @@ bool InitializeEngineCore()
     InitializeClassRegistry();
     MessageHandlerInstance().NumberMessages();
     ManagerContext::Instance().InitializeClassIDs();
+    RegisterDefaultTagsAndLayerMasks();
     ScreenManager::Create();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    RunClassInitializers();
+    BuildMessageHandlerTableFromClasses();
     return true;
 }
 

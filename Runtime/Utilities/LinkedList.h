@@ -98,6 +98,21 @@ public:
         other.m_Root.m_Prev = other.m_Root.m_Next = &other.m_Root;
     }
 
+    // Moves the first node to the end of other and returns it; null when this list is empty.
+    Node* MoveFirstToBackOf(ListHead& other)
+    {
+        ListElement* node = m_Root.m_Next;
+        if (node == &m_Root || &other == this)
+            return nullptr;
+        m_Root.m_Next = node->m_Next;
+        node->m_Next->m_Prev = &m_Root;
+        node->m_Prev = other.m_Root.m_Prev;
+        node->m_Next = &other.m_Root;
+        other.m_Root.m_Prev->m_Next = node;
+        other.m_Root.m_Prev = node;
+        return static_cast<Node*>(node);
+    }
+
     // Every former node ends unlinked.
     void Clear()
     {
