@@ -31,6 +31,17 @@ build_normal() {
   cmake --build build -j "$jobs"
 }
 
+check_format() {  # the formatter keeps the style: every C++ file as .clang-format lays it out
+  local files
+  files=$(git ls-files '*.cpp' '*.h' 2>/dev/null) || return 0
+  [ -n "$files" ] || return 0
+  if ! echo "$files" | xargs clang-format --dry-run --Werror 2>/dev/null; then
+    echo "these files differ from .clang-format (run clang-format -i on them):"
+    echo "$files" | xargs clang-format --dry-run 2>&1 | grep -o '^[^:]*\.\(cpp\|h\)' | sort -u
+    return 1
+  fi
+}
+
 build_sanitized() {
   configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVEZUD_SANITIZE=ON -DVEZUD_FUZZ=ON -DVEZUD_BENCH=OFF -DVEZUD_PLAYER=OFF
@@ -52,6 +63,7 @@ case "${1:-}" in
     ;;
   test)
     install_packages
+    check_format
     build_normal
     build_sanitized
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

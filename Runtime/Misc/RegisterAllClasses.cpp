@@ -6,10 +6,10 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/NotificationManager.h"
 
 void RegisterAllClasses()
