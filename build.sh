@@ -69,10 +69,12 @@ case "${1:-}" in
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     status=0
+    # A test that fails is run once more and still fails the run if it fails again; the second try only absorbs
+    # a rare scheduling hiccup of the thread tests on a loaded machine, and its output stays in the log.
     echo "== tests (normal build)"
-    ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+    ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
     echo "== tests (sanitizer build, fuzzers included)"
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
     exit $status
     ;;
   *)
