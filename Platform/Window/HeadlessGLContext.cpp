@@ -50,7 +50,6 @@ bool HeadlessGLContext::Create(int clientVersion)
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1)
     {
         m_Error = EGLFailure("eglChooseConfig");
-        eglTerminate(display);
         return false;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
@@ -59,14 +58,12 @@ bool HeadlessGLContext::Create(int clientVersion)
     if (context == EGL_NO_CONTEXT)
     {
         m_Error = EGLFailure("eglCreateContext");
-        eglTerminate(display);
         return false;
     }
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
     {
         m_Error = EGLFailure("eglMakeCurrent without a surface");
         eglDestroyContext(display, context);
-        eglTerminate(display);
         return false;
     }
     m_Display = display;
@@ -75,13 +72,13 @@ bool HeadlessGLContext::Create(int clientVersion)
     return true;
 }
 
+// The display stays initialised: it is one per process, shared by every context, and its driver stays loaded.
 void HeadlessGLContext::Destroy()
 {
     if (m_Context == nullptr)
         return;
     eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_Display, m_Context);
-    eglTerminate(m_Display);
     m_Context = nullptr;
     m_Display = nullptr;
 }
