@@ -10,8 +10,8 @@
 
 // out = a * b for column-major 4x4 arrays. Every product and sum is rounded on its own, in this order:
 // out[4c+r] = ((a[r]*b[4c] + a[4+r]*b[4c+1]) + a[8+r]*b[4c+2]) + a[12+r]*b[4c+3]. Both inputs are read
-// completely first, so out may be a or b.
-inline void MultiplyMatrices4x4_VFP(const float* a, const float* b, float* out)
+// completely first, so out may be a or b. The plain reference of the kernel below.
+inline void MultiplyMatrices4x4Plain(const float* a, const float* b, float* out)
 {
     float la[16];
     float lb[16];
@@ -30,6 +30,10 @@ inline void MultiplyMatrices4x4_VFP(const float* a, const float* b, float* out)
             out[4 * c + r] = s;
         }
 }
+
+// The same product as MultiplyMatrices4x4Plain, bit for bit, four rows at a time (Matrix4x4VFP.cpp).
+// out may be a or b; it must not overlap them otherwise.
+void MultiplyMatrices4x4_VFP(const float* a, const float* b, float* out);
 
 // Column-major: element (row r, column c) at index r + 4c; the translation at 12, 13, 14.
 // Acts on column vectors; A * B applies B first.
@@ -109,6 +113,12 @@ public:
 
     static const Matrix4x4f identity;
 };
+
+// out = a * b through the kernel; out may be a or b.
+inline void VFP_Matrix4x4Multiply(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
+{
+    MultiplyMatrices4x4_VFP(a->m_Data, b->m_Data, out->m_Data);
+}
 
 // Rows 0..2 from the 3x4 parts (row 3 of a and b taken as (0, 0, 0, 1)); row 3 of out = (0, 0, 0, 1).
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);

@@ -63,6 +63,29 @@ TEST(Matrix4x4, ProductMatchesTheReferenceAndAllowsAliasing)
     }
 }
 
+TEST(Matrix4x4, KernelMatchesThePlainProductBitForBit)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1000.0F, 1000.0F);
+    for (int i = 0; i < 200; ++i)
+    {
+        Matrix4x4f a, b;
+        for (int k = 0; k < 16; ++k)
+        {
+            a.m_Data[k] = value(random);
+            b.m_Data[k] = value(random);
+        }
+        Matrix4x4f fast, plain;
+        VFP_Matrix4x4Multiply(&a, &b, &fast);
+        MultiplyMatrices4x4Plain(a.m_Data, b.m_Data, plain.m_Data);
+        ASSERT_EQ(std::memcmp(fast.m_Data, plain.m_Data, sizeof(fast.m_Data)), 0) << i;
+
+        Matrix4x4f fromIdentity;
+        VFP_Matrix4x4Multiply(&Matrix4x4f::identity, &a, &fromIdentity);
+        ASSERT_EQ(std::memcmp(fromIdentity.m_Data, a.m_Data, sizeof(a.m_Data)), 0) << i;
+    }
+}
+
 TEST(Matrix4x4, RoundingFollowsTheFixedOrderWithoutFusedMultiplyAdd)
 {
     // Product terms 1e8, -1e8, 1 in order give exactly 1.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "Platform/Window/HeadlessGLContext.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+
+// A GL ES 1.1 context for tests: Mesa's software rasterizer on a surfaceless EGL context, the real function
+// table installed for the device, and a width x height RGBA8 + DEPTH24 framebuffer object bound as the main
+// framebuffer. Everything is undone on destruction.
+class HeadlessGL
+{
+public:
+    explicit HeadlessGL(int width = 64, int height = 64);
+    ~HeadlessGL();
+    HeadlessGL(const HeadlessGL&) = delete;
+    HeadlessGL& operator=(const HeadlessGL&) = delete;
+
+    // False with the reason in GetError when no context could be made (tests then skip).
+    bool IsValid() const { return m_Valid; }
+    const std::string& GetError() const { return m_Error; }
+
+    // One RGBA8 pixel of the bound framebuffer, read with glReadPixels.
+    void ReadPixel(int x, int y, unsigned char rgba[4]) const;
+
+private:
+    HeadlessGLContext m_Context;
+    GLESFunctions m_Functions;
+    const GLESFunctions* m_PreviousFunctions = nullptr;
+    GLuint m_Framebuffer = 0;
+    GLuint m_Renderbuffers[2] = {};
+    bool m_Valid = false;
+    std::string m_Error;
+};
+
+// Skips the current test when no GL context is available, with the reason.
+#define VEZUD_REQUIRE_GL(gl)                                                                                           \
+    if (!(gl).IsValid())                                                                                               \
+    GTEST_SKIP() << "No OpenGL ES 1.1 context: " << (gl).GetError()
