@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptException.h"
@@ -436,4 +437,48 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, Message
     mono_runtime_invoke(method, instance, takesArgument ? arguments : nullptr, &exception);
     if (exception != nullptr)
         LogScriptException(exception, behaviour->GetInstanceID());
+}
+
+template <class TransferFunction>
+void MonoBehaviour::TransferNativePart(TransferFunction& transfer, PPtr<MonoScript>& script)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(script, "m_Script");
+    if (!transfer.IsRemapPPtrTransfer())
+        transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+}
+
+void MonoBehaviour::WriteBinary(BinaryWriteTransfer& transfer)
+{
+    PPtr<MonoScript> script = m_Script;
+    TransferNativePart(transfer, script);
+    if (GetInstance() != nullptr)
+        TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
+}
+
+void MonoBehaviour::ReadBinary(BinaryReadTransfer& transfer)
+{
+    PPtr<MonoScript> script = m_Script;
+    TransferNativePart(transfer, script);
+    SetScript(script);
+    if (GetInstance() != nullptr)
+        TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
+}
+
+// Script-field references are not remapped yet; the engine rows are.
+void MonoBehaviour::RemapReferences(ReferenceRemapTransfer& transfer)
+{
+    PPtr<MonoScript> script = m_Script;
+    TransferNativePart(transfer, script);
+    if (transfer.WritesBack())
+        SetScript(script);
+}
+
+// The engine rows only until script fields describe themselves in type trees.
+void MonoBehaviour::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    PPtr<MonoScript> script = m_Script;
+    transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
+    TransferNativePart(transfer, script);
+    transfer.EndTransfer();
 }

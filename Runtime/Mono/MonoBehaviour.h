@@ -13,6 +13,12 @@ class MonoBehaviour : public Behaviour
 {
     DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, 114, false)
 public:
+    // The engine fields, then the fields of the script object.
+    void WriteBinary(BinaryWriteTransfer& transfer) override;
+    void ReadBinary(BinaryReadTransfer& transfer) override;
+    void RemapReferences(ReferenceRemapTransfer& transfer) override;
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+
     MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
@@ -68,6 +74,7 @@ public:
                                   MonoObject* argument, MonoException** exception);
 
 private:
+    template <class TransferFunction> void TransferNativePart(TransferFunction& transfer, PPtr<MonoScript>& script);
     void CallSlot(int slot);
     bool HasStartOrMain() const;
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+
+// One walk over the serialized fields of a managed object; built on the stack.
+struct ScriptFieldTransferContext
+{
+    MonoObject* instance;
+    MonoClass* klass;
+    bool serializePrivate;
+    const CommonScriptingClasses* common;
+    int depth;
+};
+
+bool HasSerializePrivateVariables(MonoClass* klass);
+
+// The fields of a script object, base classes first, through the binary write or read transfer.
+void TransferScriptInstance(BinaryWriteTransfer& transfer, MonoObject* instance, MonoClass* klass);
+void TransferScriptInstance(BinaryReadTransfer& transfer, MonoObject* instance, MonoClass* klass);
