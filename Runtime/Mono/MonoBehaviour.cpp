@@ -474,11 +474,12 @@ void MonoBehaviour::RemapReferences(ReferenceRemapTransfer& transfer)
         SetScript(script);
 }
 
-// The engine rows only until script fields describe themselves in type trees.
 void MonoBehaviour::BuildTypeTree(TypeTreeTransfer& transfer)
 {
     PPtr<MonoScript> script = m_Script;
     transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
     TransferNativePart(transfer, script);
+    if (GetInstance() != nullptr)
+        TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
     transfer.EndTransfer();
 }

@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -407,7 +415,202 @@ void TransferInstance(TransferFunction& transfer, MonoObject* instance, MonoClas
                                           &manager->GetCommonClasses(), 0};
     TransferScriptFields(context, transfer);
 }
+// ---- type trees: the same selection of fields, described with the engine's types ----
+
+constexpr TransferMetaFlags kScriptFieldFlags = kScriptField;
+constexpr TransferMetaFlags kByteScriptFieldFlags = kScriptField | kByteSizeScriptField;
+
+void TypeTreeFields(ScriptFieldTransferContext& context, TypeTreeTransfer& transfer);
+
+// One value node of a plain kind; false when the class is no plain kind.
+bool TypeTreeValue(MonoClass* klass, int typeCode, const char* name, TransferMetaFlags flags,
+                   const CommonScriptingClasses& common, TypeTreeTransfer& transfer)
+{
+    if (typeCode == MONO_TYPE_BOOLEAN || typeCode == MONO_TYPE_U1)
+    {
+        UInt8 value = 0;
+        transfer.Transfer(value, name, flags | (typeCode == MONO_TYPE_BOOLEAN ? kByteSizeScriptField : 0));
+        return true;
+    }
+    if (typeCode == MONO_TYPE_I4)
+    {
+        SInt32 value = 0;
+        transfer.TransferWithTypeString(value, name, "int", flags);
+        return true;
+    }
+    if (typeCode == MONO_TYPE_R4)
+    {
+        float value = 0;
+        transfer.Transfer(value, name, flags);
+        return true;
+    }
+    if (typeCode == MONO_TYPE_R8)
+    {
+        double value = 0;
+        transfer.Transfer(value, name, flags);
+        return true;
+    }
+    if (typeCode == MONO_TYPE_STRING)
+    {
+        std::string value;
+        transfer.Transfer(value, name, flags);
+        return true;
+    }
+    if (klass == nullptr || typeCode != MONO_TYPE_VALUETYPE)
+        return false;
+#define VEZUD_SCRIPT_VALUE(entry, Type)                                                                                \
+    if (klass == common.entry)                                                                                         \
+    {                                                                                                                  \
+        Type value{};                                                                                                  \
+        transfer.Transfer(value, name, flags);                                                                         \
+        return true;                                                                                                   \
+    }
+    VEZUD_SCRIPT_VALUE(vector2, Vector2f)
+    VEZUD_SCRIPT_VALUE(vector3, Vector3f)
+    VEZUD_SCRIPT_VALUE(vector4, Vector4f)
+    VEZUD_SCRIPT_VALUE(quaternion, Quaternionf)
+    VEZUD_SCRIPT_VALUE(rect, Rectf)
+    VEZUD_SCRIPT_VALUE(matrix4x4, Matrix4x4f)
+    VEZUD_SCRIPT_VALUE(bounds, AABB)
+    VEZUD_SCRIPT_VALUE(color, ColorRGBAf)
+    VEZUD_SCRIPT_VALUE(color32, ColorRGBA)
+#undef VEZUD_SCRIPT_VALUE
+    if (klass == common.layerMask)
+    {
+        UInt32 bits = 0;
+        transfer.BeginTransfer(name, "BitField", &bits, flags);
+        transfer.Transfer(bits, "m_Bits");
+        transfer.EndTransfer();
+        return true;
+    }
+    if (mono_class_is_enum(klass))
+    {
+        const int base = mono_type_get_type(mono_class_enum_basetype(klass));
+        if (base == MONO_TYPE_U1 || base == MONO_TYPE_I4)
+            return TypeTreeValue(nullptr, base, name, flags, common, transfer);
+    }
+    return false;
+}
+
+void TypeTreeReference(MonoClass* klass, const char* name, TransferMetaFlags flags, TypeTreeTransfer& transfer)
+{
+    const std::string typeName = std::string("PPtr<$") + (klass != nullptr ? mono_class_get_name(klass) : "") + ">";
+    PPtr<Object> reference;
+    transfer.BeginTransfer(name, typeName.c_str(), &reference, flags);
+    transfer.TransferPPtr(reference);
+    transfer.EndTransfer();
+}
+
+void TypeTreeNested(MonoClass* klass, const char* name, const char* typeName, TransferMetaFlags flags,
+                    const ScriptFieldTransferContext& context, TypeTreeTransfer& transfer)
+{
+    ScriptFieldTransferContext nested = {nullptr, klass, HasSerializePrivateVariables(klass), context.common,
+                                         context.depth + 1};
+    transfer.BeginTransfer(name, typeName, nullptr, flags);
+    TypeTreeFields(nested, transfer);
+    transfer.EndTransfer();
+}
+
+void TypeTreeArray(ScriptFieldTransferContext& context, MonoClassField* field, MonoType* type, int typeCode,
+                   TypeTreeTransfer& transfer)
+{
+    const CommonScriptingClasses& common = *context.common;
+    MonoClass* arrayClass = nullptr;
+    if (typeCode == MONO_TYPE_GENERICINST)
+    {
+        if (GetListSizeField(type) == nullptr)
+            return;
+        MonoClassField* items = mono_class_get_field_from_name(mono_class_from_mono_type(type), "_items");
+        arrayClass = items != nullptr ? mono_class_from_mono_type(mono_field_get_type(items)) : nullptr;
+    }
+    else
+        arrayClass = mono_class_from_mono_type(type);
+    MonoClass* element = arrayClass != nullptr ? mono_class_get_element_class(arrayClass) : nullptr;
+    if (element == nullptr)
+        return;
+    const char* name = mono_field_get_name(field);
+    const int elementCode = mono_type_get_type(mono_class_get_type(element));
+    const int words = PlainElementWords(element, elementCode, common);
+    const bool isReference = elementCode == MONO_TYPE_CLASS && ReferencedClassID(element, common) != -1;
+    const bool isNested = elementCode == MONO_TYPE_CLASS && !isReference && IsNestedClassAllowed(element) &&
+                          context.depth <= kMaxNestingDepth;
+    if (words < 0 && elementCode != MONO_TYPE_STRING && !isReference && !isNested)
+        return;
+    const TransferMetaFlags flags = elementCode == MONO_TYPE_BOOLEAN ? kByteScriptFieldFlags : kScriptFieldFlags;
+    transfer.BeginTransfer(name, isNested ? mono_class_get_name(element) : "vector", nullptr, flags);
+    transfer.BeginArrayTransfer("Array", "Array", kNoTransferFlags);
+    if (isReference)
+        TypeTreeReference(element, "data", kNoTransferFlags, transfer);
+    else if (isNested)
+        TypeTreeNested(element, "data", "Generic Mono", kNoTransferFlags, context, transfer);
+    else
+        TypeTreeValue(element, elementCode, "data", kNoTransferFlags, common, transfer);
+    transfer.EndArrayTransfer();
+    transfer.EndTransfer();
+    if (words == 0)
+        transfer.Align();
+}
+
+void TypeTreeFields(ScriptFieldTransferContext& context, TypeTreeTransfer& transfer)
+{
+    const CommonScriptingClasses& common = *context.common;
+    MonoClass* parent = mono_class_get_parent(context.klass);
+    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
+    {
+        ScriptFieldTransferContext base = context;
+        base.klass = parent;
+        base.serializePrivate = HasSerializePrivateVariables(parent);
+        TypeTreeFields(base, transfer);
+    }
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
+    {
+        if (!IsFieldSerialized(field, context))
+            continue;
+        MonoType* type = mono_field_get_type(field);
+        const int typeCode = mono_type_get_type(type);
+        const char* name = mono_field_get_name(field);
+        if (typeCode == MONO_TYPE_SZARRAY || typeCode == MONO_TYPE_GENERICINST)
+        {
+            TypeTreeArray(context, field, type, typeCode, transfer);
+            continue;
+        }
+        MonoClass* klass =
+            typeCode == MONO_TYPE_VALUETYPE || typeCode == MONO_TYPE_CLASS ? mono_class_from_mono_type(type) : nullptr;
+        if (TypeTreeValue(klass, typeCode, name, kScriptFieldFlags, common, transfer))
+        {
+            if (typeCode == MONO_TYPE_BOOLEAN || typeCode == MONO_TYPE_U1 ||
+                (klass != nullptr && mono_class_is_enum(klass) &&
+                 mono_type_get_type(mono_class_enum_basetype(klass)) == MONO_TYPE_U1))
+                transfer.Align();
+            continue;
+        }
+        if (typeCode != MONO_TYPE_CLASS || klass == nullptr)
+            continue;
+        if (ReferencedClassID(klass, common) != -1)
+        {
+            TypeTreeReference(klass, name, kScriptFieldFlags, transfer);
+            continue;
+        }
+        if (klass == common.animationCurve || klass == common.guiStyle || klass == context.klass)
+            continue;
+        if (context.depth > kMaxNestingDepth)
+            return;
+        if (IsNestedClassAllowed(klass))
+            TypeTreeNested(klass, name, mono_class_get_name(klass), kScriptFieldFlags, context, transfer);
+    }
+}
 } // namespace
+
+void TransferScriptInstance(TypeTreeTransfer& transfer, MonoObject* instance, MonoClass* klass)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    if (instance == nullptr || klass == nullptr || manager == nullptr)
+        return;
+    ScriptFieldTransferContext context = {instance, klass, HasSerializePrivateVariables(klass),
+                                          &manager->GetCommonClasses(), 0};
+    TypeTreeFields(context, transfer);
+}
 
 bool HasSerializePrivateVariables(MonoClass* klass)
 {

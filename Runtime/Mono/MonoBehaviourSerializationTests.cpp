@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 
@@ -142,5 +143,53 @@ TEST_F(ScriptFieldTest, UnsupportedEnumIsReportedAndSkipped)
     WriteObjectToBuffer(*behaviour, buffer);
     EXPECT_TRUE(log.Contains("Unsupported enum type: wide"));
     EXPECT_EQ(buffer.size(), 28u);
+}
+} // namespace
+
+namespace
+{
+const TypeTree* Child(const TypeTree& tree, const char* name)
+{
+    for (const TypeTree& child : tree.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+
+TEST_F(ScriptFieldTest, TypeTreeListsTheEngineRowsThenTheScriptFields)
+{
+    MonoBehaviour* behaviour = Make("FieldScript");
+    TypeTree tree;
+    GenerateTypeTree(*behaviour, tree, 0);
+    EXPECT_EQ(tree.m_Type, "MonoBehaviour");
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name);
+    const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_Script", "m_Name",  "baseValue", "flag",
+                                               "count",        "speed",     "precise",  "title",   "position",  "mood",
+                                               "tiny",         "texture",   "nested",   "numbers", "bytes",     "names",
+                                               "weights",      "children",  "hidden"};
+    EXPECT_EQ(names, expected);
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        UInt32 flags;
+    };
+    const Case cases[] = {{"flag", "UInt8", 0x900},        {"count", "int", 0x800},
+                          {"position", "Vector3f", 0x800}, {"texture", "PPtr<$Texture>", 0x800},
+                          {"nested", "Nested", 0x800},     {"numbers", "vector", 0x800},
+                          {"children", "Nested", 0x800},   {"tiny", "UInt8", 0x800}};
+    for (const Case& c : cases)
+    {
+        const TypeTree* node = Child(tree, c.name);
+        ASSERT_NE(node, nullptr) << c.name;
+        EXPECT_EQ(node->m_Type, c.type) << c.name;
+        EXPECT_EQ(node->m_MetaFlag & 0xFFF, c.flags) << c.name;
+    }
+    const TypeTree& numbers = *Child(tree, "numbers");
+    ASSERT_EQ(numbers.m_Children.size(), 1u);
+    EXPECT_EQ(Child(*Child(numbers, "Array"), "data")->m_Type, "int");
+    EXPECT_EQ(Child(*Child(*Child(tree, "children"), "Array"), "data")->m_Type, "Generic Mono");
 }
 } // namespace

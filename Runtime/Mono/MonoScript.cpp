@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -83,8 +84,11 @@ MonoScript::~MonoScript()
     for (Object* object : behaviours)
     {
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
-        if (behaviour->GetScriptInstanceID() == GetInstanceID())
-            behaviour->ReleaseMonoInstance();
+        if (behaviour->GetScriptInstanceID() != GetInstanceID() || behaviour->GetInstance() == nullptr)
+            continue;
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->CancelAllCallsOf(PPtr<Object>(behaviour));
+        behaviour->ReleaseMonoInstance();
     }
 }
 
