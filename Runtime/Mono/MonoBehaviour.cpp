@@ -465,13 +465,14 @@ void MonoBehaviour::ReadBinary(BinaryReadTransfer& transfer)
         TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
 }
 
-// Script-field references are not remapped yet; the engine rows are.
 void MonoBehaviour::RemapReferences(ReferenceRemapTransfer& transfer)
 {
     PPtr<MonoScript> script = m_Script;
     TransferNativePart(transfer, script);
     if (transfer.WritesBack())
         SetScript(script);
+    if (GetInstance() != nullptr)
+        TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
 }
 
 void MonoBehaviour::BuildTypeTree(TypeTreeTransfer& transfer)

@@ -115,6 +115,26 @@ template <class TransferFunction> void TransferReference(SInt32& instanceID, Tra
     instanceID = reference.GetInstanceID();
 }
 
+// Reading stores every reference; a remap stores them when it writes back.
+template <class TransferFunction> bool StoresReferences(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsReading())
+        return true;
+    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return transfer.WritesBack();
+    else
+        return false;
+}
+
+template <class TransferFunction> void TransferScriptReference(SInt32& instanceID, TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        transfer.PushMetaFlag(kScriptField);
+    TransferReference(instanceID, transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        transfer.PopMetaFlag();
+}
+
 bool IsThreaded(TransferInstructionFlags flags)
 {
     return (flags & kThreadedSerialization) != 0;
@@ -249,8 +269,8 @@ void TransferArrayField(ScriptFieldTransferContext& context, MonoClassField* fie
         {
             MonoObject** slot = reinterpret_cast<MonoObject**>(address);
             SInt32 instanceID = *slot != nullptr ? GetInstanceIDFromScriptingObject(*slot) : 0;
-            TransferReference(instanceID, transfer);
-            if constexpr (TransferFunction::IsReading())
+            TransferScriptReference(instanceID, transfer);
+            if (StoresReferences(transfer))
                 mono_gc_wbarrier_set_arrayref(
                     array, slot,
                     ScriptingObjectFromInstanceID(instanceID, element, arrayField, IsThreaded(transfer.GetFlags())));
@@ -350,8 +370,8 @@ bool TransferField(ScriptFieldTransferContext& context, MonoClassField* field, T
             MonoObject* value = nullptr;
             mono_field_get_value(context.instance, field, &value);
             SInt32 instanceID = value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0;
-            TransferReference(instanceID, transfer);
-            if constexpr (TransferFunction::IsReading())
+            TransferScriptReference(instanceID, transfer);
+            if (StoresReferences(transfer))
                 mono_field_set_value(
                     context.instance, field,
                     ScriptingObjectFromInstanceID(instanceID, klass, field, IsThreaded(transfer.GetFlags())));
@@ -626,6 +646,11 @@ void TransferScriptInstance(BinaryWriteTransfer& transfer, MonoObject* instance,
 }
 
 void TransferScriptInstance(BinaryReadTransfer& transfer, MonoObject* instance, MonoClass* klass)
+{
+    TransferInstance(transfer, instance, klass);
+}
+
+void TransferScriptInstance(ReferenceRemapTransfer& transfer, MonoObject* instance, MonoClass* klass)
 {
     TransferInstance(transfer, instance, klass);
 }

@@ -193,3 +193,49 @@ TEST_F(ScriptFieldTest, TypeTreeListsTheEngineRowsThenTheScriptFields)
     EXPECT_EQ(Child(*Child(*Child(tree, "children"), "Array"), "data")->m_Type, "Generic Mono");
 }
 } // namespace
+
+namespace
+{
+class SwapFunctor : public GenerateIDFunctor
+{
+public:
+    SInt32 from = 0;
+    SInt32 to = 0;
+    std::vector<std::pair<SInt32, TransferMetaFlags>> seen;
+    SInt32 RemapID(SInt32 oldInstanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.emplace_back(oldInstanceID, metaFlags);
+        return oldInstanceID == from ? to : oldInstanceID;
+    }
+};
+
+TEST_F(ScriptFieldTest, RemapVisitsScriptReferencesAndStoresThemOnWriteBack)
+{
+    MonoBehaviour* behaviour = Make("FieldScript");
+    Object* first = MonoTestHost::ProduceProbe(MonoTestHost::kTextureClassID);
+    Object* second = MonoTestHost::ProduceProbe(MonoTestHost::kTextureClassID);
+    m_Objects.insert(m_Objects.begin(), {first, second});
+    MonoClassField* texture = mono_class_get_field_from_name(m_Script->GetClass(), "texture");
+    mono_field_set_value(behaviour->GetInstance(), texture, GetOrCreateScriptingWrapper(first));
+
+    SwapFunctor functor;
+    functor.from = first->GetInstanceID();
+    functor.to = second->GetInstanceID();
+    for (bool writeBack : {false, true})
+    {
+        functor.seen.clear();
+        ReferenceRemapTransfer transfer(functor, writeBack, kNoTransferInstructionFlags);
+        behaviour->RemapReferences(transfer);
+        ASSERT_FALSE(functor.seen.empty());
+        bool sawTexture = false;
+        for (const auto& entry : functor.seen)
+            if (entry.first == first->GetInstanceID())
+                sawTexture = (entry.second & kScriptField) != 0;
+        EXPECT_TRUE(sawTexture);
+        MonoObject* value = nullptr;
+        mono_field_get_value(behaviour->GetInstance(), texture, &value);
+        EXPECT_EQ(GetInstanceIDFromScriptingObject(value),
+                  writeBack ? second->GetInstanceID() : first->GetInstanceID());
+    }
+}
+} // namespace
