@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -231,5 +232,29 @@ TEST_F(ScriptBehaviourTest, ReentrantDestructionIsRefused)
     EXPECT_TRUE(
         log.Contains("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"));
     EXPECT_EQ(TakeLog(), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourTest, EngineMessagesReachTheScript)
+{
+    Vezud::GameObject* gameObject = nullptr;
+    MonoBehaviour* behaviour = Make(Script("MessageReceiver"), &gameObject);
+    gameObject->Activate();
+    // OnCollisionExit gives 2, OnWillRenderObject 16.
+    EXPECT_EQ(behaviour->GetSupportedMessages(), 18);
+    MessagePayload pause = MessagePayload::Bool(true);
+    behaviour->SendMessage(kPlayerPause, pause);
+    MessagePayload level = MessagePayload::Int(3);
+    behaviour->SendMessage(kLevelWasLoaded, level);
+    behaviour->SendMessage(kBecameVisible);
+    behaviour->SendMessage(kOnWillRenderObject);
+    EXPECT_EQ(TakeLog(), "Pause True Level 3 Visible WillRender ");
+    // Disabled, it still gets the messages without the enabled-only option.
+    behaviour->SetEnabled(false);
+    behaviour->SendMessage(kBecameVisible);
+    behaviour->SendMessage(kOnWillRenderObject);
+    EXPECT_EQ(TakeLog(), "Visible ");
 }
 } // namespace

@@ -152,6 +152,15 @@ namespace VezudTests
         void OnDestroy() { Record("OnDestroy"); }
     }
 
+    public class MessageReceiver : MonoBehaviour
+    {
+        void OnApplicationPause(bool paused) { LifeCycle.s_Log.Append("Pause " + paused + " "); }
+        void OnLevelWasLoaded(int level) { LifeCycle.s_Log.Append("Level " + level + " "); }
+        void OnBecameVisible() { LifeCycle.s_Log.Append("Visible "); }
+        void OnWillRenderObject() { LifeCycle.s_Log.Append("WillRender "); }
+        void OnCollisionExit(object collision) {}
+    }
+
     public class Thrower : MonoBehaviour
     {
         public static int s_Updates;
