@@ -5,8 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -35,11 +40,14 @@ struct MonoBenchHost
         GetMemoryManager().CreateThreadTempAllocator(MemoryManager::kMainThreadTempAllocatorSize);
         Thread::SetMainThreadID(Thread::GetCurrentThreadID());
         RegisterAllClasses();
-        RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass, nullptr,
-                                        nullptr);
+        RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass,
+                                        &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass);
         RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
         RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
         InitializeClassRegistry();
+        MessageHandlerInstance().NumberMessages();
+        RunClassInitializers();
+        BuildMessageHandlerTableFromClasses();
         RegisterMonoModules();
         std::string data = VEZUD_MONO_BENCH_DATA;
         bool started = MonoManager::StartMono({data + "/Managed"}, data + "/Managed");
@@ -63,7 +71,30 @@ struct MonoBenchHost
         instance = behaviour->GetInstance();
         method = FindInstanceMethod(klass, "Empty");
         thunk = GetDirectEntryPoint(method);
+
+        // Active game objects, each with one script behaviour whose Update is empty.
+        MonoClass* updateClass = mono_class_from_name(image, "VezudBench", "EmptyUpdate");
+        MonoScript* script = ProduceObject<MonoScript>();
+        script->Init("EmptyUpdate", "VezudBench", "VezudBench.dll", updateClass);
+        for (int i = 0; i < kUpdateBehaviours; ++i)
+        {
+            Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
+            gameObject->ResetToDefaults();
+            Transform* transform = ProduceObject<Transform>();
+            transform->ResetToDefaults();
+            gameObject->AddComponentInternal(transform);
+            MonoBehaviour* updater = ProduceObject<MonoBehaviour>();
+            gameObject->AddComponentInternal(updater);
+            updater->SetScript(PPtr<MonoScript>(script));
+            gameObject->Activate();
+            updateInstances.push_back(updater->GetInstance());
+        }
+        updateThunk = script->GetDirectEntryPoints()[kUpdateSlot];
     }
+
+    static constexpr int kUpdateBehaviours = 1000;
+    std::vector<MonoObject*> updateInstances;
+    void* updateThunk = nullptr;
 };
 
 MonoBenchHost& Host()
@@ -110,6 +141,36 @@ void BehaviourCallMethod(benchmark::State& state)
 }
 BENCHMARK(BehaviourCallMethod);
 
+constexpr int kFrames = 1000;
+
+// 1,000 frames of the update pass over 1,000 script behaviours with an empty Update.
+void ScriptUpdatePass(benchmark::State& state)
+{
+    Host();
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame)
+            BehaviourManagerInstance().Update();
+}
+BENCHMARK(ScriptUpdatePass)->Unit(benchmark::kMillisecond);
+
+// The same calls made straight through the thunk from a plain loop.
+void DirectThunkPass(benchmark::State& state)
+{
+    MonoBenchHost& host = Host();
+    auto call = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(host.updateThunk);
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame)
+            for (MonoObject* instance : host.updateInstances)
+            {
+                MonoException* exception = nullptr;
+                call(instance, &exception);
+                benchmark::DoNotOptimize(exception);
+            }
+}
+BENCHMARK(DirectThunkPass)->Unit(benchmark::kMillisecond);
+
+VEZUD_BENCH_RATIO("script Update (1,000 behaviours x 1,000 frames) / direct thunk calls", "ScriptUpdatePass",
+                  "DirectThunkPass", 1.3, true);
 VEZUD_BENCH_RATIO("empty managed call: unmanaged thunk / mono_runtime_invoke", "ThunkCall", "RuntimeInvokeCall", 1.0,
                   true);
 VEZUD_BENCH_RATIO("empty managed call: MonoBehaviour::CallMethod / mono_runtime_invoke", "BehaviourCallMethod",

@@ -1,28 +1,95 @@
 #pragma once
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Mono/MonoIncludes.h"
+#include <string>
 
-// The script component: holds the managed instance of its script class. This carries what the scripting
-// manager and the invokers need of it; script binding, messages and the update slots come with it later.
-class MonoBehaviour : public Object
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
+
+// The script component: owns the managed instance of its script's class (which is also its wrapper), shares
+// the script's method cache and turns the engine's life cycle into script messages.
+class MonoBehaviour : public Behaviour
 {
-    DECLARE_OBJECT_CLASS(MonoBehaviour, Object, 114, false)
+    DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, 114, false)
 public:
-    MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
-        : Object(label, mode)
-    {
-    }
+    // The engine fields, then the fields of the script object.
+    void WriteBinary(BinaryWriteTransfer& transfer) override;
+    void ReadBinary(BinaryReadTransfer& transfer) override;
+    void RemapReferences(ReferenceRemapTransfer& transfer) override;
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+
+    MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
+    void OnAfterLoad(int mode) override;
+    void Deactivate(int mode) override;
+    void WillDestroyGameObject() override { WillDestroyComponent(); }
+    int GetSupportedMessages() override;
+    std::string GetName() const override;
+    void SetName(const char* name) override;
+    bool NeedsPerObjectTypeTree() const override { return true; }
+
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    // Calls OnDestroy; refuses re-entry.
+    virtual void WillDestroyComponent();
+
     MonoObject* GetInstance() const { return static_cast<MonoObject*>(GetManagedWrapper()); }
-    // Links a new managed instance (a script object) to this component.
+    // Links a managed instance (a script object) to this component without a script.
     void SetInstance(MonoObject* instance);
     // Unlinks the managed instance; it then counts as destroyed for script code.
     void ReleaseMonoInstance();
+
+    // Names the script and builds the instance (the given one, or a new object of the script's class).
+    void SetScript(const PPtr<MonoScript>& script, MonoObject* instance = nullptr);
+    MonoScript* GetScript() const { return m_Script.Get(); }
+    SInt32 GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
+    bool RebuildMonoInstance(MonoObject* instance);
+    int GetScriptType() const { return m_ScriptType; }
+    MonoClass* GetClass() const { return m_ScriptClass; }
+    MonoMethod* GetMethod(int slot) const;
+
+    // The instance has a managed object whose native pointer is still set.
+    bool IsInstanceAlive() const;
+    bool IsAwake() const { return m_DidAwake; }
+    void CallAwake();
+    void CallDelayedStart();
+    // False when nothing was called (empty slot, inactive game object, no instance).
+    bool CallMethodIfAvailable(int slot);
+    bool CallMethodByName(const char* name);
+    void CallScriptMethod(MonoMethod* method);
+
+    static bool CanHandleNotifyMessage(Object* receiver, int messageID, MessagePayload& payload);
+    static void HandleNotifyMessage(Object* receiver, int messageID, MessagePayload& payload);
+    static void InitializeClass();
+    static void CleanupClass() {}
 
     // Calls a method of the instance with at most one argument. Parameterless calls go through the direct
     // entry point when there is one. The exception is left in the out-slot for the caller.
     static MonoObject* CallMethod(MonoBehaviour* behaviour, MonoMethod* method, void* directEntryPoint,
                                   MonoObject* argument, MonoException** exception);
+
+private:
+    template <class TransferFunction> void TransferNativePart(TransferFunction& transfer, PPtr<MonoScript>& script);
+    void CallSlot(int slot);
+    bool HasStartOrMain() const;
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    MonoClass* m_ScriptClass = nullptr;
+    const MonoScript::MethodCache* m_MethodCache = nullptr;
+    const MonoScript::EntryPoints* m_DirectEntryPoints = nullptr;
+    const MonoScript::MethodNameMap* m_MethodNames = nullptr;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    int m_ScriptType = kScriptTypeNotInitialized;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_IsDestroying = false;
 };

@@ -117,6 +117,18 @@ MonoClass* ScriptingManager::GetScriptingClassForClassID(int classID) const
     return classID >= 0 && size_t(classID) < m_ClassTable.size() ? m_ClassTable[classID] : nullptr;
 }
 
+int ScriptingManager::ClassIDForScriptingClass(MonoClass* klass) const
+{
+    if (klass == nullptr)
+        return -1;
+    for (size_t i = 0; i < m_ClassTable.size(); ++i)
+    {
+        if (m_ClassTable[i] == klass)
+            return int(i);
+    }
+    return -1;
+}
+
 void ScriptingManager::RebuildClassTables()
 {
     std::vector<int> classIDs;

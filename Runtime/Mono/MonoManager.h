@@ -26,6 +26,8 @@ public:
 
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
     MonoClass* GetScriptingClassForClassID(int classID) const;
+    // The native class ID a managed class stands for; -1 when none.
+    int ClassIDForScriptingClass(MonoClass* klass) const;
 
     // Script registry, walked in instance-ID order; entries whose script is gone are erased on the way.
     void RegisterScript(MonoScript* script);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -52,6 +54,14 @@ void RegisterProbeClasses()
 {
     RegisterObjectClass(kTextureClassID, 0, "Texture", sizeof(ProbeObject), &ProduceTexture, false);
     RegisterObjectClass(kTexture2DClassID, kTextureClassID, "Texture2D", sizeof(ProbeObject), &ProduceTexture2D, false);
+}
+
+// An abstract component class for the collider messages of scripts.
+constexpr int kColliderClassID = 56;
+void RegisterColliderProbe()
+{
+    RegisterObjectClass(kColliderClassID, Vezud::Component::GetClassIDStatic(), "Collider", sizeof(ProbeObject),
+                        nullptr, true);
 }
 
 // ---- internal calls of the test assembly ----
@@ -234,11 +244,16 @@ bool StartEngineAndRuntime()
     GetMemoryManager().CreateThreadTempAllocator(MemoryManager::kMainThreadTempAllocatorSize);
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     RegisterAllClasses();
-    RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass,
+                                    &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass);
     RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(kTextureClassID, &RegisterProbeClasses, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(kColliderClassID, &RegisterColliderProbe, nullptr, nullptr);
     InitializeClassRegistry();
+    MessageHandlerInstance().NumberMessages();
+    RunClassInitializers();
+    BuildMessageHandlerTableFromClasses();
 
     RegisterMonoModules();
     ConsolePrintf("-> registered mono modules %p\n", GetRegisteredMonoModulesMarker());

@@ -8,4 +8,11 @@ namespace VezudBench
         {
         }
     }
+
+    public class EmptyUpdate : MonoBehaviour
+    {
+        void Update()
+        {
+        }
+    }
 }

@@ -1,0 +1,241 @@
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Testing/LogCapture.h"
+#include "Testing/MonoTestHost/MonoTestHost.h"
+
+namespace
+{
+class ScriptFieldTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            Object::DestroyLocked(object);
+    }
+    MonoBehaviour* Make(const char* className)
+    {
+        if (m_Script == nullptr || m_Script->GetScriptClassName() != className)
+        {
+            m_Script = ProduceObject<MonoScript>();
+            m_Script->Init(className, "VezudTests", "VezudTests.dll");
+            m_Script->Rebuild();
+            m_Objects.push_back(m_Script);
+        }
+        MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
+        behaviour->SetScript(PPtr<MonoScript>(m_Script));
+        m_Objects.insert(m_Objects.begin(), behaviour);
+        return behaviour;
+    }
+    static std::string Describe(MonoBehaviour* behaviour)
+    {
+        return MonoStringToCpp(reinterpret_cast<MonoString*>(
+            CallScriptMethodByName(behaviour->GetInstance(), "Describe", nullptr, nullptr)));
+    }
+    MonoScript* m_Script = nullptr;
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(ScriptFieldTest, FieldsRoundTripThroughWriteAndRead)
+{
+    MonoBehaviour* source = Make("FieldScript");
+    Object* texture = MonoTestHost::ProduceProbe(MonoTestHost::kTextureClassID);
+    m_Objects.insert(m_Objects.begin(), texture);
+    void* arguments[1] = {GetOrCreateScriptingWrapper(texture)};
+    MonoMethod* fill = FindInstanceMethod(m_Script->GetClass(), "Fill");
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(fill, source->GetInstance(), arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    const std::string expected = "7 True -12 2.5 0.125 h\xc3\xa9llo (1,2,3) Angry C texture 4:deep [1,2,3] "
+                                 "[9,8,7,6,5] [a,null,c] [0.5,1.5] 2/4 [11:kid,null] 42 99 5";
+    ASSERT_EQ(Describe(source), expected);
+
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*source, buffer);
+    MonoBehaviour* copy = Make("FieldScript");
+    ASSERT_TRUE(ReadObjectFromBuffer(*copy, buffer.data(), buffer.size()));
+    // Private, static, read-only and non-serialized fields keep their own values; a null string in an array
+    // reads back empty; the list has exactly its elements; a null array element was created on writing.
+    EXPECT_EQ(Describe(copy), "7 True -12 2.5 0.125 h\xc3\xa9llo (1,2,3) Angry C texture 4:deep [1,2,3] "
+                              "[9,8,7,6,5] [a,,c] [0.5,1.5] 2/2 [11:kid,0:] 42 0 0");
+
+    // Written again, the copy gives the same bytes.
+    SerializeBuffer again;
+    WriteObjectToBuffer(*copy, again);
+    EXPECT_EQ(again, buffer);
+}
+
+TEST_F(ScriptFieldTest, LayoutAlignsBytesAndStartsWithTheEngineRows)
+{
+    MonoBehaviour* behaviour = Make("FieldScript");
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*behaviour, buffer);
+    // m_GameObject (8), m_Enabled + align (4), m_Script (8), m_Name (4), baseValue (4), flag + align (4), count.
+    ASSERT_GE(buffer.size(), 36u);
+    SInt32 scriptID;
+    std::memcpy(&scriptID, &buffer[12], 4);
+    EXPECT_EQ(scriptID, m_Script->GetInstanceID());
+    EXPECT_EQ(buffer[28], 0u);
+    EXPECT_EQ(buffer[29], 0u);
+    EXPECT_EQ(buffer[30], 0u);
+    EXPECT_EQ(buffer[31], 0u);
+
+    // Without a script object the object ends after m_Name.
+    MonoBehaviour* bare = ProduceObject<MonoBehaviour>();
+    m_Objects.insert(m_Objects.begin(), bare);
+    SerializeBuffer engineRows;
+    WriteObjectToBuffer(*bare, engineRows);
+    EXPECT_EQ(engineRows.size(), 24u);
+}
+
+TEST_F(ScriptFieldTest, DamagedCountsReadAsEmptyAndMarkTheReader)
+{
+    MonoBehaviour* source = Make("FieldScript");
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*source, buffer);
+    // The first array count follows the fixed fields; find it by writing a known array.
+    MonoBehaviour* probe = Make("FieldScript");
+    MonoClassField* numbers = mono_class_get_field_from_name(m_Script->GetClass(), "numbers");
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), 1);
+    mono_array_set(array, int, 0, 0x5A5A5A5A);
+    mono_field_set_value(probe->GetInstance(), numbers, array);
+    SerializeBuffer marked;
+    WriteObjectToBuffer(*probe, marked);
+    size_t countAt = 0;
+    for (size_t i = 0; i + 8 <= marked.size(); i += 4)
+    {
+        SInt32 word;
+        std::memcpy(&word, &marked[i + 4], 4);
+        if (word == 0x5A5A5A5A)
+        {
+            countAt = i;
+            break;
+        }
+    }
+    ASSERT_NE(countAt, 0u);
+    for (SInt32 bad : {-1, 0x7FFFFFFF})
+    {
+        SerializeBuffer damaged = buffer;
+        std::memcpy(&damaged[countAt], &bad, 4);
+        MonoBehaviour* copy = Make("FieldScript");
+        EXPECT_FALSE(ReadObjectFromBuffer(*copy, damaged.data(), damaged.size())) << bad;
+        MonoArray* read = nullptr;
+        mono_field_get_value(copy->GetInstance(), numbers, &read);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(mono_array_length(read), 0u);
+    }
+}
+
+TEST_F(ScriptFieldTest, UnsupportedEnumIsReportedAndSkipped)
+{
+    MonoBehaviour* behaviour = Make("BadEnumScript");
+    LogCapture log;
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*behaviour, buffer);
+    EXPECT_TRUE(log.Contains("Unsupported enum type: wide"));
+    EXPECT_EQ(buffer.size(), 28u);
+}
+} // namespace
+
+namespace
+{
+const TypeTree* Child(const TypeTree& tree, const char* name)
+{
+    for (const TypeTree& child : tree.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+
+TEST_F(ScriptFieldTest, TypeTreeListsTheEngineRowsThenTheScriptFields)
+{
+    MonoBehaviour* behaviour = Make("FieldScript");
+    TypeTree tree;
+    GenerateTypeTree(*behaviour, tree, 0);
+    EXPECT_EQ(tree.m_Type, "MonoBehaviour");
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name);
+    const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_Script", "m_Name",  "baseValue", "flag",
+                                               "count",        "speed",     "precise",  "title",   "position",  "mood",
+                                               "tiny",         "texture",   "nested",   "numbers", "bytes",     "names",
+                                               "weights",      "children",  "hidden"};
+    EXPECT_EQ(names, expected);
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        UInt32 flags;
+    };
+    const Case cases[] = {{"flag", "UInt8", 0x900},        {"count", "int", 0x800},
+                          {"position", "Vector3f", 0x800}, {"texture", "PPtr<$Texture>", 0x800},
+                          {"nested", "Nested", 0x800},     {"numbers", "vector", 0x800},
+                          {"children", "Nested", 0x800},   {"tiny", "UInt8", 0x800}};
+    for (const Case& c : cases)
+    {
+        const TypeTree* node = Child(tree, c.name);
+        ASSERT_NE(node, nullptr) << c.name;
+        EXPECT_EQ(node->m_Type, c.type) << c.name;
+        EXPECT_EQ(node->m_MetaFlag & 0xFFF, c.flags) << c.name;
+    }
+    const TypeTree& numbers = *Child(tree, "numbers");
+    ASSERT_EQ(numbers.m_Children.size(), 1u);
+    EXPECT_EQ(Child(*Child(numbers, "Array"), "data")->m_Type, "int");
+    EXPECT_EQ(Child(*Child(*Child(tree, "children"), "Array"), "data")->m_Type, "Generic Mono");
+}
+} // namespace
+
+namespace
+{
+class SwapFunctor : public GenerateIDFunctor
+{
+public:
+    SInt32 from = 0;
+    SInt32 to = 0;
+    std::vector<std::pair<SInt32, TransferMetaFlags>> seen;
+    SInt32 RemapID(SInt32 oldInstanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.emplace_back(oldInstanceID, metaFlags);
+        return oldInstanceID == from ? to : oldInstanceID;
+    }
+};
+
+TEST_F(ScriptFieldTest, RemapVisitsScriptReferencesAndStoresThemOnWriteBack)
+{
+    MonoBehaviour* behaviour = Make("FieldScript");
+    Object* first = MonoTestHost::ProduceProbe(MonoTestHost::kTextureClassID);
+    Object* second = MonoTestHost::ProduceProbe(MonoTestHost::kTextureClassID);
+    m_Objects.insert(m_Objects.begin(), {first, second});
+    MonoClassField* texture = mono_class_get_field_from_name(m_Script->GetClass(), "texture");
+    mono_field_set_value(behaviour->GetInstance(), texture, GetOrCreateScriptingWrapper(first));
+
+    SwapFunctor functor;
+    functor.from = first->GetInstanceID();
+    functor.to = second->GetInstanceID();
+    for (bool writeBack : {false, true})
+    {
+        functor.seen.clear();
+        ReferenceRemapTransfer transfer(functor, writeBack, kNoTransferInstructionFlags);
+        behaviour->RemapReferences(transfer);
+        ASSERT_FALSE(functor.seen.empty());
+        bool sawTexture = false;
+        for (const auto& entry : functor.seen)
+            if (entry.first == first->GetInstanceID())
+                sawTexture = (entry.second & kScriptField) != 0;
+        EXPECT_TRUE(sawTexture);
+        MonoObject* value = nullptr;
+        mono_field_get_value(behaviour->GetInstance(), texture, &value);
+        EXPECT_EQ(GetInstanceIDFromScriptingObject(value),
+                  writeBack ? second->GetInstanceID() : first->GetInstanceID());
+    }
+}
+} // namespace
