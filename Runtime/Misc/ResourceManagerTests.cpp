@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Testing/LogCapture.h"
@@ -73,5 +76,37 @@ TEST_F(ResourceManagerTest, BuiltinResourcesByNameAndClass)
     // Classes the table names but nobody registers are entries under class ID -1, never found by class.
     EXPECT_EQ(table.GetResource(4, "Arial.ttf"), nullptr);
     EXPECT_EQ(table.GetResource(4, "arial.ttf"), nullptr);
+}
+TEST_F(ResourceManagerTest, BundleAssetsByLowerCasedName)
+{
+    LogCapture log;
+    AssetBundle* bundle = ProduceObject<AssetBundle>();
+    EXPECT_EQ(bundle->GetHideFlags(), 4);
+    Object* inMemory = MakeAsset();
+    AssetInfo info;
+    info.asset = inMemory;
+    info.preloadIndex = 0;
+    info.preloadSize = 2;
+    bundle->m_PreloadTable = {PPtr<Object>(inMemory), PPtr<Object>(777776)};
+    bundle->m_Container.emplace("level/door", info);
+    bundle->m_MainAsset = info;
+    EXPECT_EQ(std::distance(bundle->GetPathRange("Level/DOOR").first, bundle->GetPathRange("Level/DOOR").second), 1);
+    bundle->PreloadAsset("Level/Door");
+    bundle->PreloadAsset("");
+    bundle->PreloadAsset("missing");
+
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*bundle, buffer, kNoTransferInstructionFlags);
+    AssetBundle* read = ProduceObject<AssetBundle>();
+    ASSERT_TRUE(ReadObjectFromBuffer(*read, buffer.data(), buffer.size(), kNoTransferInstructionFlags));
+    ASSERT_EQ(read->m_Container.size(), 1U);
+    EXPECT_EQ(read->m_Container.begin()->second.asset.Get(), inMemory);
+    EXPECT_EQ(read->m_PreloadTable.size(), 2U);
+
+    // Bundles go away through their unload only.
+    DestroyObjectImmediate(bundle);
+    EXPECT_TRUE(log.Contains("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
+                             "destroy an asset bundle."));
+    EXPECT_EQ(InstanceIDToObjectNoLock(bundle->GetInstanceID()), bundle);
 }
 } // namespace
