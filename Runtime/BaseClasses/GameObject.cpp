@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -19,16 +20,6 @@ struct SerializedComponentPair
         transfer.Transfer(second, "second");
     }
 };
-
-// Stand-in for the add-component operation: a fresh Transform appended to the game object.
-void AddTransformComponent(Vezud::GameObject& gameObject)
-{
-    Transform* transform = ProduceObject<Transform>();
-    if (transform == nullptr)
-        return;
-    transform->ResetToDefaults();
-    gameObject.AddComponentInternal(transform);
-}
 } // namespace
 
 namespace Vezud
@@ -442,7 +433,7 @@ void GameObject::CheckConsistency()
     {
         VEZUD_LOG_AT("Transform component could not be found on game object. Adding one!", LogMode::kError,
                      GetInstanceID());
-        AddTransformComponent(*this);
+        AddComponent(*this, Transform::GetClassIDStatic());
     }
     SupportedMessagesChanged();
 }

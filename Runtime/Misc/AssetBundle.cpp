@@ -1,0 +1,92 @@
+#include "Runtime/Misc/AssetBundle.h"
+
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Misc/ResourceManager.h"
+
+namespace
+{
+struct AssetContainerPair
+{
+    DECLARE_SERIALIZE_TYPE(pair)
+    std::string first;
+    AssetInfo second;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+struct ClassCompatibilityPair
+{
+    DECLARE_SERIALIZE_TYPE(pair)
+    SInt32 first = 0;
+    UInt32 second = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+} // namespace
+
+AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode)
+    : NamedObject(label, mode)
+{
+    SetHideFlags(4);
+}
+
+template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    TRANSFER(m_PreloadTable);
+    // The maps go through vectors; the reference visitor sees a copy, so they stay unchanged.
+    std::vector<AssetContainerPair> container;
+    std::vector<ClassCompatibilityPair> classes;
+    if (!transfer.IsReading())
+    {
+        for (const auto& entry : m_Container)
+            container.push_back(AssetContainerPair{entry.first, entry.second});
+        for (const auto& entry : m_ClassCompatibility)
+            classes.push_back(ClassCompatibilityPair{entry.first, entry.second});
+    }
+    transfer.Transfer(container, "m_Container");
+    TRANSFER(m_MainAsset);
+    TRANSFER(m_ScriptCompatibility);
+    transfer.Transfer(classes, "m_ClassCompatibility");
+    if (transfer.IsReading())
+    {
+        m_Container.clear();
+        for (AssetContainerPair& entry : container)
+            m_Container.emplace(entry.first, entry.second);
+        m_ClassCompatibility.clear();
+        for (const ClassCompatibilityPair& entry : classes)
+            m_ClassCompatibility.emplace_back(entry.first, entry.second);
+    }
+}
+
+AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
+{
+    return m_Container.equal_range(ToResourceKey(name));
+}
+
+void AssetBundle::PreloadAsset(const std::string& name)
+{
+    const AssetInfo* info = &m_MainAsset;
+    if (!name.empty())
+    {
+        Container::const_iterator found = m_Container.find(ToResourceKey(name));
+        if (found == m_Container.end())
+            return;
+        info = &found->second;
+    }
+    if (InstanceIDToObjectNoLock(info->asset.GetInstanceID()) != nullptr || info->preloadSize == 0)
+        return;
+    for (SInt32 i = info->preloadIndex; i < info->preloadIndex + info->preloadSize; ++i)
+        if (i >= 0 && size_t(i) < m_PreloadTable.size())
+            m_PreloadTable[i].Get();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AssetBundle)
+IMPLEMENT_OBJECT_CLASS(AssetBundle)

@@ -1,0 +1,164 @@
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+
+#include <chrono>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int kReached = 1; // flags-word bit 4
+constexpr int kScanned = 2; // bit 5
+constexpr int kKeepHideFlag = 4;
+constexpr int kAssetBundleClassID = 142;
+constexpr TransferInstructionFlags kCollectFlags = 0x2002000;
+
+bool HasMark(const Object& object, int mark)
+{
+    return (object.GetTemporaryMarks() & mark) != 0;
+}
+void AddMark(Object& object, int mark)
+{
+    object.SetTemporaryMarks(object.GetTemporaryMarks() | mark);
+}
+
+class GarbageCollector : public GenerateIDFunctor
+{
+public:
+    SInt32 RemapID(SInt32 instanceID, TransferMetaFlags) override
+    {
+        if (instanceID != 0)
+            if (Object* object = InstanceIDToObjectNoLock(instanceID))
+                if (!HasMark(*object, kReached))
+                    Mark(*object);
+        return instanceID;
+    }
+
+    void Mark(Object& object)
+    {
+        if (object.SkipsReferenceScan())
+            AddMark(object, kReached | kScanned);
+        else
+        {
+            AddMark(object, kReached);
+            m_Stack.push_back(&object);
+        }
+    }
+
+    void MarkRoot(Object& root)
+    {
+        auto* gameObject = dynamic_cast<Vezud::GameObject*>(&root);
+        if (gameObject != nullptr && !gameObject->IsPersistent())
+        {
+            AddMark(*gameObject, kReached | kScanned);
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            {
+                Vezud::Component* component = gameObject->GetComponentPtrAtIndex(i);
+                if (component == nullptr || HasMark(*component, kReached))
+                    continue;
+                if (component->GetClassID() == Transform::GetClassIDStatic())
+                    AddMark(*component, kReached | kScanned);
+                else
+                    Mark(*component);
+            }
+        }
+        else if (!HasMark(root, kReached))
+            Mark(root);
+    }
+
+    void ScanStack()
+    {
+        ReferenceRemapTransfer transfer(*this, false, kCollectFlags);
+        while (!m_Stack.empty())
+        {
+            m_Scanning = m_Stack.back();
+            m_Stack.pop_back();
+            m_Scanning->RemapReferences(transfer);
+            AddMark(*m_Scanning, kScanned);
+        }
+        m_Scanning = nullptr;
+    }
+
+private:
+    std::vector<Object*> m_Stack;
+    Object* m_Scanning = nullptr;
+};
+} // namespace
+
+void GarbageCollectSharedAssets(bool /*markScriptReferences*/)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const size_t countBefore = GetInstanceIDMapSize();
+
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjectPointers(Object::GetClassIDStatic(), &objects, false);
+    std::vector<SInt32> gameObjects;
+    std::vector<Object*> roots;
+    for (Object* object : objects)
+    {
+        object->SetTemporaryMarks(0);
+        if (auto* gameObject = dynamic_cast<Vezud::GameObject*>(object))
+        {
+            gameObjects.push_back(gameObject->GetInstanceID());
+            if (!gameObject->IsPersistent())
+                roots.push_back(gameObject);
+        }
+    }
+    for (Object* object : objects)
+        if ((object->GetHideFlags() & kKeepHideFlag) != 0)
+            roots.push_back(object);
+    for (Object* object : objects)
+        if (object->GetClassID() == kAssetBundleClassID)
+            roots.push_back(object);
+    for (int i = 0; i < ManagerContext::kManagerCount; ++i)
+        if (GameManager* manager = ManagerContext::Instance().GetManager(i))
+            roots.push_back(manager);
+
+    GarbageCollector collector;
+    for (Object* root : roots)
+        collector.MarkRoot(*root);
+    collector.ScanStack();
+
+    ObjectMapLock();
+    for (SInt32 id : gameObjects)
+    {
+        auto* gameObject = dynamic_cast<Vezud::GameObject*>(InstanceIDToObjectNoLock(id));
+        if (gameObject != nullptr && !HasMark(*gameObject, kScanned))
+            DeleteGameObjectWithComponents(gameObject);
+    }
+
+    objects.clear();
+    Object::FindAllDerivedObjectPointers(Object::GetClassIDStatic(), &objects, false);
+    std::vector<SInt32> assets;
+    for (Object* object : objects)
+    {
+        if (HasMark(*object, kScanned))
+            continue;
+        if (dynamic_cast<Vezud::GameObject*>(object) != nullptr)
+            LogStringWithLocation("Marking game object for unloading BUG", 0, __FILE__, __LINE__, LogMode::kError,
+                                  object->GetInstanceID(), 0);
+        else
+            assets.push_back(object->GetInstanceID());
+    }
+    for (SInt32 id : assets)
+    {
+        Object* object = InstanceIDToObjectNoLock(id);
+        if (object != nullptr && !HasMark(*object, kScanned) && (object->GetHideFlags() & kKeepHideFlag) == 0)
+            Object::DeleteWithLabel(object);
+    }
+    ObjectMapUnlock();
+
+    const size_t countAfter = GetInstanceIDMapSize();
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ConsolePrintf(
+        "\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d. Operation took %f ms.\n",
+        static_cast<int>(countBefore - countAfter), static_cast<int>(countAfter), elapsed);
+}
