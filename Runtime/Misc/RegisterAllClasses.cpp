@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 void RegisterAllClasses()
 {
@@ -39,4 +40,6 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(NotificationManager::GetClassIDStatic(), &NotificationManager::RegisterClass,
                                     nullptr, nullptr);
     RegisterClassLifecycleCallbacks(BuildSettings::GetClassIDStatic(), &BuildSettings::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(QualitySettings::GetClassIDStatic(), &QualitySettings::RegisterClass, nullptr,
+                                    nullptr);
 }

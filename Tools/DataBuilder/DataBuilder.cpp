@@ -88,6 +88,8 @@ private:
 
     void Take(void* destination, size_t size, bool haveInput)
     {
+        if (size == 0)
+            return;
         if (haveInput && m_InPos + size <= m_InSize)
         {
             std::memcpy(destination, m_In + m_InPos, size);
@@ -98,7 +100,7 @@ private:
     }
     void Put(const void* data, size_t size, bool write)
     {
-        if (write)
+        if (write && size > 0)
             m_Out->insert(m_Out->end(), static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + size);
     }
     void AlignBoth(bool haveInput, bool write)
