@@ -95,6 +95,7 @@ bool PlayerLoadGlobalManagers(const char* mainDataPath)
             ErrorString(Format("Could not load global game manager #%i\n", index));
             return false;
         }
+        loaded->CheckConsistency();
         context.SetManager(index, loaded);
     }
     return true;
