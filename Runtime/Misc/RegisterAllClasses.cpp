@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/NotificationManager.h"
@@ -45,4 +46,5 @@ void RegisterAllClasses()
                                     nullptr);
     RegisterClassLifecycleCallbacks(PlayerSettings::GetClassIDStatic(), &PlayerSettings::RegisterClass,
                                     &PlayerSettings::InitializeClass, &PlayerSettings::CleanupClass);
+    RegisterClassLifecycleCallbacks(InputManager::GetClassIDStatic(), &InputManager::RegisterClass, nullptr, nullptr);
 }
