@@ -79,7 +79,10 @@ int main(int argc, char** argv)
     if (!options.dataFolder.empty())
     {
         std::string mainData = options.dataFolder + "/mainData";
-        if (PlayerLoadGlobalManagers(mainData.c_str()))
+        std::string failure = PreloadGlobalManagers(mainData.c_str());
+        if (failure.empty())
+            failure = PlayerLoadGlobalManagers(mainData.c_str());
+        if (failure.empty())
         {
             int loaded = 0;
             for (int i = 0; i < ManagerContext::kGlobalManagerCount; ++i)
@@ -90,7 +93,10 @@ int main(int argc, char** argv)
                               build->GetLevelName(0).c_str(), build->GetVersion().c_str());
         }
         else
+        {
+            ErrorString(failure);
             result = 1;
+        }
     }
 
     CleanupEngine();

@@ -49,54 +49,114 @@ void CleanupEngine()
     CleanupMessageIdentifiers();
 }
 
-bool PlayerLoadGlobalManagers(const char* mainDataPath)
+namespace
+{
+Object* ResolveManagerObject(PersistentManager& manager, const char* dataFile, int index)
+{
+    SInt32 instanceID = manager.InstanceIDForPathAndPathID(dataFile, index + 1);
+    if (Object* object = InstanceIDToObject(instanceID))
+        return object;
+    return manager.LoadObject(instanceID);
+}
+} // namespace
+
+GameManager* CreateDefaultManager(int classID)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    if (!object->IsDerivedFrom(GameManager::GetClassIDStatic()))
+    {
+        Object::DestroyLocked(object);
+        return nullptr;
+    }
+    object->ResetToDefaults();
+    object->OnAfterLoad(0);
+    object->SetName(ClassIDToName(classID).c_str());
+    return static_cast<GameManager*>(object);
+}
+
+std::string PreloadGlobalManagers(const char* dataFile)
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    ManagerContext& context = ManagerContext::Instance();
+    const int preloaded[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
+                             ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
+                             ManagerContext::kQualitySettings};
+    for (int index : preloaded)
+    {
+        int classID = context.GetManagerClassID(index);
+        // A manager whose class is not in this build yet cannot be required.
+        if (classID < 0)
+            continue;
+        Object* object = manager != nullptr ? ResolveManagerObject(*manager, dataFile, index) : nullptr;
+        if (object == nullptr || !object->IsDerivedFrom(classID))
+            return Format("Could not preload global game manager #%i", index);
+        object->CheckConsistency();
+        context.SetManager(index, static_cast<GameManager*>(object));
+    }
+    return std::string();
+}
+
+std::string ValidateManagerContext()
+{
+    ManagerContext& context = ManagerContext::Instance();
+    std::string text;
+    for (int index = 0; index < ManagerContext::kManagerCount; ++index)
+    {
+        context.SetManager(index, nullptr);
+        int classID = context.GetManagerClassID(index);
+        if (classID < 0)
+            continue;
+        std::vector<SInt32> found;
+        Object::FindAllDerivedObjects(classID, &found, true);
+        std::vector<GameManager*> managers;
+        for (SInt32 instanceID : found)
+        {
+            Object* object = InstanceIDToObject(instanceID);
+            if (object != nullptr && object->IsDerivedFrom(GameManager::GetClassIDStatic()))
+                managers.push_back(static_cast<GameManager*>(object));
+        }
+        if (managers.size() == 1)
+            context.SetManager(index, managers[0]);
+        else if (index < ManagerContext::kGlobalManagerCount)
+            text += (managers.empty() ? " Missing " : " Too many instances of ") + ClassIDToName(classID);
+    }
+    return text;
+}
+
+std::string PlayerLoadGlobalManagers(const char* dataFile)
 {
     PersistentManager* manager = PersistentManagerInstance();
     if (manager == nullptr)
-    {
-        ErrorString("PlayerLoadGlobalManagers: no persistent manager\n");
-        return false;
-    }
-    SerializedFile* file = manager->OpenStreamOnDemand(manager->FileIndexForPath(mainDataPath, true));
-    if (file == nullptr)
-    {
-        ErrorString(Format("PlayerLoadGlobalManagers: could not open '%s'\n", mainDataPath));
-        return false;
-    }
+        return "PlayerLoadGlobalManagers: no persistent manager\n";
+    // An unreadable main data would otherwise start on defaults only.
+    if (manager->OpenStreamOnDemand(manager->FileIndexForPath(dataFile, true)) == nullptr)
+        return Format("PlayerLoadGlobalManagers: could not open '%s'\n", dataFile);
     ManagerContext& context = ManagerContext::Instance();
     for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
     {
         int classID = context.GetManagerClassID(index);
-        SInt32 pathID = index + 1;
-        if (!file->IsAvailable(pathID))
-        {
-            // Absent: a default manager where the class exists.
-            if (classID >= 0 && context.GetManager(index) == nullptr)
-            {
-                Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
-                if (GameManager* made = dynamic_cast<GameManager*>(object))
-                {
-                    made->ResetToDefaults();
-                    made->OnAfterLoad(0);
-                    context.SetManager(index, made);
-                }
-            }
+        if (classID < 0)
             continue;
-        }
-        if (classID < 0 || file->GetClassIDOfPathID(pathID) != classID)
+        int fileClassID = manager->ClassIDInFile(dataFile, index + 1);
+        GameManager* result = nullptr;
+        if (fileClassID >= 0 && Object::IsDerivedFromClassID(fileClassID, GlobalGameManager::GetClassIDStatic()))
         {
-            ErrorString(Format("Could not load global game manager #%i\n", index));
-            return false;
+            Object* object = ResolveManagerObject(*manager, dataFile, index);
+            if (object == nullptr || !object->IsDerivedFrom(classID))
+                return Format("Could not load global game manager #%i\n", index);
+            if (context.GetManager(index) != object)
+                object->CheckConsistency();
+            result = static_cast<GameManager*>(object);
         }
-        Object* object = manager->LoadObject(manager->InstanceIDForPathAndPathID(mainDataPath, pathID));
-        GameManager* loaded = dynamic_cast<GameManager*>(object);
-        if (loaded == nullptr)
-        {
-            ErrorString(Format("Could not load global game manager #%i\n", index));
-            return false;
-        }
-        loaded->CheckConsistency();
-        context.SetManager(index, loaded);
+        else if ((result = context.GetManager(index)) == nullptr)
+            result = CreateDefaultManager(classID);
+        context.SetManager(index, result);
     }
-    return true;
+    std::string missing = ValidateManagerContext();
+    if (!missing.empty())
+        return Format("PlayerLoadGlobalManagers: %s\n", missing.c_str());
+    manager->RaiseInstanceIDFloor();
+    return std::string();
 }

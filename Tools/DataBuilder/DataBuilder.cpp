@@ -430,8 +430,10 @@ bool BuildFileBytes(const std::string& descriptionPath, const std::string& outpu
         return false;
     }
 
+    // The process's manager is put back afterwards, whatever the builder's own manager does on creation.
+    ManagerSwap swap(nullptr);
     BuilderPersistentManager manager;
-    ManagerSwap swap(&manager);
+    SetPersistentManagerInstance(&manager);
     manager.currentFile = manager.FileIndexForPath(outputPath, true);
 
     std::vector<BuiltObject> built;

@@ -3,8 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
@@ -122,5 +128,130 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
         capture.Take();
         EXPECT_FALSE(std::filesystem::exists(Out() + "/level0"));
     }
+}
+
+const char* const kManagers = R"(objects:
+  - class: PlayerSettings
+    id: 1
+    fields: { productName: Boot, m_RenderingPath: 9 }
+  - class: InputManager
+    id: 2
+    fields:
+      m_Axes:
+        - { m_Name: Horizontal, positiveButton: right, negativeButton: left, gravity: 3, sensitivity: 3, snap: true }
+  - class: BuildSettings
+    id: 12
+    fields: { levels: [Assets/Boot.vezud, Assets/Second.vezud], m_Version: 3.5.2f2 }
+  - class: QualitySettings
+    id: 14
+    fields:
+      m_CurrentQuality: 7
+      m_QualitySettings: [{ name: Only, antiAliasing: 3, shadowCascades: 1, blendWeights: 1, lodBias: 1 }]
+)";
+
+// Starts the managers of a built main data; the error text, empty on success.
+std::string Boot(const std::string& mainData)
+{
+    std::string failure = PreloadGlobalManagers(mainData.c_str());
+    if (failure.empty())
+        failure = PlayerLoadGlobalManagers(mainData.c_str());
+    return failure;
+}
+
+struct BootTest : DataBuilderTest
+{
+    void SetUp() override
+    {
+        DataBuilderTest::SetUp();
+        m_Previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&m_Manager);
+    }
+    void TearDown() override
+    {
+        // The loaded objects go before the manager that knows their files.
+        CleanupEngine();
+        SetPersistentManagerInstance(m_Previous);
+        ASSERT_TRUE(InitializeEngineCore());
+        DataBuilderTest::TearDown();
+    }
+    std::string BuildAndBoot(const std::string& description)
+    {
+        Describe("mainData.yaml", description);
+        std::string error;
+        if (!BuildDataFolder((m_Folder / "Content").string(), Out(), &error))
+            return "build: " + error;
+        return Boot(Out() + "/mainData");
+    }
+    PathNamePersistentManager m_Manager;
+    PersistentManager* m_Previous = nullptr;
+};
+
+TEST_F(BootTest, GlobalManagersComeFromTheBuiltMainData)
+{
+    ASSERT_EQ(BuildAndBoot(kManagers), "");
+    PlayerSettings* player = GetPlayerSettingsPtr();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->productName, "Boot");
+    EXPECT_EQ(player->m_RenderingPath, 2);
+    ASSERT_NE(GetInputManagerPtr(), nullptr);
+    ASSERT_EQ(GetInputManagerPtr()->m_Axes.size(), 1u);
+    EXPECT_EQ(GetInputManagerPtr()->m_Axes[0].negativeButton, NameToKeyCode("left"));
+    ASSERT_NE(GetBuildSettingsPtr(), nullptr);
+    EXPECT_EQ(GetBuildSettingsPtr()->GetLevelDataFile(1), "level0");
+    EXPECT_EQ(GetBuildSettingsPtr()->GetLevelName(1), "Second");
+    ASSERT_NE(GetQualitySettingsPtr(), nullptr);
+    EXPECT_EQ(GetQualitySettingsPtr()->GetCurrentIndex(), 0);
+    EXPECT_EQ(GetQualitySettingsPtr()->GetCurrent().antiAliasing, 2);
+    // Absent managers are made with their defaults and named after their class.
+    GameManager* time = ManagerAtIndex(ManagerContext::kTimeManager);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetName(), "TimeManager");
+    EXPECT_FALSE(time->IsPersistent());
+    EXPECT_NE(ManagerAtIndex(ManagerContext::kTagManager), nullptr);
+
+    // A second live manager of one class fails the check.
+    TimeManager* second = ProduceObject<TimeManager>();
+    EXPECT_EQ(ValidateManagerContext(), " Too many instances of TimeManager");
+    Object::DestroyLocked(second);
+    EXPECT_EQ(ValidateManagerContext(), "");
+}
+
+TEST_F(BootTest, BrokenMainDataFailsTheStartWithItsMessage)
+{
+    struct Case
+    {
+        const char* title;
+        std::string description;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"a preloaded manager missing",
+         "objects:\n  - class: PlayerSettings\n    id: 1\n  - class: BuildSettings\n    id: 12\n"
+         "  - class: QualitySettings\n    id: 14\n",
+         "Could not preload global game manager #1"},
+        {"a preloaded manager of the wrong class", std::string(kManagers) + "  - class: TagManager\n    id: 30\n", ""},
+        {"a global manager of the wrong class", std::string(kManagers) + "  - class: TimeManager\n    id: 3\n",
+         "Could not load global game manager #2\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(BuildAndBoot(c.description), c.failure);
+        CleanupEngine();
+        m_Manager.CloseStream(Out() + "/mainData");
+        m_Manager.ForgetFileMappings(Out() + "/mainData");
+        ASSERT_TRUE(InitializeEngineCore());
+    }
+}
+
+TEST_F(BootTest, CorruptMainDataFileFailsWithoutCrashing)
+{
+    Describe("mainData.yaml", kManagers);
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
+    std::string path = Out() + "/mainData";
+    std::filesystem::resize_file(path, 40);
+    LogCapture capture;
+    EXPECT_EQ(Boot(path), "Could not preload global game manager #0");
+    capture.Take();
 }
 } // namespace
