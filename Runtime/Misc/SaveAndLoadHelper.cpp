@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -159,4 +161,73 @@ std::string PlayerLoadGlobalManagers(const char* dataFile)
         return Format("PlayerLoadGlobalManagers: %s\n", missing.c_str());
     manager->RaiseInstanceIDFloor();
     return std::string();
+}
+
+void RebuildManagerContext(const std::vector<SInt32>& managerIDs)
+{
+    for (SInt32 instanceID : managerIDs)
+    {
+        Object* object = InstanceIDToObject(instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(GameManager::GetClassIDStatic()))
+            ErrorString("manager == NULL");
+    }
+    ManagerContext& context = ManagerContext::Instance();
+    std::vector<SInt32> live;
+    Object::FindAllDerivedObjects(GameManager::GetClassIDStatic(), &live, true);
+    for (int index = 0; index < ManagerContext::kManagerCount; ++index)
+    {
+        int classID = context.GetManagerClassID(index);
+        if (classID < 0)
+        {
+            context.SetManager(index, nullptr);
+            continue;
+        }
+        GameManager* chosen = nullptr;
+        int count = 0;
+        for (SInt32 instanceID : live)
+        {
+            Object* object = InstanceIDToObject(instanceID);
+            if (object != nullptr && object->GetClassID() == classID)
+            {
+                if (chosen == nullptr)
+                    chosen = static_cast<GameManager*>(object);
+                ++count;
+            }
+        }
+        if (count > 1)
+            ErrorString("Multiple managers are loaded of type: " + ClassIDToName(classID));
+        if (chosen == nullptr)
+            chosen = CreateDefaultManager(classID);
+        context.SetManager(index, chosen);
+    }
+}
+
+namespace
+{
+void FinishLevelIntegration()
+{
+    if (GameManager* physics = ManagerAtIndex(ManagerContext::kPhysicsManager))
+        physics->OnAfterLoad(0);
+    if (GameManager* calls = ManagerAtIndex(ManagerContext::kDelayedCallManager))
+        static_cast<DelayedCallManager*>(calls)->RunDueCalls(16);
+    if (GameManager* quality = ManagerAtIndex(ManagerContext::kQualitySettings))
+        static_cast<QualitySettings*>(quality)->ApplySettings();
+}
+} // namespace
+
+void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& managerIDs)
+{
+    std::vector<SInt32> levelManagers;
+    Object::FindAllDerivedObjects(LevelGameManager::GetClassIDStatic(), &levelManagers, true);
+    for (SInt32 instanceID : levelManagers)
+        if (Object* object = InstanceIDToObject(instanceID))
+            Object::DestroyLocked(object);
+    RebuildManagerContext(managerIDs);
+    if (PersistentManager* manager = PersistentManagerInstance())
+    {
+        manager->IntegrateAllLoadedObjects();
+        if (!manager->IsMemoryStreamName(dataFile))
+            manager->CloseStream(dataFile);
+    }
+    FinishLevelIntegration();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "Runtime/Utilities/Types.h"
 
 // Engine core start-up without graphics, and engine shutdown.
 bool InitializeEngineCore();
@@ -20,3 +23,8 @@ std::string PlayerLoadGlobalManagers(const char* dataFile);
 std::string ValidateManagerContext();
 // Produced, reset to defaults, after-load mode 0, named after its class.
 GameManager* CreateDefaultManager(int classID);
+// Fills the context from the live managers after a load; duplicates are reported, missing ones made.
+void RebuildManagerContext(const std::vector<SInt32>& managerIDs);
+// The main data's objects are loaded: level managers replaced, the context rebuilt, the loaded objects
+// integrated, the stream closed, then the physics, delayed calls and quality level are brought up to date.
+void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& managerIDs);

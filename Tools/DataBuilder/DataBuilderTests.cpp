@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -253,5 +254,21 @@ TEST_F(BootTest, CorruptMainDataFileFailsWithoutCrashing)
     LogCapture capture;
     EXPECT_EQ(Boot(path), "Could not preload global game manager #0");
     capture.Take();
+}
+
+TEST_F(BootTest, MainDataSceneIsIntegratedAfterTheManagers)
+{
+    ASSERT_EQ(BuildAndBoot(std::string(kManagers) + (std::strstr(kScene, "- class: GameObject") - 2)), "");
+    std::string path = Out() + "/mainData";
+    std::vector<SInt32> pathIDs;
+    std::vector<SInt32> instanceIDs;
+    ASSERT_EQ(m_Manager.LoadWholeFileThreaded(path, pathIDs, instanceIDs, -1, false, nullptr), 0);
+    IntegrateMainDataLevel(path.c_str(), {});
+    EXPECT_FALSE(m_Manager.IsStreamLoaded(path));
+    Transform* transform = dynamic_cast<Transform*>(InstanceIDToObject(m_Manager.InstanceIDForPathAndPathID(path, 21)));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetLocalPosition().z, 3.0f);
+    EXPECT_EQ(ManagerAtIndex(ManagerContext::kPlayerSettings), GetPlayerSettingsPtr());
+    EXPECT_EQ(GetPlayerSettingsPtr()->productName, "Boot");
 }
 } // namespace
