@@ -1,5 +1,6 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
+#include <set>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -230,4 +231,39 @@ void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& man
             manager->CloseStream(dataFile);
     }
     FinishLevelIntegration();
+}
+
+void DestroySceneObjects()
+{
+    std::vector<SInt32> gameObjects;
+    Object::FindAllDerivedObjects(Vezud::GameObject::GetClassIDStatic(), &gameObjects, true);
+    for (SInt32 instanceID : gameObjects)
+    {
+        // Children may already have gone with their parents.
+        Object* object = InstanceIDToObject(instanceID);
+        if (object != nullptr && !object->IsPersistent() && (object->GetHideFlags() & 4) == 0)
+            Object::DestroyLocked(object);
+    }
+    std::vector<SInt32> levelManagers;
+    Object::FindAllDerivedObjects(LevelGameManager::GetClassIDStatic(), &levelManagers, true);
+    for (SInt32 instanceID : levelManagers)
+        if (Object* object = InstanceIDToObject(instanceID))
+            Object::DestroyLocked(object);
+}
+
+void UnloadFileObjects(const std::string& path)
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    if (manager == nullptr)
+        return;
+    std::set<SInt32> loaded;
+    manager->CollectLoadedInstanceIDsOfFile(path, loaded);
+    for (SInt32 instanceID : loaded)
+        if (Object* object = InstanceIDToObject(instanceID))
+            Object::DestroyLocked(object);
+    loaded.clear();
+    manager->CollectLoadedInstanceIDsOfFile(path, loaded);
+    if (!loaded.empty())
+        ErrorString("UnloadAssetBundle failed");
+    manager->ForgetFileMappings(path);
 }

@@ -28,3 +28,7 @@ void RebuildManagerContext(const std::vector<SInt32>& managerIDs);
 // The main data's objects are loaded: level managers replaced, the context rebuilt, the loaded objects
 // integrated, the stream closed, then the physics, delayed calls and quality level are brought up to date.
 void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& managerIDs);
+// Before a new scene replaces the current one: the scene's game objects and the level managers go.
+void DestroySceneObjects();
+// Every object of the file that is in memory is deleted, then the file's mappings are forgotten.
+void UnloadFileObjects(const std::string& path);

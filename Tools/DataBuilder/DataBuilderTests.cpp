@@ -270,5 +270,16 @@ TEST_F(BootTest, MainDataSceneIsIntegratedAfterTheManagers)
     EXPECT_EQ(transform->GetLocalPosition().z, 3.0f);
     EXPECT_EQ(ManagerAtIndex(ManagerContext::kPlayerSettings), GetPlayerSettingsPtr());
     EXPECT_EQ(GetPlayerSettingsPtr()->productName, "Boot");
+
+    // Scene objects made at run time go with the scene; the file's objects go when the file is unloaded.
+    Vezud::GameObject* made = MakeGameObject("Made");
+    SInt32 madeID = made->GetInstanceID();
+    DestroySceneObjects();
+    EXPECT_EQ(InstanceIDToObject(madeID), nullptr);
+    EXPECT_NE(InstanceIDToObject(m_Manager.InstanceIDForPathAndPathID(path, 20)), nullptr);
+    SInt32 playerID = GetPlayerSettingsPtr()->GetInstanceID();
+    ManagerContext::Instance().SetManager(ManagerContext::kPlayerSettings, nullptr);
+    UnloadFileObjects(path);
+    EXPECT_EQ(InstanceIDToObject(playerID), nullptr);
 }
 } // namespace
