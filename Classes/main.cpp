@@ -7,7 +7,10 @@
 
 #include "Classes/PlayerOptions.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -70,11 +73,38 @@ int main(int argc, char** argv)
     ConsolePrintf("Class registry ready: %d class IDs\n", GetClassIDCount());
     LogString("Engine core started");
 
+    int result = 0;
+    PathNamePersistentManager persistentManager;
+    SetPersistentManagerInstance(&persistentManager);
+    if (!options.dataFolder.empty())
+    {
+        std::string mainData = options.dataFolder + "/mainData";
+        std::string failure = PreloadGlobalManagers(mainData.c_str());
+        if (failure.empty())
+            failure = PlayerLoadGlobalManagers(mainData.c_str());
+        if (failure.empty())
+        {
+            int loaded = 0;
+            for (int i = 0; i < ManagerContext::kGlobalManagerCount; ++i)
+                loaded += ManagerAtIndex(i) != nullptr ? 1 : 0;
+            ConsolePrintf("Global managers loaded from %s: %d\n", mainData.c_str(), loaded);
+            if (BuildSettings* build = GetBuildSettingsPtr())
+                ConsolePrintf("Build: %d level(s), first '%s', data version %s\n", build->GetLevelCount(),
+                              build->GetLevelName(0).c_str(), build->GetVersion().c_str());
+        }
+        else
+        {
+            ErrorString(failure);
+            result = 1;
+        }
+    }
+
     CleanupEngine();
+    SetPersistentManagerInstance(nullptr);
     ConsolePrintf("vezud-player finished\n");
 
     SetConsoleHook(nullptr, nullptr);
     if (g_LogFile != nullptr)
         std::fclose(g_LogFile);
-    return 0;
+    return result;
 }

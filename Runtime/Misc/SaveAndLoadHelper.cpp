@@ -1,16 +1,23 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
+#include <set>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 bool InitializeEngineCore()
 {
@@ -43,4 +50,220 @@ void CleanupEngine()
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
     CleanupMessageIdentifiers();
+}
+
+namespace
+{
+Object* ResolveManagerObject(PersistentManager& manager, const char* dataFile, int index)
+{
+    SInt32 instanceID = manager.InstanceIDForPathAndPathID(dataFile, index + 1);
+    if (Object* object = InstanceIDToObject(instanceID))
+        return object;
+    return manager.LoadObject(instanceID);
+}
+} // namespace
+
+GameManager* CreateDefaultManager(int classID)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    if (!object->IsDerivedFrom(GameManager::GetClassIDStatic()))
+    {
+        Object::DestroyLocked(object);
+        return nullptr;
+    }
+    object->ResetToDefaults();
+    object->OnAfterLoad(0);
+    object->SetName(ClassIDToName(classID).c_str());
+    return static_cast<GameManager*>(object);
+}
+
+std::string PreloadGlobalManagers(const char* dataFile)
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    ManagerContext& context = ManagerContext::Instance();
+    const int preloaded[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
+                             ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
+                             ManagerContext::kQualitySettings};
+    for (int index : preloaded)
+    {
+        int classID = context.GetManagerClassID(index);
+        // A manager whose class is not in this build yet cannot be required.
+        if (classID < 0)
+            continue;
+        Object* object = manager != nullptr ? ResolveManagerObject(*manager, dataFile, index) : nullptr;
+        if (object == nullptr || !object->IsDerivedFrom(classID))
+            return Format("Could not preload global game manager #%i", index);
+        object->CheckConsistency();
+        context.SetManager(index, static_cast<GameManager*>(object));
+    }
+    return std::string();
+}
+
+std::string ValidateManagerContext()
+{
+    ManagerContext& context = ManagerContext::Instance();
+    std::string text;
+    for (int index = 0; index < ManagerContext::kManagerCount; ++index)
+    {
+        context.SetManager(index, nullptr);
+        int classID = context.GetManagerClassID(index);
+        if (classID < 0)
+            continue;
+        std::vector<SInt32> found;
+        Object::FindAllDerivedObjects(classID, &found, true);
+        std::vector<GameManager*> managers;
+        for (SInt32 instanceID : found)
+        {
+            Object* object = InstanceIDToObject(instanceID);
+            if (object != nullptr && object->IsDerivedFrom(GameManager::GetClassIDStatic()))
+                managers.push_back(static_cast<GameManager*>(object));
+        }
+        if (managers.size() == 1)
+            context.SetManager(index, managers[0]);
+        else if (index < ManagerContext::kGlobalManagerCount)
+            text += (managers.empty() ? " Missing " : " Too many instances of ") + ClassIDToName(classID);
+    }
+    return text;
+}
+
+std::string PlayerLoadGlobalManagers(const char* dataFile)
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    if (manager == nullptr)
+        return "PlayerLoadGlobalManagers: no persistent manager\n";
+    // An unreadable main data would otherwise start on defaults only.
+    if (manager->OpenStreamOnDemand(manager->FileIndexForPath(dataFile, true)) == nullptr)
+        return Format("PlayerLoadGlobalManagers: could not open '%s'\n", dataFile);
+    ManagerContext& context = ManagerContext::Instance();
+    for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
+    {
+        int classID = context.GetManagerClassID(index);
+        if (classID < 0)
+            continue;
+        int fileClassID = manager->ClassIDInFile(dataFile, index + 1);
+        GameManager* result = nullptr;
+        if (fileClassID >= 0 && Object::IsDerivedFromClassID(fileClassID, GlobalGameManager::GetClassIDStatic()))
+        {
+            Object* object = ResolveManagerObject(*manager, dataFile, index);
+            if (object == nullptr || !object->IsDerivedFrom(classID))
+                return Format("Could not load global game manager #%i\n", index);
+            if (context.GetManager(index) != object)
+                object->CheckConsistency();
+            result = static_cast<GameManager*>(object);
+        }
+        else if ((result = context.GetManager(index)) == nullptr)
+            result = CreateDefaultManager(classID);
+        context.SetManager(index, result);
+    }
+    std::string missing = ValidateManagerContext();
+    if (!missing.empty())
+        return Format("PlayerLoadGlobalManagers: %s\n", missing.c_str());
+    manager->RaiseInstanceIDFloor();
+    return std::string();
+}
+
+void RebuildManagerContext(const std::vector<SInt32>& managerIDs)
+{
+    for (SInt32 instanceID : managerIDs)
+    {
+        Object* object = InstanceIDToObject(instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(GameManager::GetClassIDStatic()))
+            ErrorString("manager == NULL");
+    }
+    ManagerContext& context = ManagerContext::Instance();
+    std::vector<SInt32> live;
+    Object::FindAllDerivedObjects(GameManager::GetClassIDStatic(), &live, true);
+    for (int index = 0; index < ManagerContext::kManagerCount; ++index)
+    {
+        int classID = context.GetManagerClassID(index);
+        if (classID < 0)
+        {
+            context.SetManager(index, nullptr);
+            continue;
+        }
+        GameManager* chosen = nullptr;
+        int count = 0;
+        for (SInt32 instanceID : live)
+        {
+            Object* object = InstanceIDToObject(instanceID);
+            if (object != nullptr && object->GetClassID() == classID)
+            {
+                if (chosen == nullptr)
+                    chosen = static_cast<GameManager*>(object);
+                ++count;
+            }
+        }
+        if (count > 1)
+            ErrorString("Multiple managers are loaded of type: " + ClassIDToName(classID));
+        if (chosen == nullptr)
+            chosen = CreateDefaultManager(classID);
+        context.SetManager(index, chosen);
+    }
+}
+
+namespace
+{
+void FinishLevelIntegration()
+{
+    if (GameManager* physics = ManagerAtIndex(ManagerContext::kPhysicsManager))
+        physics->OnAfterLoad(0);
+    if (GameManager* calls = ManagerAtIndex(ManagerContext::kDelayedCallManager))
+        static_cast<DelayedCallManager*>(calls)->RunDueCalls(16);
+    if (GameManager* quality = ManagerAtIndex(ManagerContext::kQualitySettings))
+        static_cast<QualitySettings*>(quality)->ApplySettings();
+}
+} // namespace
+
+void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& managerIDs)
+{
+    std::vector<SInt32> levelManagers;
+    Object::FindAllDerivedObjects(LevelGameManager::GetClassIDStatic(), &levelManagers, true);
+    for (SInt32 instanceID : levelManagers)
+        if (Object* object = InstanceIDToObject(instanceID))
+            Object::DestroyLocked(object);
+    RebuildManagerContext(managerIDs);
+    if (PersistentManager* manager = PersistentManagerInstance())
+    {
+        manager->IntegrateAllLoadedObjects();
+        if (!manager->IsMemoryStreamName(dataFile))
+            manager->CloseStream(dataFile);
+    }
+    FinishLevelIntegration();
+}
+
+void DestroySceneObjects()
+{
+    std::vector<SInt32> gameObjects;
+    Object::FindAllDerivedObjects(Vezud::GameObject::GetClassIDStatic(), &gameObjects, true);
+    for (SInt32 instanceID : gameObjects)
+    {
+        // Children may already have gone with their parents.
+        Object* object = InstanceIDToObject(instanceID);
+        if (object != nullptr && !object->IsPersistent() && (object->GetHideFlags() & 4) == 0)
+            Object::DestroyLocked(object);
+    }
+    std::vector<SInt32> levelManagers;
+    Object::FindAllDerivedObjects(LevelGameManager::GetClassIDStatic(), &levelManagers, true);
+    for (SInt32 instanceID : levelManagers)
+        if (Object* object = InstanceIDToObject(instanceID))
+            Object::DestroyLocked(object);
+}
+
+void UnloadFileObjects(const std::string& path)
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    if (manager == nullptr)
+        return;
+    std::set<SInt32> loaded;
+    manager->CollectLoadedInstanceIDsOfFile(path, loaded);
+    for (SInt32 instanceID : loaded)
+        if (Object* object = InstanceIDToObject(instanceID))
+            Object::DestroyLocked(object);
+    loaded.clear();
+    manager->CollectLoadedInstanceIDsOfFile(path, loaded);
+    if (!loaded.empty())
+        ErrorString("UnloadAssetBundle failed");
+    manager->ForgetFileMappings(path);
 }

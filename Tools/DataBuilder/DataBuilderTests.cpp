@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Testing/LogCapture.h"
+#include "Testing/SceneTestSetup.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+
+namespace
+{
+class DataBuilderTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        m_Folder =
+            std::filesystem::temp_directory_path() / ("databuilder-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_Folder);
+        std::filesystem::create_directories(m_Folder / "Content" / "Data");
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_Folder);
+        SceneTest::TearDown();
+    }
+    std::string Describe(const char* name, const std::string& text)
+    {
+        std::filesystem::path path = m_Folder / "Content" / "Data" / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::string Out() const { return (m_Folder / "Out").string(); }
+    std::filesystem::path m_Folder;
+};
+
+const char* const kScene = R"(objects:
+  - class: TimeManager
+    id: 8
+    fields: { Fixed Timestep: 0.05, m_TimeScale: 0.5 }
+  - class: GameObject
+    id: 20
+    name: Root
+    fields:
+      m_Component: [{ first: 4, second: { ref: RootTransform } }]
+      m_Name: Root
+  - class: Transform
+    id: 21
+    name: RootTransform
+    fields:
+      m_GameObject: { ref: Root }
+      m_LocalPosition: { x: 1, y: 2, z: 3 }
+)";
+
+TEST_F(DataBuilderTest, BuiltFileReadsBackThroughThePersistentManager)
+{
+    Describe("mainData.yaml", kScene);
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
+
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    std::string path = Out() + "/mainData";
+    SerializedFile* file = manager.OpenStreamOnDemand(manager.FileIndexForPath(path, true));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetObjectCount(), 3u);
+    EXPECT_EQ(file->GetClassIDOfPathID(21), Transform::GetClassIDStatic());
+
+    TimeManager* time = dynamic_cast<TimeManager*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, 8)));
+    ASSERT_NE(time, nullptr);
+    EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), 0.05f);
+    EXPECT_FLOAT_EQ(time->GetTimeScale(), 0.5f);
+    // Fields the description leaves out keep the class's defaults.
+    EXPECT_GT(time->GetMaximumTimestep(), 0.05f);
+
+    Transform* transform = dynamic_cast<Transform*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, 21)));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetLocalPosition().y, 2.0f);
+    ASSERT_NE(transform->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(transform->GetGameObjectPtr()->GetName(), "Root");
+
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"objects:\n  - class: NoSuchClass\n", "mainData.yaml:2: unknown class 'NoSuchClass'"},
+        {"objects:\n  - class: TimeManager\n    fields:\n      m_Nope: 1\n",
+         "mainData.yaml:4: field 'm_Nope': TimeManager has no such field"},
+        {"objects:\n  - class: TimeManager\n    fields:\n      m_TimeScale: fast\n",
+         "mainData.yaml:4: field 'm_TimeScale': the value has the wrong type"},
+        {"objects:\n  - class: Transform\n    fields:\n      m_Father: { ref: Nobody }\n",
+         "mainData.yaml:4: field 'm_Father': no object is named 'Nobody'"},
+        {"objects:\n  - class: GameObject\n    fields:\n      m_Tag: 70000\n",
+         "mainData.yaml:4: field 'm_Tag': the value is out of range"},
+        {"objects: [\n", "mainData.yaml:"},
+        {"things: []\n", "mainData.yaml:1: the description has no 'objects' list"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Describe("level0.yaml", kScene);
+        Describe("mainData.yaml", c.text);
+        LogCapture capture;
+        std::string error;
+        EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(capture.Contains(c.message));
+        capture.Take();
+        EXPECT_FALSE(std::filesystem::exists(Out() + "/level0"));
+    }
+}
+
+const char* const kManagers = R"(objects:
+  - class: PlayerSettings
+    id: 1
+    fields: { productName: Boot, m_RenderingPath: 9 }
+  - class: InputManager
+    id: 2
+    fields:
+      m_Axes:
+        - { m_Name: Horizontal, positiveButton: right, negativeButton: left, gravity: 3, sensitivity: 3, snap: true }
+  - class: BuildSettings
+    id: 12
+    fields: { levels: [Assets/Boot.vezud, Assets/Second.vezud], m_Version: 3.5.2f2 }
+  - class: QualitySettings
+    id: 14
+    fields:
+      m_CurrentQuality: 7
+      m_QualitySettings: [{ name: Only, antiAliasing: 3, shadowCascades: 1, blendWeights: 1, lodBias: 1 }]
+)";
+
+// Starts the managers of a built main data; the error text, empty on success.
+std::string Boot(const std::string& mainData)
+{
+    std::string failure = PreloadGlobalManagers(mainData.c_str());
+    if (failure.empty())
+        failure = PlayerLoadGlobalManagers(mainData.c_str());
+    return failure;
+}
+
+struct BootTest : DataBuilderTest
+{
+    void SetUp() override
+    {
+        DataBuilderTest::SetUp();
+        m_Previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&m_Manager);
+    }
+    void TearDown() override
+    {
+        // The loaded objects go before the manager that knows their files.
+        CleanupEngine();
+        SetPersistentManagerInstance(m_Previous);
+        ASSERT_TRUE(InitializeEngineCore());
+        DataBuilderTest::TearDown();
+    }
+    std::string BuildAndBoot(const std::string& description)
+    {
+        Describe("mainData.yaml", description);
+        std::string error;
+        if (!BuildDataFolder((m_Folder / "Content").string(), Out(), &error))
+            return "build: " + error;
+        return Boot(Out() + "/mainData");
+    }
+    PathNamePersistentManager m_Manager;
+    PersistentManager* m_Previous = nullptr;
+};
+
+TEST_F(BootTest, GlobalManagersComeFromTheBuiltMainData)
+{
+    ASSERT_EQ(BuildAndBoot(kManagers), "");
+    PlayerSettings* player = GetPlayerSettingsPtr();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->productName, "Boot");
+    EXPECT_EQ(player->m_RenderingPath, 2);
+    ASSERT_NE(GetInputManagerPtr(), nullptr);
+    ASSERT_EQ(GetInputManagerPtr()->m_Axes.size(), 1u);
+    EXPECT_EQ(GetInputManagerPtr()->m_Axes[0].negativeButton, NameToKeyCode("left"));
+    ASSERT_NE(GetBuildSettingsPtr(), nullptr);
+    EXPECT_EQ(GetBuildSettingsPtr()->GetLevelDataFile(1), "level0");
+    EXPECT_EQ(GetBuildSettingsPtr()->GetLevelName(1), "Second");
+    ASSERT_NE(GetQualitySettingsPtr(), nullptr);
+    EXPECT_EQ(GetQualitySettingsPtr()->GetCurrentIndex(), 0);
+    EXPECT_EQ(GetQualitySettingsPtr()->GetCurrent().antiAliasing, 2);
+    // Absent managers are made with their defaults and named after their class.
+    GameManager* time = ManagerAtIndex(ManagerContext::kTimeManager);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetName(), "TimeManager");
+    EXPECT_FALSE(time->IsPersistent());
+    EXPECT_NE(ManagerAtIndex(ManagerContext::kTagManager), nullptr);
+
+    // A second live manager of one class fails the check.
+    TimeManager* second = ProduceObject<TimeManager>();
+    EXPECT_EQ(ValidateManagerContext(), " Too many instances of TimeManager");
+    Object::DestroyLocked(second);
+    EXPECT_EQ(ValidateManagerContext(), "");
+}
+
+TEST_F(BootTest, BrokenMainDataFailsTheStartWithItsMessage)
+{
+    struct Case
+    {
+        const char* title;
+        std::string description;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"a preloaded manager missing",
+         "objects:\n  - class: PlayerSettings\n    id: 1\n  - class: BuildSettings\n    id: 12\n"
+         "  - class: QualitySettings\n    id: 14\n",
+         "Could not preload global game manager #1"},
+        {"a preloaded manager of the wrong class", std::string(kManagers) + "  - class: TagManager\n    id: 30\n", ""},
+        {"a global manager of the wrong class", std::string(kManagers) + "  - class: TimeManager\n    id: 3\n",
+         "Could not load global game manager #2\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(BuildAndBoot(c.description), c.failure);
+        CleanupEngine();
+        m_Manager.CloseStream(Out() + "/mainData");
+        m_Manager.ForgetFileMappings(Out() + "/mainData");
+        ASSERT_TRUE(InitializeEngineCore());
+    }
+}
+
+TEST_F(BootTest, CorruptMainDataFileFailsWithoutCrashing)
+{
+    Describe("mainData.yaml", kManagers);
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
+    std::string path = Out() + "/mainData";
+    std::filesystem::resize_file(path, 40);
+    LogCapture capture;
+    EXPECT_EQ(Boot(path), "Could not preload global game manager #0");
+    capture.Take();
+}
+
+TEST_F(BootTest, MainDataSceneIsIntegratedAfterTheManagers)
+{
+    ASSERT_EQ(BuildAndBoot(std::string(kManagers) + (std::strstr(kScene, "- class: GameObject") - 2)), "");
+    std::string path = Out() + "/mainData";
+    std::vector<SInt32> pathIDs;
+    std::vector<SInt32> instanceIDs;
+    ASSERT_EQ(m_Manager.LoadWholeFileThreaded(path, pathIDs, instanceIDs, -1, false, nullptr), 0);
+    IntegrateMainDataLevel(path.c_str(), {});
+    EXPECT_FALSE(m_Manager.IsStreamLoaded(path));
+    Transform* transform = dynamic_cast<Transform*>(InstanceIDToObject(m_Manager.InstanceIDForPathAndPathID(path, 21)));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetLocalPosition().z, 3.0f);
+    EXPECT_EQ(ManagerAtIndex(ManagerContext::kPlayerSettings), GetPlayerSettingsPtr());
+    EXPECT_EQ(GetPlayerSettingsPtr()->productName, "Boot");
+
+    // Scene objects made at run time go with the scene; the file's objects go when the file is unloaded.
+    Vezud::GameObject* made = MakeGameObject("Made");
+    SInt32 madeID = made->GetInstanceID();
+    DestroySceneObjects();
+    EXPECT_EQ(InstanceIDToObject(madeID), nullptr);
+    EXPECT_NE(InstanceIDToObject(m_Manager.InstanceIDForPathAndPathID(path, 20)), nullptr);
+    SInt32 playerID = GetPlayerSettingsPtr()->GetInstanceID();
+    ManagerContext::Instance().SetManager(ManagerContext::kPlayerSettings, nullptr);
+    UnloadFileObjects(path);
+    EXPECT_EQ(InstanceIDToObject(playerID), nullptr);
+}
+} // namespace
