@@ -93,14 +93,8 @@ void TestAwakeObject::ClearTransientState()
     AddToJournal("clear:" + std::to_string(GetInstanceID()));
 }
 
-void RegisterSerializeTestClasses()
+void RegisterSerializeTestClassCallbacks()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    RegisterPlayerMaximumClassID();
-    RegisterClassLifecycleCallbacks(Object::GetClassIDStatic(), &Object::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(TestMixedObject::GetClassIDStatic(), &TestMixedObject::RegisterClass, nullptr,
                                     nullptr);
     RegisterClassLifecycleCallbacks(TestNestedObject::GetClassIDStatic(), &TestNestedObject::RegisterClass, nullptr,
@@ -109,5 +103,16 @@ void RegisterSerializeTestClasses()
                                     nullptr);
     RegisterClassLifecycleCallbacks(TestAwakeObject::GetClassIDStatic(), &TestAwakeObject::RegisterClass, nullptr,
                                     nullptr);
+}
+
+void RegisterSerializeTestClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterPlayerMaximumClassID();
+    RegisterClassLifecycleCallbacks(Object::GetClassIDStatic(), &Object::RegisterClass, nullptr, nullptr);
+    RegisterSerializeTestClassCallbacks();
     InitializeClassRegistry();
 }

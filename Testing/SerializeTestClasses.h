@@ -109,3 +109,5 @@ public:
 
 // Registers Object and the test classes and initializes the registry, once per process.
 void RegisterSerializeTestClasses();
+// Only the test classes' lifecycle callbacks, for a caller that registers the other classes itself.
+void RegisterSerializeTestClassCallbacks();

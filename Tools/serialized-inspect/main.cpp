@@ -163,14 +163,7 @@ void RegisterClasses()
 {
     RegisterAllClasses();
     // The serialization fixture classes, so fixture files show their fields.
-    RegisterClassLifecycleCallbacks(TestMixedObject::GetClassIDStatic(), &TestMixedObject::RegisterClass, nullptr,
-                                    nullptr);
-    RegisterClassLifecycleCallbacks(TestNestedObject::GetClassIDStatic(), &TestNestedObject::RegisterClass, nullptr,
-                                    nullptr);
-    RegisterClassLifecycleCallbacks(TestBlobObject::GetClassIDStatic(), &TestBlobObject::RegisterClass, nullptr,
-                                    nullptr);
-    RegisterClassLifecycleCallbacks(TestAwakeObject::GetClassIDStatic(), &TestAwakeObject::RegisterClass, nullptr,
-                                    nullptr);
+    RegisterSerializeTestClassCallbacks();
     InitializeClassRegistry();
 }
 
