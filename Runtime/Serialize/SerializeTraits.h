@@ -15,51 +15,23 @@
 // of the macros below and write a member template:
 //     template <class TransferFunction> void Transfer(TransferFunction& transfer) { TRANSFER(x); ... }
 
+// The type name and traits of a composite; the three forms below are what classes write.
+// clang-format off
+#define DECLARE_SERIALIZE_TRAITS(TypeName, animationChannel, mightContainPPtr)                  \
+    static const char* GetTypeString() { return #TypeName; }                                   \
+    static constexpr bool IsAnimationChannel() { return animationChannel; }                    \
+    static constexpr bool MightContainPPtr() { return mightContainPPtr; }
+// clang-format on
+
 // Composite that may hold object references.
-#define DECLARE_SERIALIZE_TYPE(TypeName)                                                                               \
-    static const char* GetTypeString()                                                                                 \
-    {                                                                                                                  \
-        return #TypeName;                                                                                              \
-    }                                                                                                                  \
-    static constexpr bool IsAnimationChannel()                                                                         \
-    {                                                                                                                  \
-        return false;                                                                                                  \
-    }                                                                                                                  \
-    static constexpr bool MightContainPPtr()                                                                           \
-    {                                                                                                                  \
-        return true;                                                                                                   \
-    }
+#define DECLARE_SERIALIZE_TYPE(TypeName) DECLARE_SERIALIZE_TRAITS(TypeName, false, true)
 
 // Composite that holds no object references (the remap visitor skips it).
-#define DECLARE_SERIALIZE_TYPE_NO_PPTR(TypeName)                                                                       \
-    static const char* GetTypeString()                                                                                 \
-    {                                                                                                                  \
-        return #TypeName;                                                                                              \
-    }                                                                                                                  \
-    static constexpr bool IsAnimationChannel()                                                                         \
-    {                                                                                                                  \
-        return false;                                                                                                  \
-    }                                                                                                                  \
-    static constexpr bool MightContainPPtr()                                                                           \
-    {                                                                                                                  \
-        return false;                                                                                                  \
-    }
+#define DECLARE_SERIALIZE_TYPE_NO_PPTR(TypeName) DECLARE_SERIALIZE_TRAITS(TypeName, false, false)
 
 // Float value types that animation can drive (vectors, quaternions, the float colour): their node
 // carries kAnimationChannelFlag.
-#define DECLARE_SERIALIZE_ANIMATION_CHANNEL(TypeName)                                                                  \
-    static const char* GetTypeString()                                                                                 \
-    {                                                                                                                  \
-        return #TypeName;                                                                                              \
-    }                                                                                                                  \
-    static constexpr bool IsAnimationChannel()                                                                         \
-    {                                                                                                                  \
-        return true;                                                                                                   \
-    }                                                                                                                  \
-    static constexpr bool MightContainPPtr()                                                                           \
-    {                                                                                                                  \
-        return false;                                                                                                  \
-    }
+#define DECLARE_SERIALIZE_ANIMATION_CHANNEL(TypeName) DECLARE_SERIALIZE_TRAITS(TypeName, true, false)
 
 enum SerializeKind
 {
