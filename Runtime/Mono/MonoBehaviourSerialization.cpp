@@ -403,8 +403,8 @@ bool TransferField(ScriptFieldTransferContext& context, MonoClassField* field, T
     }
 }
 
-template <class TransferFunction>
-void TransferScriptFields(ScriptFieldTransferContext& context, TransferFunction& transfer)
+// Visits the serialized fields of the class, base classes first; `visit` answering false ends that class's walk.
+template <class Visit> void ForEachSerializedField(ScriptFieldTransferContext& context, Visit&& visit)
 {
     const CommonScriptingClasses& common = *context.common;
     MonoClass* parent = mono_class_get_parent(context.klass);
@@ -413,16 +413,23 @@ void TransferScriptFields(ScriptFieldTransferContext& context, TransferFunction&
         ScriptFieldTransferContext base = context;
         base.klass = parent;
         base.serializePrivate = HasSerializePrivateVariables(parent);
-        TransferScriptFields(base, transfer);
+        ForEachSerializedField(base, visit);
     }
     void* iterator = nullptr;
     while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
     {
         if (!IsFieldSerialized(field, context))
             continue;
-        if (!TransferField(context, field, transfer))
+        if (!visit(context, field))
             return;
     }
+}
+
+template <class TransferFunction>
+void TransferScriptFields(ScriptFieldTransferContext& context, TransferFunction& transfer)
+{
+    ForEachSerializedField(context, [&](ScriptFieldTransferContext& fieldContext, MonoClassField* field)
+                           { return TransferField(fieldContext, field, transfer); });
 }
 
 template <class TransferFunction>
@@ -571,54 +578,47 @@ void TypeTreeArray(ScriptFieldTransferContext& context, MonoClassField* field, M
         transfer.Align();
 }
 
-void TypeTreeFields(ScriptFieldTransferContext& context, TypeTreeTransfer& transfer)
+bool TypeTreeField(ScriptFieldTransferContext& context, MonoClassField* field, TypeTreeTransfer& transfer)
 {
     const CommonScriptingClasses& common = *context.common;
-    MonoClass* parent = mono_class_get_parent(context.klass);
-    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
+    MonoType* type = mono_field_get_type(field);
+    const int typeCode = mono_type_get_type(type);
+    const char* name = mono_field_get_name(field);
+    if (typeCode == MONO_TYPE_SZARRAY || typeCode == MONO_TYPE_GENERICINST)
     {
-        ScriptFieldTransferContext base = context;
-        base.klass = parent;
-        base.serializePrivate = HasSerializePrivateVariables(parent);
-        TypeTreeFields(base, transfer);
+        TypeTreeArray(context, field, type, typeCode, transfer);
+        return true;
     }
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
+    MonoClass* klass =
+        typeCode == MONO_TYPE_VALUETYPE || typeCode == MONO_TYPE_CLASS ? mono_class_from_mono_type(type) : nullptr;
+    if (TypeTreeValue(klass, typeCode, name, kScriptFieldFlags, common, transfer))
     {
-        if (!IsFieldSerialized(field, context))
-            continue;
-        MonoType* type = mono_field_get_type(field);
-        const int typeCode = mono_type_get_type(type);
-        const char* name = mono_field_get_name(field);
-        if (typeCode == MONO_TYPE_SZARRAY || typeCode == MONO_TYPE_GENERICINST)
-        {
-            TypeTreeArray(context, field, type, typeCode, transfer);
-            continue;
-        }
-        MonoClass* klass =
-            typeCode == MONO_TYPE_VALUETYPE || typeCode == MONO_TYPE_CLASS ? mono_class_from_mono_type(type) : nullptr;
-        if (TypeTreeValue(klass, typeCode, name, kScriptFieldFlags, common, transfer))
-        {
-            if (typeCode == MONO_TYPE_BOOLEAN || typeCode == MONO_TYPE_U1 ||
-                (klass != nullptr && mono_class_is_enum(klass) &&
-                 mono_type_get_type(mono_class_enum_basetype(klass)) == MONO_TYPE_U1))
-                transfer.Align();
-            continue;
-        }
-        if (typeCode != MONO_TYPE_CLASS || klass == nullptr)
-            continue;
-        if (ReferencedClassID(klass, common) != -1)
-        {
-            TypeTreeReference(klass, name, kScriptFieldFlags, transfer);
-            continue;
-        }
-        if (klass == common.animationCurve || klass == common.guiStyle || klass == context.klass)
-            continue;
-        if (context.depth > kMaxNestingDepth)
-            return;
-        if (IsNestedClassAllowed(klass))
-            TypeTreeNested(klass, name, mono_class_get_name(klass), kScriptFieldFlags, context, transfer);
+        if (typeCode == MONO_TYPE_BOOLEAN || typeCode == MONO_TYPE_U1 ||
+            (klass != nullptr && mono_class_is_enum(klass) &&
+             mono_type_get_type(mono_class_enum_basetype(klass)) == MONO_TYPE_U1))
+            transfer.Align();
+        return true;
     }
+    if (typeCode != MONO_TYPE_CLASS || klass == nullptr)
+        return true;
+    if (ReferencedClassID(klass, common) != -1)
+    {
+        TypeTreeReference(klass, name, kScriptFieldFlags, transfer);
+        return true;
+    }
+    if (klass == common.animationCurve || klass == common.guiStyle || klass == context.klass)
+        return true;
+    if (context.depth > kMaxNestingDepth)
+        return false;
+    if (IsNestedClassAllowed(klass))
+        TypeTreeNested(klass, name, mono_class_get_name(klass), kScriptFieldFlags, context, transfer);
+    return true;
+}
+
+void TypeTreeFields(ScriptFieldTransferContext& context, TypeTreeTransfer& transfer)
+{
+    ForEachSerializedField(context, [&](ScriptFieldTransferContext& fieldContext, MonoClassField* field)
+                           { return TypeTreeField(fieldContext, field, transfer); });
 }
 } // namespace
 
