@@ -1,4 +1,5 @@
-// The matrix and batch vertex-transform kernels against plain scalar loops written here.
+// The batch vertex-transform kernels against plain scalar loops written here. The matrix product's
+// kernel is timed with the math types (bench_core_services).
 
 #include <benchmark/benchmark.h>
 
@@ -12,32 +13,21 @@
 
 namespace
 {
-constexpr int kMatrixCount = 1024;
 constexpr int kVertexCount = 4096;
 // Position, normal, colour, uv0, uv1, tangent.
 constexpr int kStride = 12 + 12 + 4 + 8 + 8 + 16;
 
 struct KernelData
 {
-    std::vector<Matrix4x4f> a, b, out;
     std::vector<UInt8> vertices;
     std::vector<UInt8> transformed;
     Matrix4x4f matrix;
     KernelData()
-        : a(kMatrixCount)
-        , b(kMatrixCount)
-        , out(kMatrixCount)
-        , vertices(kVertexCount * kStride)
+        : vertices(kVertexCount * kStride)
         , transformed(kVertexCount * 60)
     {
         std::mt19937 random(3);
         std::uniform_real_distribution<float> value(-2.0F, 2.0F);
-        for (int i = 0; i < kMatrixCount; ++i)
-            for (int k = 0; k < 16; ++k)
-            {
-                a[i].m_Data[k] = value(random);
-                b[i].m_Data[k] = value(random);
-            }
         for (size_t i = 0; i + 4 <= vertices.size(); i += 4)
         {
             const float f = value(random);
@@ -57,40 +47,6 @@ KernelData& Data()
     static KernelData data;
     return data;
 }
-
-void VFPMatrixMultiply(benchmark::State& state)
-{
-    KernelData& d = Data();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kMatrixCount; ++i)
-            VFP_Matrix4x4Multiply(&d.a[i], &d.b[i], &d.out[i]);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kMatrixCount);
-}
-BENCHMARK(VFPMatrixMultiply);
-
-void ScalarMatrixMultiply(benchmark::State& state)
-{
-    KernelData& d = Data();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kMatrixCount; ++i)
-        {
-            const float* a = d.a[i].m_Data;
-            const float* b = d.b[i].m_Data;
-            float* out = d.out[i].m_Data;
-            for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r)
-                    out[4 * c + r] = ((a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1]) + a[8 + r] * b[4 * c + 2]) +
-                                     a[12 + r] * b[4 * c + 3];
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kMatrixCount);
-}
-BENCHMARK(ScalarMatrixMultiply);
 
 void VFPTransformBatchPN1(benchmark::State& state)
 {
@@ -170,8 +126,6 @@ void ScalarTransformPNT5(benchmark::State& state)
 }
 BENCHMARK(ScalarTransformPNT5);
 
-VEZUD_BENCH_RATIO("VFP_Matrix4x4Multiply speed-up over a scalar loop (1,024 products)", "VFPMatrixMultiply",
-                  "ScalarMatrixMultiply", 1.5, false);
 VEZUD_BENCH_RATIO("VFP_TransformBatchPN1 speed-up over a scalar loop (4,096 vertices)", "VFPTransformBatchPN1",
                   "ScalarTransformPN1", 1.0, false);
 VEZUD_BENCH_RATIO("VFP_TransformBatchPNT5 speed-up over a scalar loop (4,096 vertices)", "VFPTransformBatchPNT5",
