@@ -115,3 +115,5 @@ void SetPlayerShellHooks(const PlayerShellHooks& hooks)
 {
     g_ShellHooks = hooks;
 }
+
+void SetPlayerLoopTraceFile(const std::string&) {}

@@ -46,6 +46,9 @@ void PlayerSetRunInBackground(bool run);
 
 void PlayerLoadingWait();
 
+// With a path set, every PlayerLoop appends the names of its steps, one per line, to that file (empty: off).
+void SetPlayerLoopTraceFile(const std::string& path);
+
 // The shell's hooks the loop reaches: presenting a frame and the display link's interval.
 struct PlayerShellHooks
 {
