@@ -1,0 +1,82 @@
+// A reference-counted operation that scripts hold and wait for: level loads, unused-asset unloads and
+// user-authorization requests derive from it.
+#pragma once
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Threads/Mutex.h"
+
+class AsyncOperation
+{
+public:
+    typedef void CoroutineCallback(Object* behaviour, void* userData);
+    typedef void CoroutineCleanup(void* userData);
+
+    AsyncOperation() = default;
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
+    void Retain()
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        ++m_Counter;
+    }
+    // Deletes the operation when the last reference goes.
+    void Release()
+    {
+        bool last;
+        {
+            Mutex::AutoLock lock(m_Mutex);
+            last = --m_Counter == 0;
+        }
+        if (last)
+            delete this;
+    }
+    int GetReferenceCount()
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        return m_Counter;
+    }
+
+    virtual bool IsDone() = 0;
+    virtual float GetProgress() = 0;
+    virtual int GetPriority() { return 0; }
+    virtual void SetPriority(int) {}
+
+    // The coroutine waiting for this operation: resumed once the operation is done.
+    void SetCoroutineCallback(CoroutineCallback* callback, Object* behaviour, void* userData, CoroutineCleanup* cleanup)
+    {
+        m_CoroutineCallback = callback;
+        m_CoroutineBehaviour = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
+        m_CoroutineUserData = userData;
+        m_CoroutineCleanup = cleanup;
+    }
+    bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
+    // Resumes the waiting coroutine (main thread) and forgets it.
+    void InvokeCoroutine()
+    {
+        CoroutineCallback* callback = m_CoroutineCallback;
+        void* userData = m_CoroutineUserData;
+        m_CoroutineCallback = nullptr;
+        if (callback != nullptr)
+            callback(PPtr<Object>(m_CoroutineBehaviour), userData);
+        if (m_CoroutineCleanup != nullptr)
+            m_CoroutineCleanup(userData);
+        m_CoroutineCleanup = nullptr;
+        m_CoroutineUserData = nullptr;
+    }
+
+protected:
+    virtual ~AsyncOperation()
+    {
+        if (m_CoroutineCleanup != nullptr)
+            m_CoroutineCleanup(m_CoroutineUserData);
+    }
+
+private:
+    int m_Counter = 1;
+    Mutex m_Mutex;
+    CoroutineCallback* m_CoroutineCallback = nullptr;
+    CoroutineCleanup* m_CoroutineCleanup = nullptr;
+    void* m_CoroutineUserData = nullptr;
+    int m_CoroutineBehaviour = 0;
+};
