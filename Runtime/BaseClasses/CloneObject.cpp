@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingComponentHooks.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -81,6 +82,8 @@ void BlockMemoryCacheWriter::LockCacheBlock(int block, UInt8** begin, UInt8** en
 
 namespace
 {
+constexpr int kScriptClassID = 114;
+
 Vezud::GameObject* GetGameObjectOf(Object& object)
 {
     if (auto* gameObject = dynamic_cast<Vezud::GameObject*>(&object))
@@ -92,8 +95,13 @@ Vezud::GameObject* GetGameObjectOf(Object& object)
 
 Object* ProduceCloneShell(Object& object)
 {
-    // Script components get their script from the scripting layer once it exists.
-    return ProduceObject(object.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* copy = ProduceObject(object.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    // A script component needs its script before its script fields can be read.
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
+    if (copy != nullptr && hooks != nullptr && copy->IsDerivedFrom(kScriptClassID))
+        hooks->setScript(static_cast<Vezud::Component&>(*copy),
+                         hooks->getScript(static_cast<Vezud::Component&>(object)));
+    return copy;
 }
 
 void ProduceSingleClone(Object& object, TempRemapTable& table)

@@ -8,6 +8,11 @@
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Testing/LogCapture.h"
@@ -35,10 +40,6 @@ TEST_COMPONENT_CLASS(Rigidbody, Component, 54, false)
 TEST_COMPONENT_CLASS(Joint, Component, 57, true)
 TEST_COMPONENT_CLASS(HingeJoint, Joint, 59, false)
 TEST_COMPONENT_CLASS(SpringJoint, Joint, 145, false)
-TEST_COMPONENT_CLASS(Collider, Component, 56, true)
-TEST_COMPONENT_CLASS(BoxCollider, Collider, 65, false)
-TEST_COMPONENT_CLASS(SphereCollider, Collider, 135, false)
-TEST_COMPONENT_CLASS(Renderer, Component, 25, true)
 TEST_COMPONENT_CLASS(SkinnedMeshRenderer, Renderer, 137, false)
 TEST_COMPONENT_CLASS(AudioBehaviour, Component, 180, true)
 TEST_COMPONENT_CLASS(AudioSource, AudioBehaviour, 82, false)
@@ -83,10 +84,6 @@ protected:
         Register<Joint>();
         Register<HingeJoint>();
         Register<SpringJoint>();
-        Register<Collider>();
-        Register<BoxCollider>();
-        Register<SphereCollider>();
-        Register<Renderer>();
         Register<SkinnedMeshRenderer>();
         Register<AudioBehaviour>();
         Register<AudioSource>();
@@ -317,6 +314,29 @@ TEST_F(GameObjectUtilityTest, DelayedDestroyRunsInTheNextDynamicRun)
     Object::DestroyLocked(time);
 }
 
+TEST_F(GameObjectUtilityTest, DestroyIssuedFromADelayedCallWaitsForTheNextRun)
+{
+    TimeManager* time = ProduceObject<TimeManager>();
+    DelayedCallManager* calls = ProduceObject<DelayedCallManager>();
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, time);
+    ManagerContext::Instance().SetManager(ManagerContext::kDelayedCallManager, calls);
+    time->ApplyDynamicTime(10.0);
+
+    GameObject* go = CreateGameObject("Later", nullptr);
+    const SInt32 id = go->GetInstanceID();
+    CallDelayed([](Object* target, void*) { DestroyObjectDelayed(target, 0.0F); }, PPtr<Object>(go), 0.0F, nullptr,
+                0.0F, nullptr, DelayedCallManager::kRunDynamicFrameRate);
+    calls->RunDueCalls(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(InstanceIDToObjectNoLock(id), go);
+    calls->RunDueCalls(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(InstanceIDToObjectNoLock(id), nullptr);
+
+    ManagerContext::Instance().SetManager(ManagerContext::kDelayedCallManager, nullptr);
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, nullptr);
+    Object::DestroyLocked(calls);
+    Object::DestroyLocked(time);
+}
+
 TEST_F(GameObjectUtilityTest, TagsBroadcastAndPrimitives)
 {
     GameObject* untagged = CreateGameObject("Plain", nullptr);
@@ -335,5 +355,47 @@ TEST_F(GameObjectUtilityTest, TagsBroadcastAndPrimitives)
 
     EXPECT_EQ(CreatePrimitive(5), nullptr);
     EXPECT_EQ(CreatePrimitive(-1), nullptr);
+}
+
+TEST_F(GameObjectUtilityTest, PrimitivesCarryFilterColliderAndRenderer)
+{
+    struct Case
+    {
+        int shape;
+        const char* name;
+        const char* collider;
+    };
+    const Case cases[] = {{0, "Sphere", "SphereCollider"},
+                          {1, "Capsule", "CapsuleCollider"},
+                          {2, "Cylinder", "CapsuleCollider"},
+                          {3, "Cube", "BoxCollider"},
+                          {4, "Plane", "MeshCollider"}};
+    for (const Case& c : cases)
+    {
+        GameObject* go = CreatePrimitive(c.shape);
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->GetName(), c.name);
+        EXPECT_TRUE(go->IsActive());
+        EXPECT_EQ(ClassesOf(go), (Names{"Transform", "MeshFilter", c.collider, "MeshRenderer"})) << c.name;
+        // One material slot; the built-in mesh and material are not in this build's resources.
+        EXPECT_EQ(go->QueryComponent<MeshRenderer>()->GetMaterialCount(), 1);
+        EXPECT_TRUE(go->QueryComponent<MeshFilter>()->GetSharedMesh().IsNull());
+    }
+}
+
+TEST_F(GameObjectUtilityTest, MainCameraIsTheFirstEnabledCameraTaggedMainCamera)
+{
+    EXPECT_EQ(FindMainCamera(), nullptr);
+    GameObject* untagged = CreateGameObject("Plain", "Camera", nullptr);
+    GameObject* disabled = CreateGameObject("Off", "Camera", nullptr);
+    GameObject* noCamera = CreateGameObject("Empty", "Transform", nullptr);
+    GameObject* main = CreateGameObject("Main", "Camera", nullptr);
+    for (GameObject* go : {disabled, noCamera, main})
+        go->SetTag(5);
+    disabled->QueryComponent<Camera>()->SetEnabled(false);
+    EXPECT_EQ(FindMainCamera(), main->QueryComponent<Camera>());
+    main->Deactivate();
+    EXPECT_EQ(FindMainCamera(), nullptr);
+    (void)untagged;
 }
 } // namespace
