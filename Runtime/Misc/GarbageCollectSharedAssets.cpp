@@ -21,6 +21,7 @@ constexpr int kReached = 1;          // flags-word bit 4
 constexpr int kScanned = 2;          // bit 5
 constexpr int kScriptObjectLost = 4; // bit 6
 constexpr int kScriptClassID = 114;
+constexpr int kScriptingManagerClassID = 116;
 constexpr int kKeepHideFlag = 4;
 constexpr int kAssetBundleClassID = 142;
 constexpr TransferInstructionFlags kCollectFlags = 0x2002000;
@@ -134,6 +135,10 @@ void GarbageCollectSharedAssets(bool markScriptReferences)
     for (int i = 0; i < ManagerContext::kManagerCount; ++i)
         if (GameManager* manager = ManagerContext::Instance().GetManager(i))
             roots.push_back(manager);
+    // The scripting manager belongs in the context's scripting slot but is not a game manager yet.
+    for (Object* object : objects)
+        if (object->GetClassID() == kScriptingManagerClassID)
+            roots.push_back(object);
 
     GarbageCollector collector;
     for (Object* root : roots)
@@ -157,6 +162,8 @@ void GarbageCollectSharedAssets(bool markScriptReferences)
         for (Object* object : weakened)
         {
             const bool survived = object->MakeWrapperStrong();
+            if (survived)
+                hooks->rebindScriptObject(*object);
             if (survived && markScriptReferences && !HasMark(*object, kReached))
                 collector.Mark(*object);
             else if (!survived && IsScriptBehaviour(*object))

@@ -43,6 +43,8 @@ struct ScriptingComponentHooks
     // own; the disable methods before a script asset is unloaded (true when its script object still refers
     // to it afterwards).
     void (*collectGarbage)();
+    // Binds a script object that survived the collection to its engine object again.
+    void (*rebindScriptObject)(Object& object);
     void (*recreateScriptObject)(Object& behaviour);
     bool (*disableBeforeUnload)(Object& behaviour);
 };
