@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -48,6 +49,7 @@ TEST_COMPONENT_CLASS(AudioLowPassFilter, Component, 169, false)
 
 std::vector<std::string> s_Events;
 int s_DestroyAgainID = 0;
+int s_BroadcastVictimID = 0;
 
 // Records its destruction hooks; may destroy a given object again from them.
 class DestroyProbe : public Component
@@ -65,6 +67,13 @@ public:
         s_Events.push_back(m_Label + " will destroy");
         if (s_DestroyAgainID != 0)
             DestroyObjectImmediate(InstanceIDToObjectNoLock(s_DestroyAgainID));
+    }
+    // A broadcast receiver destroys another game object.
+    static void InitializeClass() { RegisterMessageHandler(GetClassIDStatic(), kLayerChanged, &OnBroadcast, 0); }
+    static void OnBroadcast(Object* receiver, int, MessagePayload&)
+    {
+        s_Events.push_back(static_cast<DestroyProbe*>(receiver)->m_Label + " received");
+        DestroyObjectImmediate(InstanceIDToObjectNoLock(s_BroadcastVictimID));
     }
     std::string m_Label;
 };
@@ -89,10 +98,12 @@ protected:
         Register<AudioSource>();
         Register<AudioReverbFilter>();
         Register<AudioLowPassFilter>();
-        Register<DestroyProbe>();
+        RegisterClassLifecycleCallbacks(DestroyProbe::GetClassIDStatic(), &DestroyProbe::RegisterClass,
+                                        &DestroyProbe::InitializeClass, nullptr);
         ClearComponentRequirementTable();
         s_Events.clear();
         s_DestroyAgainID = 0;
+        s_BroadcastVictimID = 0;
     }
     void TearDown() override
     {
@@ -335,6 +346,27 @@ TEST_F(GameObjectUtilityTest, DestroyIssuedFromADelayedCallWaitsForTheNextRun)
     ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, nullptr);
     Object::DestroyLocked(calls);
     Object::DestroyLocked(time);
+}
+
+TEST_F(GameObjectUtilityTest, BroadcastSkipsGameObjectsDestroyedOrDeactivatedOnTheWay)
+{
+    GameObject* first = CreateGameObject("First", nullptr);
+    GameObject* second = CreateGameObject("Second", nullptr);
+    GameObject* third = CreateGameObject("Third", nullptr);
+    GameObject* inactive = CreateGameObject("Inactive", nullptr);
+    AddProbe(first, "first");
+    AddProbe(second, "second");
+    AddProbe(third, "third");
+    AddProbe(inactive, "inactive");
+    inactive->Deactivate();
+    // Receivers go in ascending instance-ID order (run-time IDs count down): the third destroys the second
+    // before its turn; the first then finds nothing left to destroy.
+    s_BroadcastVictimID = second->GetInstanceID();
+    s_Events.clear();
+    MessagePayload none;
+    BroadcastToActiveGameObjects(kLayerChanged, none);
+    EXPECT_EQ(s_Events, (Names{"third received", "second deactivate 3", "second will destroy", "second freed",
+                               "first received"}));
 }
 
 TEST_F(GameObjectUtilityTest, TagsBroadcastAndPrimitives)
