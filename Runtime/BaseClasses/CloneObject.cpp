@@ -21,6 +21,14 @@ void TempRemapTable::Insert(SInt32 source, SInt32 copy)
     m_Pairs.insert(at, Pair(source, copy));
 }
 
+void TempRemapTable::Sort()
+{
+    std::stable_sort(m_Pairs.begin(), m_Pairs.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+    m_Pairs.erase(
+        std::unique(m_Pairs.begin(), m_Pairs.end(), [](const Pair& a, const Pair& b) { return a.first == b.first; }),
+        m_Pairs.end());
+}
+
 SInt32 TempRemapTable::Find(SInt32 source) const
 {
     Container::const_iterator at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source,
@@ -107,13 +115,13 @@ Object* ProduceCloneShell(Object& object)
 void ProduceSingleClone(Object& object, TempRemapTable& table)
 {
     if (Object* copy = ProduceCloneShell(object))
-        table.Insert(object.GetInstanceID(), copy->GetInstanceID());
+        table.Append(object.GetInstanceID(), copy->GetInstanceID());
 }
 
 Transform* ProduceHierarchyClones(Vezud::GameObject& gameObject, Transform* transform, TempRemapTable& table)
 {
     auto* copy = ProduceObject<Vezud::GameObject>();
-    table.Insert(gameObject.GetInstanceID(), copy->GetInstanceID());
+    table.Append(gameObject.GetInstanceID(), copy->GetInstanceID());
     Vezud::GameObject::Container& source = gameObject.GetComponentContainerInternal();
     Vezud::GameObject::Container& target = copy->GetComponentContainerInternal();
     target.resize(source.size());
@@ -128,7 +136,7 @@ Transform* ProduceHierarchyClones(Vezud::GameObject& gameObject, Transform* tran
         target[i].first = source[i].first;
         target[i].second.Set(componentCopy);
         componentCopy->SetGameObjectInternal(copy);
-        table.Insert(component->GetInstanceID(), componentCopy->GetInstanceID());
+        table.Append(component->GetInstanceID(), componentCopy->GetInstanceID());
     }
     // Entries whose component could not be resolved are dropped rather than left empty.
     target.erase(std::remove_if(target.begin(), target.end(),
@@ -165,6 +173,8 @@ void CollectAndProduceClones(Object& source, TempRemapTable& table)
                                table);
     else
         ProduceSingleClone(source, table);
+    // Appended in production order: sorting once replaces an insertion at each pair's place.
+    table.Sort();
 }
 
 void AppendCloneSuffix(Object& copy)

@@ -211,7 +211,8 @@ bool IsBeingDestroyed(Vezud::Component& component)
 
 void CollectGarbage()
 {
-    mono_gc_collect(mono_gc_max_generation());
+    if (IsMonoRunning())
+        mono_gc_collect(mono_gc_max_generation());
 }
 
 void RebindScriptObject(Object& object)
