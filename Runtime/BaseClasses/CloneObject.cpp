@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingComponentHooks.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -18,6 +19,14 @@ void TempRemapTable::Insert(SInt32 source, SInt32 copy)
     if (at != m_Pairs.end() && at->first == source)
         return;
     m_Pairs.insert(at, Pair(source, copy));
+}
+
+void TempRemapTable::Sort()
+{
+    std::stable_sort(m_Pairs.begin(), m_Pairs.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+    m_Pairs.erase(
+        std::unique(m_Pairs.begin(), m_Pairs.end(), [](const Pair& a, const Pair& b) { return a.first == b.first; }),
+        m_Pairs.end());
 }
 
 SInt32 TempRemapTable::Find(SInt32 source) const
@@ -81,6 +90,8 @@ void BlockMemoryCacheWriter::LockCacheBlock(int block, UInt8** begin, UInt8** en
 
 namespace
 {
+constexpr int kScriptClassID = 114;
+
 Vezud::GameObject* GetGameObjectOf(Object& object)
 {
     if (auto* gameObject = dynamic_cast<Vezud::GameObject*>(&object))
@@ -92,20 +103,25 @@ Vezud::GameObject* GetGameObjectOf(Object& object)
 
 Object* ProduceCloneShell(Object& object)
 {
-    // Script components get their script from the scripting layer once it exists.
-    return ProduceObject(object.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* copy = ProduceObject(object.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    // A script component needs its script before its script fields can be read.
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
+    if (copy != nullptr && hooks != nullptr && copy->IsDerivedFrom(kScriptClassID))
+        hooks->setScript(static_cast<Vezud::Component&>(*copy),
+                         hooks->getScript(static_cast<Vezud::Component&>(object)));
+    return copy;
 }
 
 void ProduceSingleClone(Object& object, TempRemapTable& table)
 {
     if (Object* copy = ProduceCloneShell(object))
-        table.Insert(object.GetInstanceID(), copy->GetInstanceID());
+        table.Append(object.GetInstanceID(), copy->GetInstanceID());
 }
 
 Transform* ProduceHierarchyClones(Vezud::GameObject& gameObject, Transform* transform, TempRemapTable& table)
 {
     auto* copy = ProduceObject<Vezud::GameObject>();
-    table.Insert(gameObject.GetInstanceID(), copy->GetInstanceID());
+    table.Append(gameObject.GetInstanceID(), copy->GetInstanceID());
     Vezud::GameObject::Container& source = gameObject.GetComponentContainerInternal();
     Vezud::GameObject::Container& target = copy->GetComponentContainerInternal();
     target.resize(source.size());
@@ -120,7 +136,7 @@ Transform* ProduceHierarchyClones(Vezud::GameObject& gameObject, Transform* tran
         target[i].first = source[i].first;
         target[i].second.Set(componentCopy);
         componentCopy->SetGameObjectInternal(copy);
-        table.Insert(component->GetInstanceID(), componentCopy->GetInstanceID());
+        table.Append(component->GetInstanceID(), componentCopy->GetInstanceID());
     }
     // Entries whose component could not be resolved are dropped rather than left empty.
     target.erase(std::remove_if(target.begin(), target.end(),
@@ -157,6 +173,8 @@ void CollectAndProduceClones(Object& source, TempRemapTable& table)
                                table);
     else
         ProduceSingleClone(source, table);
+    // Appended in production order: sorting once replaces an insertion at each pair's place.
+    table.Sort();
 }
 
 void AppendCloneSuffix(Object& copy)

@@ -20,6 +20,10 @@ public:
 
     void Reserve(size_t count) { m_Pairs.reserve(count); }
     void Insert(SInt32 source, SInt32 copy);
+    // Bulk filling: appends in any order; Sort then orders the pairs and keeps the first of each key, as
+    // the same insertions would have left them.
+    void Append(SInt32 source, SInt32 copy) { m_Pairs.emplace_back(source, copy); }
+    void Sort();
     // 0 when the source is not in the table.
     SInt32 Find(SInt32 source) const;
     const Container& GetPairs() const { return m_Pairs; }

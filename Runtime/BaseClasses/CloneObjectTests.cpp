@@ -91,6 +91,20 @@ TEST_F(CloneObjectTest, RemapTableStaysSortedAndUnique)
     RemapFunctorTempRemapTable functor(table);
     EXPECT_EQ(functor.RemapID(4, 0), -4);
     EXPECT_EQ(functor.RemapID(5, 0), 5);
+
+    // Appending in any order and sorting once leaves what the insertions leave.
+    TempRemapTable bulk;
+    bulk.Insert(100, 1);
+    for (SInt32 key = 2; key <= 200; key += 2)
+        bulk.Append(key % 3 == 0 ? key : 202 - key, -key);
+    bulk.Append(100, 7);
+    bulk.Sort();
+    TempRemapTable inserted;
+    inserted.Insert(100, 1);
+    for (SInt32 key = 2; key <= 200; key += 2)
+        inserted.Insert(key % 3 == 0 ? key : 202 - key, -key);
+    inserted.Insert(100, 7);
+    EXPECT_EQ(bulk.GetPairs(), inserted.GetPairs());
 }
 
 TEST_F(CloneObjectTest, HierarchyReferencesPointAtCopiesOutsideOnesStay)

@@ -4,10 +4,16 @@
 #include <cstdarg>
 #include <set>
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Scripting/ScriptingComponentHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -15,7 +21,36 @@ namespace
 {
 constexpr int kScriptClassID = 114;
 constexpr int kAssetBundleClassID = 142;
+constexpr int kCameraClassID = 20;
+constexpr int kMainCameraTag = 5;
 constexpr int kGeneratedPrefabHideFlag = 8;
+constexpr int kMeshClassID = 43;
+constexpr int kMaterialClassID = 21;
+
+bool IsScriptComponent(const Object& object)
+{
+    return object.IsDerivedFrom(kScriptClassID);
+}
+
+// The class name, or the script's name followed by " (Script)" for a script component.
+std::string ComponentDisplayName(Vezud::Component& component)
+{
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
+    if (hooks != nullptr && IsScriptComponent(component))
+        return hooks->scriptName(component) + " (Script)";
+    return component.GetClassName();
+}
+
+// Same class for native components, same script class for script components.
+bool IsSameKind(Vezud::Component& a, Vezud::Component& b)
+{
+    if (a.GetClassID() != b.GetClassID())
+        return false;
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
+    if (hooks == nullptr || !IsScriptComponent(a))
+        return true;
+    return hooks->getScriptClass(a) == hooks->getScriptClass(b);
+}
 
 void SetError(std::string* error, const std::string& text)
 {
@@ -129,7 +164,7 @@ bool CanAddRequiredComponent(Vezud::GameObject& gameObject, int classID, std::st
     return false;
 }
 
-Vezud::Component* ProduceAndAddComponent(Vezud::GameObject& gameObject, int classID, MonoScript* /*script*/,
+Vezud::Component* ProduceAndAddComponent(Vezud::GameObject& gameObject, int classID, MonoScript* script,
                                          std::string* error)
 {
     Object* produced = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -144,6 +179,9 @@ Vezud::Component* ProduceAndAddComponent(Vezud::GameObject& gameObject, int clas
     }
     component->ResetToDefaults();
     gameObject.AddComponentInternal(component);
+    if (IsScriptComponent(*component))
+        if (const ScriptingComponentHooks* hooks = GetScriptingComponentHooks())
+            hooks->setScript(*component, script);
     component->ResetToDefaults();
     component->ResetToSurroundings();
     component->OnAfterLoad(kInstantiateOrCreateFromCode);
@@ -191,10 +229,23 @@ Vezud::Component* AddComponent(Vezud::GameObject& gameObject, int classID, MonoS
         }
     }
 
-    if (classID == kScriptClassID && script == nullptr)
+    if (classID == kScriptClassID)
     {
-        SetError(error, "Can't add script behaviour because the script couldn't be found.");
-        return nullptr;
+        if (script == nullptr)
+        {
+            SetError(error, "Can't add script behaviour because the script couldn't be found.");
+            return nullptr;
+        }
+        if (const ScriptingComponentHooks* hooks = GetScriptingComponentHooks())
+        {
+            const std::string refusal = hooks->checkScriptForAdding(*script);
+            if (!refusal.empty())
+            {
+                SetError(error, refusal);
+                return nullptr;
+            }
+            hooks->addComponentsRequiredByScript(gameObject, *script);
+        }
     }
 
     if (ClassIDToClassRecord(classID)->isAbstract)
@@ -216,6 +267,9 @@ Vezud::Component* AddComponentByName(Vezud::GameObject& gameObject, const char* 
     const int classID = ClassNameToID(className);
     if (classID != -1 && Object::IsDerivedFromClassID(classID, Vezud::Component::GetClassIDStatic()))
         return AddComponent(gameObject, classID, nullptr, error);
+    if (const ScriptingComponentHooks* hooks = GetScriptingComponentHooks())
+        if (MonoScript* script = hooks->findScriptByClassName(className))
+            return AddComponent(gameObject, kScriptClassID, script, error);
     if (classID == -1)
         SetError(error, Format("Can't add component because class '%s' doesn't exist!", className.c_str()));
     else
@@ -247,19 +301,27 @@ bool CanRemoveComponent(Vezud::Component& component, std::string* error)
                         "'Destroy' on the game object instead. Destroying the transform component is not allowed.");
         return false;
     }
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
     std::string dependents;
+    auto addDependent = [&dependents](const std::string& name)
+    {
+        if (!dependents.empty())
+            dependents += ", ";
+        dependents += name;
+    };
     int sameKind = 0;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         const int entryClassID = gameObject->GetComponentClassIDAtIndex(i);
         const RequiredComponents& required = FindRequiredComponents(entryClassID);
         if (std::find(required.begin(), required.end(), classID) != required.end())
-        {
-            if (!dependents.empty())
-                dependents += ", ";
-            dependents += ClassIDToName(entryClassID);
-        }
-        if (entryClassID == classID)
+            addDependent(ClassIDToName(entryClassID));
+        Vezud::Component* entry = gameObject->GetComponentPtrAtIndex(i);
+        if (entry == nullptr)
+            continue;
+        if (hooks != nullptr && IsScriptComponent(*entry) && hooks->scriptRequiresComponent(*entry, component))
+            addDependent(hooks->scriptClassName(*entry) + " (Script)");
+        if (IsSameKind(*entry, component))
             ++sameKind;
     }
     if (dependents.empty() || sameKind >= 2)
@@ -267,8 +329,8 @@ bool CanRemoveComponent(Vezud::Component& component, std::string* error)
         SetError(error, std::string());
         return true;
     }
-    SetError(error,
-             Format("Can't remove %s because %s depends on it", ClassIDToName(classID).c_str(), dependents.c_str()));
+    SetError(error, Format("Can't remove %s because %s depends on it", ComponentDisplayName(component).c_str(),
+                           dependents.c_str()));
     return false;
 }
 
@@ -287,6 +349,12 @@ void DestroyObjectImmediate(Object* object, bool force)
 
     if (Vezud::Component* component = dynamic_cast<Vezud::Component*>(object))
     {
+        const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
+        if (hooks != nullptr && IsScriptComponent(*component) && hooks->isBeingDestroyed(*component))
+        {
+            LogErrorWithObject(kMultipleDestroyError, instanceID);
+            return;
+        }
         Vezud::GameObject* gameObject = component->GetGameObjectPtr();
         if (gameObject == nullptr)
         {
@@ -395,6 +463,37 @@ void FindGameObjectsWithTag(UInt32 tag, std::vector<Vezud::GameObject*>& out)
             out.push_back(node->GetData());
 }
 
+Vezud::Component* FindMainCamera()
+{
+    std::vector<Vezud::GameObject*> tagged;
+    FindGameObjectsWithTag(kMainCameraTag, tagged);
+    for (Vezud::GameObject* gameObject : tagged)
+    {
+        Vezud::Component* camera = gameObject->QueryComponentDerived(kCameraClassID);
+        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(camera))
+            if (behaviour->GetEnabled())
+                return camera;
+    }
+    return nullptr;
+}
+
+Vezud::Component* QueryComponentOfType(Vezud::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass)
+{
+    if (classID != kScriptClassID)
+        return gameObject.QueryComponentDerived(classID);
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
+    if (scriptClass == nullptr || hooks == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Vezud::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && IsScriptComponent(*component) &&
+            hooks->componentIsOfScriptType(*component, scriptClass))
+            return component;
+    }
+    return nullptr;
+}
+
 void BroadcastToActiveGameObjects(const MessageIdentifier& message, MessagePayload& data)
 {
     std::vector<Object*> objects;
@@ -415,28 +514,37 @@ std::string ObjectToString(Object* object)
 {
     if (object == nullptr)
         return "null";
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
+    if (hooks != nullptr && IsScriptComponent(*object))
+        return Format("%s (%s)", object->GetName().c_str(),
+                      hooks->scriptClassName(static_cast<Vezud::Component&>(*object)).c_str());
     return Format("%s (VezudEngine.%s)", object->GetName().c_str(), object->GetClassName().c_str());
 }
 
-// ---- primitives ------------------------------------------------------------------------------
+// ---- primitives ----------------------------------------------------------------------------
 
 Vezud::GameObject* CreatePrimitive(int shape)
 {
     static const char* const kNames[] = {"Sphere", "Capsule", "Cylinder", "Cube", "Plane"};
     static const char* const kColliders[] = {"SphereCollider", "CapsuleCollider", "CapsuleCollider", "BoxCollider",
                                              "MeshCollider"};
+    static const char* const kMeshes[] = {"New-Sphere.fbx", "New-Capsule.fbx", "New-Cylinder.fbx", "Cube.fbx",
+                                          "New-Plane.fbx"};
     if (shape < 0 || shape > 4)
         return nullptr;
     Vezud::GameObject* gameObject =
         CreateGameObject(kNames[shape], "MeshFilter", kColliders[shape], "MeshRenderer", nullptr);
+    BuiltinResourceManager& builtins = BuiltinResourceManagerInstance();
+    if (auto* filter = static_cast<MeshFilter*>(gameObject->QueryComponentDerived(MeshFilter::GetClassIDStatic())))
+        filter->SetSharedMesh(PPtr<Object>(builtins.GetResource(kMeshClassID, kMeshes[shape])));
     // The collider fits itself to the mesh once the mesh filter has one.
-    const int colliderID = ClassNameToID("Collider");
-    if (colliderID != -1)
-        if (Vezud::Component* collider = gameObject->QueryComponentDerived(colliderID))
-        {
-            collider->ResetToDefaults();
-            collider->ResetToSurroundings();
-            collider->OnAfterLoad(kDefaultAfterLoad);
-        }
+    if (Vezud::Component* collider = gameObject->QueryComponentDerived(Collider::GetClassIDStatic()))
+    {
+        collider->ResetToDefaults();
+        collider->ResetToSurroundings();
+        collider->OnAfterLoad(kDefaultAfterLoad);
+    }
+    if (auto* renderer = static_cast<Renderer*>(gameObject->QueryComponentDerived(Renderer::GetClassIDStatic())))
+        renderer->SetMaterial(PPtr<Object>(builtins.GetResource(kMaterialClassID, "Default-Diffuse.mat")), 0);
     return gameObject;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Scripting/ScriptingComponentHooks.h"
 
 class MonoScript;
 
@@ -35,7 +36,12 @@ void DeleteGameObjectWithComponents(Vezud::GameObject* gameObject);
 
 Vezud::GameObject* FindGameObjectWithTag(UInt32 tag);
 void FindGameObjectsWithTag(UInt32 tag, std::vector<Vezud::GameObject*>& out);
+// The first enabled camera (class 20 or derived) on an active game object tagged "MainCamera".
+Vezud::Component* FindMainCamera();
+// For script components (114) the first whose script class is, derives from or implements the class (null
+// without one); for any other class the first component derived from it.
+Vezud::Component* QueryComponentOfType(Vezud::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass);
 void BroadcastToActiveGameObjects(const MessageIdentifier& message, MessagePayload& data);
 
-// "name (VezudEngine.ClassName)", or "null".
+// "name (VezudEngine.ClassName)", "name (ScriptClassName)" for a script component, or "null".
 std::string ObjectToString(Object* object);

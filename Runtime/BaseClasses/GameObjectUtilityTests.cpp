@@ -8,6 +8,12 @@
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Testing/LogCapture.h"
@@ -35,10 +41,6 @@ TEST_COMPONENT_CLASS(Rigidbody, Component, 54, false)
 TEST_COMPONENT_CLASS(Joint, Component, 57, true)
 TEST_COMPONENT_CLASS(HingeJoint, Joint, 59, false)
 TEST_COMPONENT_CLASS(SpringJoint, Joint, 145, false)
-TEST_COMPONENT_CLASS(Collider, Component, 56, true)
-TEST_COMPONENT_CLASS(BoxCollider, Collider, 65, false)
-TEST_COMPONENT_CLASS(SphereCollider, Collider, 135, false)
-TEST_COMPONENT_CLASS(Renderer, Component, 25, true)
 TEST_COMPONENT_CLASS(SkinnedMeshRenderer, Renderer, 137, false)
 TEST_COMPONENT_CLASS(AudioBehaviour, Component, 180, true)
 TEST_COMPONENT_CLASS(AudioSource, AudioBehaviour, 82, false)
@@ -47,6 +49,7 @@ TEST_COMPONENT_CLASS(AudioLowPassFilter, Component, 169, false)
 
 std::vector<std::string> s_Events;
 int s_DestroyAgainID = 0;
+int s_BroadcastVictimID = 0;
 
 // Records its destruction hooks; may destroy a given object again from them.
 class DestroyProbe : public Component
@@ -64,6 +67,13 @@ public:
         s_Events.push_back(m_Label + " will destroy");
         if (s_DestroyAgainID != 0)
             DestroyObjectImmediate(InstanceIDToObjectNoLock(s_DestroyAgainID));
+    }
+    // A broadcast receiver destroys another game object.
+    static void InitializeClass() { RegisterMessageHandler(GetClassIDStatic(), kLayerChanged, &OnBroadcast, 0); }
+    static void OnBroadcast(Object* receiver, int, MessagePayload&)
+    {
+        s_Events.push_back(static_cast<DestroyProbe*>(receiver)->m_Label + " received");
+        DestroyObjectImmediate(InstanceIDToObjectNoLock(s_BroadcastVictimID));
     }
     std::string m_Label;
 };
@@ -83,19 +93,17 @@ protected:
         Register<Joint>();
         Register<HingeJoint>();
         Register<SpringJoint>();
-        Register<Collider>();
-        Register<BoxCollider>();
-        Register<SphereCollider>();
-        Register<Renderer>();
         Register<SkinnedMeshRenderer>();
         Register<AudioBehaviour>();
         Register<AudioSource>();
         Register<AudioReverbFilter>();
         Register<AudioLowPassFilter>();
-        Register<DestroyProbe>();
+        RegisterClassLifecycleCallbacks(DestroyProbe::GetClassIDStatic(), &DestroyProbe::RegisterClass,
+                                        &DestroyProbe::InitializeClass, nullptr);
         ClearComponentRequirementTable();
         s_Events.clear();
         s_DestroyAgainID = 0;
+        s_BroadcastVictimID = 0;
     }
     void TearDown() override
     {
@@ -317,6 +325,50 @@ TEST_F(GameObjectUtilityTest, DelayedDestroyRunsInTheNextDynamicRun)
     Object::DestroyLocked(time);
 }
 
+TEST_F(GameObjectUtilityTest, DestroyIssuedFromADelayedCallWaitsForTheNextRun)
+{
+    TimeManager* time = ProduceObject<TimeManager>();
+    DelayedCallManager* calls = ProduceObject<DelayedCallManager>();
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, time);
+    ManagerContext::Instance().SetManager(ManagerContext::kDelayedCallManager, calls);
+    time->ApplyDynamicTime(10.0);
+
+    GameObject* go = CreateGameObject("Later", nullptr);
+    const SInt32 id = go->GetInstanceID();
+    CallDelayed([](Object* target, void*) { DestroyObjectDelayed(target, 0.0F); }, PPtr<Object>(go), 0.0F, nullptr,
+                0.0F, nullptr, DelayedCallManager::kRunDynamicFrameRate);
+    calls->RunDueCalls(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(InstanceIDToObjectNoLock(id), go);
+    calls->RunDueCalls(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(InstanceIDToObjectNoLock(id), nullptr);
+
+    ManagerContext::Instance().SetManager(ManagerContext::kDelayedCallManager, nullptr);
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, nullptr);
+    Object::DestroyLocked(calls);
+    Object::DestroyLocked(time);
+}
+
+TEST_F(GameObjectUtilityTest, BroadcastSkipsGameObjectsDestroyedOrDeactivatedOnTheWay)
+{
+    GameObject* first = CreateGameObject("First", nullptr);
+    GameObject* second = CreateGameObject("Second", nullptr);
+    GameObject* third = CreateGameObject("Third", nullptr);
+    GameObject* inactive = CreateGameObject("Inactive", nullptr);
+    AddProbe(first, "first");
+    AddProbe(second, "second");
+    AddProbe(third, "third");
+    AddProbe(inactive, "inactive");
+    inactive->Deactivate();
+    // Receivers go in ascending instance-ID order (run-time IDs count down): the third destroys the second
+    // before its turn; the first then finds nothing left to destroy.
+    s_BroadcastVictimID = second->GetInstanceID();
+    s_Events.clear();
+    MessagePayload none;
+    BroadcastToActiveGameObjects(kLayerChanged, none);
+    EXPECT_EQ(s_Events, (Names{"third received", "second deactivate 3", "second will destroy", "second freed",
+                               "first received"}));
+}
+
 TEST_F(GameObjectUtilityTest, TagsBroadcastAndPrimitives)
 {
     GameObject* untagged = CreateGameObject("Plain", nullptr);
@@ -335,5 +387,47 @@ TEST_F(GameObjectUtilityTest, TagsBroadcastAndPrimitives)
 
     EXPECT_EQ(CreatePrimitive(5), nullptr);
     EXPECT_EQ(CreatePrimitive(-1), nullptr);
+}
+
+TEST_F(GameObjectUtilityTest, PrimitivesCarryFilterColliderAndRenderer)
+{
+    struct Case
+    {
+        int shape;
+        const char* name;
+        const char* collider;
+    };
+    const Case cases[] = {{0, "Sphere", "SphereCollider"},
+                          {1, "Capsule", "CapsuleCollider"},
+                          {2, "Cylinder", "CapsuleCollider"},
+                          {3, "Cube", "BoxCollider"},
+                          {4, "Plane", "MeshCollider"}};
+    for (const Case& c : cases)
+    {
+        GameObject* go = CreatePrimitive(c.shape);
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->GetName(), c.name);
+        EXPECT_TRUE(go->IsActive());
+        EXPECT_EQ(ClassesOf(go), (Names{"Transform", "MeshFilter", c.collider, "MeshRenderer"})) << c.name;
+        // One material slot; the built-in mesh and material are not in this build's resources.
+        EXPECT_EQ(go->QueryComponent<MeshRenderer>()->GetMaterialCount(), 1);
+        EXPECT_TRUE(go->QueryComponent<MeshFilter>()->GetSharedMesh().IsNull());
+    }
+}
+
+TEST_F(GameObjectUtilityTest, MainCameraIsTheFirstEnabledCameraTaggedMainCamera)
+{
+    EXPECT_EQ(FindMainCamera(), nullptr);
+    GameObject* untagged = CreateGameObject("Plain", "Camera", nullptr);
+    GameObject* disabled = CreateGameObject("Off", "Camera", nullptr);
+    GameObject* noCamera = CreateGameObject("Empty", "Transform", nullptr);
+    GameObject* main = CreateGameObject("Main", "Camera", nullptr);
+    for (GameObject* go : {disabled, noCamera, main})
+        go->SetTag(5);
+    disabled->QueryComponent<Camera>()->SetEnabled(false);
+    EXPECT_EQ(FindMainCamera(), main->QueryComponent<Camera>());
+    main->Deactivate();
+    EXPECT_EQ(FindMainCamera(), nullptr);
+    (void)untagged;
 }
 } // namespace

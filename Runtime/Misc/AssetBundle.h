@@ -51,6 +51,20 @@ public:
     bool SkipsReferenceScan() const override { return true; }
 
     Range GetPathRange(const std::string& name) const;
+
+    // The files of the downloaded stream the bundle was read from; the bundle unloads with them.
+    void SetSourceFiles(const std::vector<std::string>& paths)
+    {
+        m_SourceFiles = paths;
+        m_HasSource = true;
+    }
+    void ClearSource()
+    {
+        m_SourceFiles.clear();
+        m_HasSource = false;
+    }
+    bool HasSource() const { return m_HasSource; }
+    const std::vector<std::string>& GetSourceFiles() const { return m_SourceFiles; }
     // Reads the preload objects of the asset (the main asset for an empty name) unless it is in memory.
     void PreloadAsset(const std::string& name);
 
@@ -59,4 +73,8 @@ public:
     std::vector<PPtr<Object>> m_PreloadTable;
     AssetInfo m_MainAsset;
     Container m_Container;
+
+private:
+    std::vector<std::string> m_SourceFiles;
+    bool m_HasSource = false;
 };

@@ -9,14 +9,19 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingComponentHooks.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
-constexpr int kReached = 1; // flags-word bit 4
-constexpr int kScanned = 2; // bit 5
+constexpr int kReached = 1;          // flags-word bit 4
+constexpr int kScanned = 2;          // bit 5
+constexpr int kScriptObjectLost = 4; // bit 6
+constexpr int kScriptClassID = 114;
+constexpr int kScriptingManagerClassID = 116;
 constexpr int kKeepHideFlag = 4;
 constexpr int kAssetBundleClassID = 142;
 constexpr TransferInstructionFlags kCollectFlags = 0x2002000;
@@ -28,6 +33,11 @@ bool HasMark(const Object& object, int mark)
 void AddMark(Object& object, int mark)
 {
     object.SetTemporaryMarks(object.GetTemporaryMarks() | mark);
+}
+
+bool IsScriptBehaviour(const Object& object)
+{
+    return object.IsDerivedFrom(kScriptClassID);
 }
 
 class GarbageCollector : public GenerateIDFunctor
@@ -93,18 +103,22 @@ private:
 };
 } // namespace
 
-void GarbageCollectSharedAssets(bool /*markScriptReferences*/)
+void GarbageCollectSharedAssets(bool markScriptReferences)
 {
     const auto start = std::chrono::steady_clock::now();
     const size_t countBefore = GetInstanceIDMapSize();
+    const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
 
     std::vector<Object*> objects;
     Object::FindAllDerivedObjectPointers(Object::GetClassIDStatic(), &objects, false);
     std::vector<SInt32> gameObjects;
+    std::vector<SInt32> scripted;
     std::vector<Object*> roots;
     for (Object* object : objects)
     {
         object->SetTemporaryMarks(0);
+        if (object->GetWrapperHandle() != 0)
+            scripted.push_back(object->GetInstanceID());
         if (auto* gameObject = dynamic_cast<Vezud::GameObject*>(object))
         {
             gameObjects.push_back(gameObject->GetInstanceID());
@@ -121,11 +135,42 @@ void GarbageCollectSharedAssets(bool /*markScriptReferences*/)
     for (int i = 0; i < ManagerContext::kManagerCount; ++i)
         if (GameManager* manager = ManagerContext::Instance().GetManager(i))
             roots.push_back(manager);
+    // The scripting manager belongs in the context's scripting slot but is not a game manager yet.
+    for (Object* object : objects)
+        if (object->GetClassID() == kScriptingManagerClassID)
+            roots.push_back(object);
 
     GarbageCollector collector;
     for (Object* root : roots)
         collector.MarkRoot(*root);
     collector.ScanStack();
+
+    // Script objects that only the engine holds may go in a managed collection; what survives is held by
+    // script code.
+    if (hooks != nullptr && !scripted.empty())
+    {
+        std::vector<Object*> weakened;
+        for (SInt32 id : scripted)
+        {
+            Object* object = InstanceIDToObjectNoLock(id);
+            if (object == nullptr || (IsScriptBehaviour(*object) && HasMark(*object, kScanned)))
+                continue;
+            object->MakeWrapperWeak();
+            weakened.push_back(object);
+        }
+        hooks->collectGarbage();
+        for (Object* object : weakened)
+        {
+            const bool survived = object->MakeWrapperStrong();
+            if (survived)
+                hooks->rebindScriptObject(*object);
+            if (survived && markScriptReferences && !HasMark(*object, kReached))
+                collector.Mark(*object);
+            else if (!survived && IsScriptBehaviour(*object))
+                AddMark(*object, kScriptObjectLost);
+        }
+        collector.ScanStack();
+    }
 
     ObjectMapLock();
     for (SInt32 id : gameObjects)
@@ -138,15 +183,49 @@ void GarbageCollectSharedAssets(bool /*markScriptReferences*/)
     objects.clear();
     Object::FindAllDerivedObjectPointers(Object::GetClassIDStatic(), &objects, false);
     std::vector<SInt32> assets;
+    std::vector<SInt32> behaviours;
+    std::vector<SInt32> repairs;
     for (Object* object : objects)
     {
-        if (HasMark(*object, kScanned))
+        if (!IsScriptBehaviour(*object))
+        {
+            if (HasMark(*object, kScanned))
+                continue;
+            if (dynamic_cast<Vezud::GameObject*>(object) != nullptr)
+                LogStringWithLocation("Marking game object for unloading BUG", 0, __FILE__, __LINE__, LogMode::kError,
+                                      object->GetInstanceID(), 0);
+            else
+                assets.push_back(object->GetInstanceID());
             continue;
-        if (dynamic_cast<Vezud::GameObject*>(object) != nullptr)
-            LogStringWithLocation("Marking game object for unloading BUG", 0, __FILE__, __LINE__, LogMode::kError,
-                                  object->GetInstanceID(), 0);
+        }
+        const bool hasGameObject = static_cast<Vezud::Component*>(object)->GetGameObjectPtr() != nullptr;
+        if (!hasGameObject && !HasMark(*object, kScanned))
+            behaviours.push_back(object->GetInstanceID());
+        else if (HasMark(*object, kScriptObjectLost))
+        {
+            if (hasGameObject && hooks != nullptr)
+                hooks->recreateScriptObject(*object);
+            repairs.push_back(object->GetInstanceID());
+        }
+    }
+
+    for (SInt32 id : behaviours)
+        if (Object* object = InstanceIDToObjectNoLock(id))
+            if (hooks == nullptr || hooks->disableBeforeUnload(*object))
+                Object::DeleteWithLabel(object);
+    PersistentManager* persistent = PersistentManagerInstance();
+    for (SInt32 id : repairs)
+    {
+        Object* object = InstanceIDToObject(id);
+        if (object == nullptr)
+            continue;
+        if (static_cast<Vezud::Component*>(object)->GetGameObjectPtr() != nullptr)
+        {
+            if (persistent != nullptr && object->IsPersistent())
+                persistent->ReloadFromDisk(object);
+        }
         else
-            assets.push_back(object->GetInstanceID());
+            Object::DeleteWithLabel(object);
     }
     for (SInt32 id : assets)
     {
@@ -154,6 +233,9 @@ void GarbageCollectSharedAssets(bool /*markScriptReferences*/)
         if (object != nullptr && !HasMark(*object, kScanned) && (object->GetHideFlags() & kKeepHideFlag) == 0)
             Object::DeleteWithLabel(object);
     }
+
+    if (persistent != nullptr)
+        persistent->CloseUnusedStreams();
     ObjectMapUnlock();
 
     const size_t countAfter = GetInstanceIDMapSize();

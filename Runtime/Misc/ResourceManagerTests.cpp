@@ -6,8 +6,10 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 
@@ -108,5 +110,66 @@ TEST_F(ResourceManagerTest, BundleAssetsByLowerCasedName)
     EXPECT_TRUE(log.Contains("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
                              "destroy an asset bundle."));
     EXPECT_EQ(InstanceIDToObjectNoLock(bundle->GetInstanceID()), bundle);
+}
+
+// Objects that stand for those of a bundle's file in memory.
+struct BundleFile
+{
+    explicit BundleFile(PathNamePersistentManager& manager, const char* path)
+    {
+        for (SInt32 pathID = 1; pathID <= 2; ++pathID)
+        {
+            Object* object =
+                ProduceObject(EditorExtension::GetClassIDStatic(), manager.InstanceIDForPathAndPathID(path, pathID),
+                              kMemBaseObject, kCreateObjectDefault);
+            object->SetPersistentBit(true);
+            ids.push_back(object->GetInstanceID());
+        }
+        bundle = static_cast<AssetBundle*>(ProduceObject(AssetBundle::GetClassIDStatic(),
+                                                         manager.InstanceIDForPathAndPathID(path, 3), kMemBaseObject,
+                                                         kCreateObjectDefault));
+        bundle->SetPersistentBit(true);
+        bundle->SetSourceFiles({path});
+    }
+    std::vector<SInt32> ids;
+    AssetBundle* bundle;
+};
+
+TEST_F(ResourceManagerTest, BundleUnloadDestroysOrKeepsItsObjectsAndCallsTheLockHooks)
+{
+    LogCapture log;
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    static std::string s_Calls;
+    static const PreloadingLockHooks kHooks = {[] { s_Calls += "lock "; }, [] { s_Calls += "unlock "; }};
+    SetPreloadingLockHooks(&kHooks);
+
+    BundleFile all(manager, "bundle-a");
+    const SInt32 bundleID = all.bundle->GetInstanceID();
+    UnloadAssetBundle(*all.bundle, true);
+    EXPECT_EQ(s_Calls, "lock unlock ");
+    EXPECT_EQ(InstanceIDToObjectNoLock(bundleID), nullptr);
+    for (SInt32 id : all.ids)
+        EXPECT_EQ(InstanceIDToObjectNoLock(id), nullptr);
+
+    // Without the flag the objects stay, cut loose from their file.
+    BundleFile some(manager, "bundle-b");
+    UnloadAssetBundle(*some.bundle, false);
+    for (SInt32 id : some.ids)
+    {
+        Object* object = InstanceIDToObjectNoLock(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsPersistent());
+        Object::DestroyLocked(object);
+    }
+
+    AssetBundle* sourceless = ProduceObject<AssetBundle>();
+    UnloadAssetBundle(*sourceless, true);
+    EXPECT_TRUE(log.Contains("Resource file has already been unloaded."));
+    EXPECT_EQ(InstanceIDToObjectNoLock(sourceless->GetInstanceID()), sourceless);
+
+    SetPreloadingLockHooks(nullptr);
+    SetPersistentManagerInstance(previous);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -266,4 +267,71 @@ void UnloadFileObjects(const std::string& path)
     if (!loaded.empty())
         ErrorString("UnloadAssetBundle failed");
     manager->ForgetFileMappings(path);
+}
+
+namespace
+{
+const PreloadingLockHooks* s_PreloadingLock = nullptr;
+
+class PreloadingLock
+{
+public:
+    PreloadingLock()
+    {
+        if (s_PreloadingLock != nullptr)
+            s_PreloadingLock->lock();
+    }
+    ~PreloadingLock()
+    {
+        if (s_PreloadingLock != nullptr)
+            s_PreloadingLock->unlock();
+    }
+    PreloadingLock(const PreloadingLock&) = delete;
+    PreloadingLock& operator=(const PreloadingLock&) = delete;
+};
+} // namespace
+
+void SetPreloadingLockHooks(const PreloadingLockHooks* hooks)
+{
+    s_PreloadingLock = hooks;
+}
+
+void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
+{
+    PreloadingLock lock;
+    PersistentManager* manager = PersistentManagerInstance();
+    if (!bundle.HasSource() || manager == nullptr)
+    {
+        ErrorString("Resource file has already been unloaded.");
+        return;
+    }
+    const std::vector<std::string> files = bundle.GetSourceFiles();
+    bundle.ClearSource();
+    const SInt32 bundleID = bundle.GetInstanceID();
+    for (const std::string& path : files)
+    {
+        std::set<SInt32> loaded;
+        manager->CollectLoadedInstanceIDsOfFile(path, loaded);
+        loaded.erase(bundleID);
+        if (unloadAllLoadedObjects)
+        {
+            for (SInt32 instanceID : loaded)
+                Object::DestroyLocked(InstanceIDToObject(instanceID));
+            loaded.clear();
+            manager->CollectLoadedInstanceIDsOfFile(path, loaded);
+            loaded.erase(bundleID);
+            if (!loaded.empty())
+                ErrorString("UnloadAssetBundle failed");
+        }
+        else
+            for (SInt32 instanceID : loaded)
+                manager->DetachObject(instanceID, 0);
+    }
+    if (InstanceIDToObject(bundleID) == &bundle)
+        Object::DestroyAndUnpersist(&bundle);
+    for (const std::string& path : files)
+    {
+        manager->CloseStream(path);
+        manager->ForgetFileMappings(path);
+    }
 }

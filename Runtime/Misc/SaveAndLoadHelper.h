@@ -32,3 +32,15 @@ void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& man
 void DestroySceneObjects();
 // Every object of the file that is in memory is deleted, then the file's mappings are forgotten.
 void UnloadFileObjects(const std::string& path);
+
+class AssetBundle;
+// Stops and restarts the loading thread around a bundle unload; the preload manager installs them.
+struct PreloadingLockHooks
+{
+    void (*lock)();
+    void (*unlock)();
+};
+void SetPreloadingLockHooks(const PreloadingLockHooks* hooks);
+// Destroys the objects of the bundle's files that are in memory (or, without the flag, leaves them in memory
+// cut loose from their files), then the bundle, then closes the files.
+void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects);

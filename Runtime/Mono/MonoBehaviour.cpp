@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/Mono/MonoComponentHooks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptException.h"
@@ -55,6 +56,12 @@ void MonoBehaviour::InitializeClass()
 {
     RegisterScriptMessageHandlers(GetClassIDStatic(), &MonoBehaviour::CanHandleNotifyMessage,
                                   &MonoBehaviour::HandleNotifyMessage);
+    InstallMonoComponentHooks();
+}
+
+void MonoBehaviour::CleanupClass()
+{
+    RemoveMonoComponentHooks();
 }
 
 void MonoBehaviour::SetInstance(MonoObject* instance)

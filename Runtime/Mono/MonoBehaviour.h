@@ -56,6 +56,8 @@ public:
     // The instance has a managed object whose native pointer is still set.
     bool IsInstanceAlive() const;
     bool IsAwake() const { return m_DidAwake; }
+    // Its destroy callbacks have begun.
+    bool IsDestroying() const { return m_IsDestroying; }
     void CallAwake();
     void CallDelayedStart();
     // False when nothing was called (empty slot, inactive game object, no instance).
@@ -66,7 +68,7 @@ public:
     static bool CanHandleNotifyMessage(Object* receiver, int messageID, MessagePayload& payload);
     static void HandleNotifyMessage(Object* receiver, int messageID, MessagePayload& payload);
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     // Calls a method of the instance with at most one argument. Parameterless calls go through the direct
     // entry point when there is one. The exception is left in the out-slot for the caller.

@@ -56,14 +56,6 @@ void RegisterProbeClasses()
     RegisterObjectClass(kTexture2DClassID, kTextureClassID, "Texture2D", sizeof(ProbeObject), &ProduceTexture2D, false);
 }
 
-// An abstract component class for the collider messages of scripts.
-constexpr int kColliderClassID = 56;
-void RegisterColliderProbe()
-{
-    RegisterObjectClass(kColliderClassID, Vezud::Component::GetClassIDStatic(), "Collider", sizeof(ProbeObject),
-                        nullptr, true);
-}
-
 // ---- internal calls of the test assembly ----
 
 struct Vector2
@@ -249,7 +241,6 @@ bool StartEngineAndRuntime()
     RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(kTextureClassID, &RegisterProbeClasses, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(kColliderClassID, &RegisterColliderProbe, nullptr, nullptr);
     InitializeClassRegistry();
     MessageHandlerInstance().NumberMessages();
     RunClassInitializers();

@@ -1,0 +1,23 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace VezudEngine
+{
+    // The assets the game keeps in its resources, by path.
+    public sealed class Resources
+    {
+        // The first asset under the path (any case) that is of the type, or the component of that type on a
+        // game object stored there; null when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object Load(string path, Type systemTypeInstance);
+
+        public static Object Load(string path)
+        {
+            return Load(path, typeof(Object));
+        }
+
+        // Editor only: always null in the player.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object LoadAssetAtPath(string assetPath, Type type);
+    }
+}
