@@ -38,6 +38,12 @@ void SetStatic(const char* className, const char* field, MonoObject* value)
 
 class CoroutineTest : public ScriptFrameTest
 {
+public:
+    using ScriptFrameTest::Frames;
+    using ScriptFrameTest::MakeGameObject;
+    using ScriptFrameTest::Step;
+    using ScriptFrameTest::TakeLog;
+
 protected:
     MonoObject* Start(const char* method, const char* name)
     {
@@ -48,32 +54,44 @@ protected:
     static bool BoolOf(MonoObject* boxed) { return *static_cast<MonoBoolean*>(mono_object_unbox(boxed)) != 0; }
 };
 
-TEST_F(CoroutineTest, EveryKindOfYieldResumesInItsStep)
+void RunEveryKindOfYield(CoroutineTest& test)
 {
     TestOperation* operation = new TestOperation();
     operation->Retain();
     SetStatic("YieldKinds", "s_Operation", WrapOperation(operation));
 
-    MakeGameObject("Yields", {"YieldKinds"});
-    Frames(9);
-    EXPECT_EQ(TakeLog(), "start@1:start null@2:update seconds0@3:update seconds@6:update fixed@7:fixed "
-                         "endOfFrame@7:end inner@7:end innerEnd@8:update afterInner@8:update "
-                         "afterFinished@8:update");
+    test.MakeGameObject("Yields", {"YieldKinds"});
+    test.Frames(9);
+    EXPECT_EQ(test.TakeLog(), "start@1:start null@2:update seconds0@3:update seconds@6:update fixed@7:fixed "
+                              "endOfFrame@7:end inner@7:end innerEnd@8:update afterInner@8:update "
+                              "afterFinished@8:update");
     // The operation holds the coroutine until it is done.
     EXPECT_TRUE(operation->HasCoroutineCallback());
     EXPECT_EQ(operation->GetReferenceCount(), 3);
-    Frames(1);
-    EXPECT_EQ(TakeLog(), "");
+    test.Frames(1);
+    EXPECT_EQ(test.TakeLog(), "");
 
     operation->m_Done = true;
-    Step("loaded");
+    test.Step("loaded");
     operation->InvokeCoroutine();
-    EXPECT_EQ(TakeLog(), "operation@10:loaded");
+    EXPECT_EQ(test.TakeLog(), "operation@10:loaded");
     EXPECT_EQ(operation->GetReferenceCount(), 2);
-    Frames(1);
-    EXPECT_EQ(TakeLog(), "other@11:update");
+    test.Frames(1);
+    EXPECT_EQ(test.TakeLog(), "other@11:update");
     SetStatic("YieldKinds", "s_Operation", nullptr);
     operation->Release();
+}
+
+TEST_F(CoroutineTest, EveryKindOfYieldResumesInItsStep)
+{
+    RunEveryKindOfYield(*this);
+}
+
+TEST_F(CoroutineTest, EveryKindOfYieldWithoutCompiledThunks)
+{
+    SetDirectEntryPointsEnabled(false);
+    RunEveryKindOfYield(*this);
+    SetDirectEntryPointsEnabled(true);
 }
 
 TEST_F(CoroutineTest, AnOperationYieldedTwiceOnlyWaitsOneFrameTheSecondTime)

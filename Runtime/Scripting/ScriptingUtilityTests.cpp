@@ -119,6 +119,13 @@ TEST_F(ScriptingUtilityTest, FindObjectsOfTypeTakesActiveSceneObjectsInInstanceO
     EXPECT_TRUE(ScriptOf(second)->GetInstanceID() < ScriptOf(first)->GetInstanceID());
     EXPECT_EQ(found, "DerivedQuery ComponentQueries");
 
+    // A scriptable object has no game object and is always a scene object.
+    MonoBehaviour* asset = ProduceObject<MonoBehaviour>();
+    m_Objects.push_back(asset->GetInstanceID());
+    asset->SetScript(PPtr<MonoScript>(Script("AssetScript")));
+    void* assets[] = {TypeOf("AssetScript")};
+    EXPECT_EQ(CallForString("ComponentQueries", "FindAll", assets), "AssetScript");
+
     LogCapture log;
     void* notEngine[] = {reinterpret_cast<MonoObject*>(
         mono_type_get_object(mono_domain_get(), mono_class_get_type(mono_get_string_class())))};
