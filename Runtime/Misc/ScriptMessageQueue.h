@@ -12,5 +12,5 @@ extern "C" void VezudSendMessage(const char* objectName, const char* methodName,
 // lock held, so a script may wait for a thread that posts.
 void DeliverQueuedScriptMessages();
 
-// Messages waiting for delivery.
+// Main thread: messages waiting for delivery.
 int GetQueuedScriptMessageCount();
