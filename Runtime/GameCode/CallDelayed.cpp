@@ -47,7 +47,8 @@ void DelayedCallManager::CallDelayed(Callback callback, PPtr<Object> object, flo
                                      float repeatRate, CleanupCallback cleanup, int mode)
 {
     // Due at once, and ahead of the calls due now.
-    if (delaySeconds == 0.0F)
+    const bool dueAtOnce = delaySeconds == 0.0F;
+    if (dueAtOnce)
         delaySeconds = -1.0F;
     const float due = static_cast<float>(static_cast<double>(delaySeconds) + CurrentTime());
     DelayedCall call;
@@ -61,6 +62,7 @@ void DelayedCallManager::CallDelayed(Callback callback, PPtr<Object> object, flo
     call.mode = mode;
     // A run in progress skips the calls it added.
     call.registrationRun = m_RunCounter;
+    call.dueAtOnce = dueAtOnce;
     // After every call with the same due time.
     m_Calls.insert(std::make_pair(due, call));
 }
@@ -101,7 +103,9 @@ void DelayedCallManager::RunDueCalls(int mode)
             DelayedCall call = queued;
             if ((call.mode & kWaitForNextFrame) != 0)
                 call.earliestFrame = frame + 1;
-            const float due = node->first + call.repeatRate;
+            // A call due at once repeats from the time it ran, not from its place ahead of the queue.
+            const float due = (call.dueAtOnce ? now : node->first) + call.repeatRate;
+            call.dueAtOnce = false;
             m_Calls.insert(std::make_pair(due, call));
             Erase(node);
             call.callback(object, call.userData);

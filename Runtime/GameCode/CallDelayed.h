@@ -63,6 +63,7 @@ private:
         SInt32 object;
         int mode;
         UInt32 registrationRun; // the run counter when the call was added
+        bool dueAtOnce;         // added with delay 0: queued ahead, repeats from the time it runs
     };
     // Due time to call; equal times keep the order they were added in. Nodes come from the pool.
     typedef std::multimap<float, DelayedCall, std::less<float>,

@@ -284,6 +284,19 @@ TEST_F(DelayedCallTest, RepeatingCallAfterAClockJump)
     EXPECT_EQ(m_Calls->GetCallCount(), 1u);
 }
 
+TEST_F(DelayedCallTest, RepeatingCallDueAtOnceRepeatsFromItsFirstRun)
+{
+    Probe& probe = Add("repeat", 0.0F, kDynamic, 0.25F);
+    Add("other", 0.0F, kDynamic);
+    m_Calls->RunDueCalls(kDynamic);
+    EXPECT_EQ(Log(), "repeat other");
+    m_Calls->RunDueCalls(kDynamic);
+    EXPECT_EQ(probe.runs, 1);
+    SetTime(10.25);
+    m_Calls->RunDueCalls(kDynamic);
+    EXPECT_EQ(probe.runs, 2);
+}
+
 TEST_F(DelayedCallTest, RepeatingCallRunsAgainOnlyAfterTheCursor)
 {
     // The copy lands after the next call (equal due times keep their order) or before it.

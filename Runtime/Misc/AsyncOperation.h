@@ -51,18 +51,21 @@ public:
         m_CoroutineCleanup = cleanup;
     }
     bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
-    // Resumes the waiting coroutine (main thread) and forgets it.
+    // Resumes the waiting coroutine (main thread) and forgets it. Nothing of the operation is touched after
+    // the callback starts: the resumed coroutine may release it.
     void InvokeCoroutine()
     {
         CoroutineCallback* callback = m_CoroutineCallback;
+        CoroutineCleanup* cleanup = m_CoroutineCleanup;
         void* userData = m_CoroutineUserData;
+        const int behaviour = m_CoroutineBehaviour;
         m_CoroutineCallback = nullptr;
-        if (callback != nullptr)
-            callback(PPtr<Object>(m_CoroutineBehaviour), userData);
-        if (m_CoroutineCleanup != nullptr)
-            m_CoroutineCleanup(userData);
         m_CoroutineCleanup = nullptr;
         m_CoroutineUserData = nullptr;
+        if (callback != nullptr)
+            callback(PPtr<Object>(behaviour), userData);
+        if (cleanup != nullptr)
+            cleanup(userData);
     }
 
 protected:

@@ -46,6 +46,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    StopAllCoroutines();
     ReleaseMonoInstance();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
@@ -258,11 +259,13 @@ void MonoBehaviour::CallDelayedStart()
     if (m_DidStart)
         return;
     m_DidStart = true;
-    // Coroutine starts come with the coroutine runner; until then an enumerator result is dropped.
-    if (GetMethod(kCoroutineMainSlot) != nullptr)
-        CallSlot(kCoroutineMainSlot);
-    if (IsInstanceAlive() && GetMethod(kCoroutineStartSlot) != nullptr)
-        CallSlot(kCoroutineStartSlot);
+    // An enumerator result runs as a coroutine.
+    if (MonoMethod* method = GetMethod(kCoroutineMainSlot))
+        CallMethodStartingCoroutine(method, (*m_DirectEntryPoints)[kCoroutineMainSlot], nullptr);
+    if (!IsInstanceAlive())
+        return;
+    if (MonoMethod* method = GetMethod(kCoroutineStartSlot))
+        CallMethodStartingCoroutine(method, (*m_DirectEntryPoints)[kCoroutineStartSlot], nullptr);
 }
 
 void MonoBehaviour::Update()
@@ -359,6 +362,8 @@ void MonoBehaviour::RemoveFromManager()
 
 void MonoBehaviour::Deactivate(int mode)
 {
+    if (mode != kDeactivateToKeepAcrossLevels)
+        StopAllCoroutines();
     Behaviour::Deactivate(mode);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 
@@ -75,6 +76,28 @@ public:
     static MonoObject* CallMethod(MonoBehaviour* behaviour, MonoMethod* method, void* directEntryPoint,
                                   MonoObject* argument, MonoException** exception);
 
+    // The script's method of that name, while there is an instance.
+    MonoMethod* FindMethodByName(const char* name) const;
+
+    // ---- coroutines and invokes (Coroutine.cpp) ----
+    // The record while the coroutine still runs after its first step, else null.
+    Coroutine* StartCoroutineManaged(MonoObject* enumerator, MonoMethod* method);
+    // Starts the result as a coroutine when the method returns an enumerator.
+    Coroutine* StartCoroutineIfEnumerator(MonoMethod* method, MonoObject* result);
+    Coroutine* CallMethodStartingCoroutine(MonoMethod* method, void* directEntryPoint, MonoObject* argument);
+    Coroutine* StartCoroutineByMethod(MonoMethod* method, MonoObject* argument);
+    Coroutine* StartCoroutineByName(const char* name, MonoObject* argument);
+    // The managed Coroutine object, or null.
+    MonoObject* StartCoroutineAuto(MonoObject* enumerator);
+    // Stops the coroutines started by that name that wait on a delayed call.
+    void StopCoroutine(const char* name);
+    void StopAllCoroutines();
+    // Raises VezudException for a repeat rate that is neither 0 nor above 0.00001.
+    void InvokeDelayed(MonoString* name, float time, float repeatRate);
+    void CancelInvoke(const char* name);
+    void CancelAllInvokes();
+    const ListHead<Coroutine>& GetActiveCoroutines() const { return m_ActiveCoroutines; }
+
 private:
     template <class TransferFunction> void TransferNativePart(TransferFunction& transfer, PPtr<MonoScript>& script);
     void CallSlot(int slot);
@@ -89,6 +112,7 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    ListHead<Coroutine> m_ActiveCoroutines;
     int m_ScriptType = kScriptTypeNotInitialized;
     bool m_DidAwake = false;
     bool m_DidStart = false;

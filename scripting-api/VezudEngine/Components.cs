@@ -1,6 +1,6 @@
 namespace VezudEngine
 {
-    public class Component : Object
+    public partial class Component : Object
     {
     }
 
@@ -9,7 +9,7 @@ namespace VezudEngine
     }
 
     // The base class of every script component.
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
     }
 

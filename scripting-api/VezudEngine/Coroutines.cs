@@ -1,5 +1,6 @@
 using System;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace VezudEngine
@@ -27,16 +28,37 @@ namespace VezudEngine
     }
 
     // Tracked-reference classes: the first field points to the native record (zero once it is gone).
+    // Made only by the engine, for a coroutine that is still running.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
+
+        private Coroutine()
+        {
+        }
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void ReleaseCoroutine();
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public class AsyncOperation : YieldInstruction
     {
         internal IntPtr m_Ptr;
+
+        ~AsyncOperation()
+        {
+            InternalDestroy();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void InternalDestroy();
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -1,7 +1,9 @@
-// Internal calls of VezudEngine.Object.
+// Internal calls of VezudEngine.Object and VezudEngine.Coroutine.
 
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace
 {
@@ -9,10 +11,36 @@ MonoBoolean Object_CUSTOM_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject
 {
     return CompareBaseObjectsInternal(lhs, rhs) ? 1 : 0;
 }
+
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
+{
+    return FindAllObjectsOfType(type, kFindSceneObjects);
+}
+
+// The collector's finalizer thread: the record is only handed to the main thread.
+void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(GetFirstFieldPointer(self));
+    if (coroutine == nullptr)
+        return;
+    SetFirstFieldPointer(self, nullptr);
+    QueueCoroutineRelease(coroutine);
+}
 } // namespace
 
 void Register_VezudEngine_Object_CompareBaseObjectsInternal()
 {
     VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Object::CompareBaseObjectsInternal",
                                  Object_CUSTOM_CompareBaseObjectsInternal);
+}
+
+void Register_VezudEngine_Object_FindObjectsOfType()
+{
+    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType);
+    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Object::FindSceneObjectsOfType", Object_CUSTOM_FindObjectsOfType);
+}
+
+void Register_VezudEngine_Coroutine_ReleaseCoroutine()
+{
+    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine);
 }

@@ -1,0 +1,507 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptException.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// Delayed-call modes of the yield instructions.
+constexpr int kNextFrameModes = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
+constexpr int kInvokeModes = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
+
+int s_LiveCoroutines = 0;
+
+typedef std::vector<Coroutine*, STLAllocator<Coroutine*, kMemMono>> CoroutineList;
+
+// Records whose managed object the collector finalized, waiting for the main thread.
+struct FinalizedCoroutines
+{
+    Mutex mutex;
+    CoroutineList records;
+};
+
+FinalizedCoroutines& GetFinalizedCoroutines()
+{
+    static FinalizedCoroutines s_Finalized;
+    return s_Finalized;
+}
+
+void FreeCoroutine(Coroutine* coroutine)
+{
+    --s_LiveCoroutines;
+    VezudDelete(coroutine, kMemMono);
+}
+
+SInt32 LogIDOf(const Coroutine* coroutine)
+{
+    return coroutine->m_Behaviour != nullptr ? coroutine->m_Behaviour->GetInstanceID() : 0;
+}
+
+// Calls a parameterless instance method of the enumerator, through its compiled thunk when there is one.
+template <class Result>
+Result CallEnumerator(MonoObject* enumerator, MonoMethod* method, void* entryPoint, MonoException** exception)
+{
+    *exception = nullptr;
+    if (entryPoint != nullptr)
+        return reinterpret_cast<Result (*)(MonoObject*, MonoException**)>(entryPoint)(enumerator, exception);
+    MonoObject* thrown = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, enumerator, nullptr, &thrown);
+    *exception = reinterpret_cast<MonoException*>(thrown);
+    if (thrown != nullptr || result == nullptr)
+        return Result{};
+    if constexpr (std::is_same_v<Result, MonoObject*>)
+        return result;
+    else
+        return *static_cast<Result*>(mono_object_unbox(result));
+}
+
+// Takes a reference for the delayed call, which its clean-up gives back.
+void ScheduleContinuation(Coroutine* coroutine, float delay, int mode)
+{
+    ++coroutine->m_RefCount;
+    CallDelayed(&Coroutine::ContinueCoroutine, PPtr<Object>(coroutine->m_Behaviour), delay, coroutine, 0.0F,
+                &Coroutine::CleanupCoroutine, mode);
+}
+
+float WaitForSecondsValue(MonoObject* instruction, MonoClass* klass)
+{
+    static MonoClassField* s_Seconds = nullptr;
+    static MonoClass* s_Class = nullptr;
+    if (s_Class != klass)
+    {
+        s_Seconds = mono_class_get_field_from_name(klass, "m_Seconds");
+        s_Class = klass;
+    }
+    float seconds = 0.0F;
+    if (s_Seconds != nullptr)
+        mono_field_get_value(instruction, s_Seconds, &seconds);
+    return seconds;
+}
+
+// Drops the operation a resumed or stopped coroutine waited for; its callback is gone or removed here.
+void ForgetAsyncOperation(Coroutine* coroutine, bool removeCallback)
+{
+    AsyncOperation* operation = coroutine->m_AsyncOperation;
+    if (operation == nullptr)
+        return;
+    coroutine->m_AsyncOperation = nullptr;
+    if (removeCallback)
+        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+    operation->Release();
+}
+
+void WaitForCoroutine(Coroutine* coroutine, MonoObject* yielded)
+{
+    Coroutine* other = static_cast<Coroutine*>(GetFirstFieldPointer(yielded));
+    if (other == nullptr)
+    {
+        // Not made by the engine: there is nothing to wait for.
+        ScheduleContinuation(coroutine, 0.0F, kNextFrameModes);
+        return;
+    }
+    if (other->m_DoneRunning != 0)
+    {
+        Coroutine::ProcessCoroutineCurrent(coroutine);
+        return;
+    }
+    if (other->m_ContinueWhenFinished != nullptr)
+    {
+        VEZUD_LOG_AT("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait "
+                     "for another coroutine!",
+                     LogMode::kLog, LogIDOf(coroutine));
+        return;
+    }
+    other->m_ContinueWhenFinished = coroutine;
+    coroutine->m_WaitingFor = other;
+    ++coroutine->m_RefCount;
+}
+
+void WaitForAsyncOperation(Coroutine* coroutine, AsyncOperation* operation)
+{
+    if (operation->IsDone())
+    {
+        ScheduleContinuation(coroutine, 0.0F, kNextFrameModes);
+        return;
+    }
+    if (operation->HasCoroutineCallback())
+    {
+        VEZUD_LOG_AT("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                     "operation can only be yielded once.",
+                     LogMode::kError, LogIDOf(coroutine));
+        ScheduleContinuation(coroutine, 0.0F, kNextFrameModes);
+        return;
+    }
+    ForgetAsyncOperation(coroutine, false);
+    ++coroutine->m_RefCount;
+    operation->SetCoroutineCallback(&Coroutine::ContinueCoroutine, coroutine->m_Behaviour, coroutine,
+                                    &Coroutine::CleanupCoroutine);
+    coroutine->m_AsyncOperation = operation;
+    operation->Retain();
+}
+
+// ---- invokes ----
+
+void InvokeCallback(Object* object, void* userData)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (behaviour->GetInstance() != nullptr)
+        behaviour->CallMethodByName(static_cast<const char*>(userData));
+}
+
+void FreeInvokeName(void* userData)
+{
+    VEZUD_FREE(kMemMono, userData);
+}
+
+bool InvokeNameMatches(void* userData, void* name)
+{
+    return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(name)) == 0;
+}
+
+bool CoroutineMethodNamed(void* userData, void* name)
+{
+    MonoMethod* method = static_cast<Coroutine*>(userData)->m_CoroutineMethod;
+    return method != nullptr && std::strcmp(mono_method_get_name(method), static_cast<const char*>(name)) == 0;
+}
+} // namespace
+
+Coroutine* NewCoroutineRecord()
+{
+    ++s_LiveCoroutines;
+    return VEZUD_NEW(Coroutine, kMemMono)();
+}
+
+int GetLiveCoroutineCount()
+{
+    return s_LiveCoroutines;
+}
+
+void Coroutine::ProcessCoroutineCurrent(Coroutine* coroutine)
+{
+    ++coroutine->m_RefCount;
+    MonoException* exception = nullptr;
+    const bool more = CallEnumerator<MonoBoolean>(coroutine->m_CoroutineEnumerator, coroutine->m_MoveNext,
+                                                  coroutine->m_MoveNextEntryPoint, &exception) != 0;
+    const int count = coroutine->m_RefCount;
+    ReleaseCoroutineReference(coroutine);
+    // The step held the last reference: the record is gone.
+    if (count == 1)
+        return;
+    if (exception != nullptr)
+    {
+        LogScriptException(exception, LogIDOf(coroutine));
+        return;
+    }
+    if (!more)
+    {
+        if (Coroutine* waiter = coroutine->m_ContinueWhenFinished)
+        {
+            waiter->m_WaitingFor = nullptr;
+            coroutine->m_ContinueWhenFinished = nullptr;
+            if (waiter->m_Behaviour != nullptr)
+                ProcessCoroutineCurrent(waiter);
+            ReleaseCoroutineReference(waiter);
+        }
+        return;
+    }
+    if (coroutine->m_Behaviour == nullptr)
+        return;
+
+    MonoObject* yielded = CallEnumerator<MonoObject*>(coroutine->m_CoroutineEnumerator, coroutine->m_Current,
+                                                      coroutine->m_CurrentEntryPoint, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptException(exception, LogIDOf(coroutine));
+        return;
+    }
+    if (yielded == nullptr)
+    {
+        ScheduleContinuation(coroutine, 0.0F, kNextFrameModes);
+        return;
+    }
+    const CommonScriptingClasses& common = GetScriptingManager()->GetCommonClasses();
+    MonoClass* klass = mono_object_get_class(yielded);
+    auto is = [klass](MonoClass* candidate)
+    { return candidate != nullptr && mono_class_is_subclass_of(klass, candidate, true); };
+    if (is(common.waitForSeconds))
+        ScheduleContinuation(coroutine, WaitForSecondsValue(yielded, common.waitForSeconds), kNextFrameModes);
+    else if (is(common.waitForFixedUpdate))
+        ScheduleContinuation(coroutine, 0.0F, DelayedCallManager::kRunFixedFrameRate);
+    else if (is(common.waitForEndOfFrame))
+        ScheduleContinuation(coroutine, 0.0F, DelayedCallManager::kEndOfFrame);
+    else if (is(common.coroutine))
+        WaitForCoroutine(coroutine, yielded);
+    else if (is(common.asyncOperation) && GetFirstFieldPointer(yielded) != nullptr)
+        WaitForAsyncOperation(coroutine, static_cast<AsyncOperation*>(GetFirstFieldPointer(yielded)));
+    else
+        ScheduleContinuation(coroutine, 0.0F, kNextFrameModes);
+}
+
+void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    // An operation resumes its coroutine once; its callback is already cleared.
+    ForgetAsyncOperation(coroutine, false);
+    if (behaviour != nullptr && coroutine->m_Behaviour == behaviour)
+        ProcessCoroutineCurrent(coroutine);
+    else
+        ErrorString("Coroutine continue failure");
+}
+
+void Coroutine::CleanupCoroutine(void* userData)
+{
+    ReleaseCoroutineReference(static_cast<Coroutine*>(userData));
+}
+
+void ReleaseCoroutineReference(Coroutine* coroutine)
+{
+    if (--coroutine->m_RefCount > 0)
+        return;
+    coroutine->m_DoneRunning = 1;
+    // Links are cleared before the waiter is released, so its own release cannot reach back here.
+    if (Coroutine* waiter = coroutine->m_ContinueWhenFinished)
+    {
+        coroutine->m_ContinueWhenFinished = nullptr;
+        waiter->m_WaitingFor = nullptr;
+        ReleaseCoroutineReference(waiter);
+    }
+    if (Coroutine* waited = coroutine->m_WaitingFor)
+    {
+        waited->m_ContinueWhenFinished = nullptr;
+        coroutine->m_WaitingFor = nullptr;
+    }
+    coroutine->m_Node.RemoveFromList();
+    ForgetAsyncOperation(coroutine, true);
+    if (coroutine->m_CoroutineEnumeratorGCHandle != 0)
+        mono_gchandle_free(coroutine->m_CoroutineEnumeratorGCHandle);
+    coroutine->m_CoroutineEnumeratorGCHandle = 0;
+    coroutine->m_CoroutineEnumerator = nullptr;
+    if (!coroutine->m_IsReferencedByMono)
+        FreeCoroutine(coroutine);
+}
+
+void ReleaseCoroutine(Coroutine* coroutine)
+{
+    if (coroutine->m_RefCount > 0)
+    {
+        // Still running: the last native release frees it.
+        coroutine->m_IsReferencedByMono = false;
+        return;
+    }
+    if (coroutine->m_Node.IsInList())
+    {
+        ErrorString("coroutine->m_Node.is_attached()");
+        coroutine->m_Node.RemoveFromList();
+    }
+    FreeCoroutine(coroutine);
+}
+
+void QueueCoroutineRelease(Coroutine* coroutine)
+{
+    FinalizedCoroutines& finalized = GetFinalizedCoroutines();
+    Mutex::AutoLock lock(finalized.mutex);
+    finalized.records.push_back(coroutine);
+}
+
+void ReleaseFinalizedCoroutines()
+{
+    FinalizedCoroutines& finalized = GetFinalizedCoroutines();
+    CoroutineList records;
+    {
+        Mutex::AutoLock lock(finalized.mutex);
+        records.swap(finalized.records);
+    }
+    for (Coroutine* coroutine : records)
+        ReleaseCoroutine(coroutine);
+}
+
+MonoObject* CreateManagedCoroutine(Coroutine* coroutine)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().coroutine : nullptr;
+    if (coroutine == nullptr || klass == nullptr)
+        return nullptr;
+    MonoObject* object = mono_object_new(mono_domain_get(), klass);
+    if (object == nullptr)
+        return nullptr;
+    coroutine->m_IsReferencedByMono = true;
+    SetFirstFieldPointer(object, coroutine);
+    return object;
+}
+
+// ---- the script behaviour's side ----
+
+Coroutine* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator, MonoMethod* method)
+{
+    MonoClass* klass = mono_object_get_class(enumerator);
+    MonoMethod* moveNext = FindMethod(klass, "MoveNext", false);
+    MonoMethod* current = FindMethodEndingWith(klass, "get_Current");
+    if (moveNext == nullptr || current == nullptr)
+    {
+        if (method != nullptr)
+            VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", mono_method_get_name(method)), LogMode::kLog,
+                         GetInstanceID());
+        else
+            VEZUD_LOG_AT("Coroutine couldn't be started!", LogMode::kLog, GetInstanceID());
+        return nullptr;
+    }
+
+    Coroutine* coroutine = NewCoroutineRecord();
+    coroutine->m_CoroutineEnumerator = enumerator;
+    coroutine->m_CoroutineEnumeratorGCHandle = mono_gchandle_new(enumerator, 1);
+    coroutine->m_CoroutineMethod = method;
+    coroutine->m_MoveNext = moveNext;
+    coroutine->m_Current = current;
+    coroutine->m_MoveNextEntryPoint = GetDirectEntryPoint(moveNext);
+    coroutine->m_CurrentEntryPoint = GetDirectEntryPoint(current);
+    coroutine->m_Behaviour = this;
+    m_ActiveCoroutines.PushBack(coroutine->m_Node);
+
+    Coroutine::ProcessCoroutineCurrent(coroutine);
+    const int count = coroutine->m_RefCount;
+    ReleaseCoroutineReference(coroutine);
+    return count > 1 ? coroutine : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoMethod* method, MonoObject* result)
+{
+    MonoClass* enumeratorClass = GetScriptingManager()->GetCommonClasses().iEnumerator;
+    MonoType* returnType = mono_signature_get_return_type(mono_method_signature(method));
+    if (enumeratorClass == nullptr || returnType == nullptr || mono_class_from_mono_type(returnType) != enumeratorClass)
+        return nullptr;
+    return StartCoroutineManaged(result, method);
+}
+
+Coroutine* MonoBehaviour::CallMethodStartingCoroutine(MonoMethod* method, void* directEntryPoint, MonoObject* argument)
+{
+    MonoException* exception = nullptr;
+    MonoObject* result = CallMethod(this, method, directEntryPoint, argument, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptException(exception, GetInstanceID());
+        return nullptr;
+    }
+    return result != nullptr ? StartCoroutineIfEnumerator(method, result) : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineByMethod(MonoMethod* method, MonoObject* argument)
+{
+    return CallMethodStartingCoroutine(method, GetDirectEntryPoint(method), argument);
+}
+
+MonoMethod* MonoBehaviour::FindMethodByName(const char* name) const
+{
+    if (GetInstance() == nullptr || m_MethodNames == nullptr || name == nullptr)
+        return nullptr;
+    MonoScript::MethodNameMap::const_iterator found = m_MethodNames->find(name);
+    return found != m_MethodNames->end() ? found->second : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, MonoObject* argument)
+{
+    if (!IsGameObjectActive())
+    {
+        Vezud::GameObject* gameObject = GetGameObjectPtr();
+        VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+                            gameObject != nullptr ? gameObject->GetName().c_str() : ""),
+                     LogMode::kError, GetInstanceID());
+        return nullptr;
+    }
+    MonoMethod* method = FindMethodByName(name);
+    if (method == nullptr)
+    {
+        VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", name), LogMode::kError, GetInstanceID());
+        return nullptr;
+    }
+    return StartCoroutineByMethod(method, argument);
+}
+
+MonoObject* MonoBehaviour::StartCoroutineAuto(MonoObject* enumerator)
+{
+    if (!IsGameObjectActive())
+    {
+        Vezud::GameObject* gameObject = GetGameObjectPtr();
+        VEZUD_LOG_AT(Format("Coroutine couldn't be started because the the game object '%s' is inactive!",
+                            gameObject != nullptr ? gameObject->GetName().c_str() : ""),
+                     LogMode::kError, GetInstanceID());
+        return nullptr;
+    }
+    return CreateManagedCoroutine(StartCoroutineManaged(enumerator, nullptr));
+}
+
+void MonoBehaviour::StopCoroutine(const char* name)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallsMatching(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &CoroutineMethodNamed,
+                                     const_cast<char*>(name));
+}
+
+void MonoBehaviour::StopAllCoroutines()
+{
+    if (m_ActiveCoroutines.IsEmpty())
+        return;
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCalls(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr);
+    // Releases may free other records of the list; take one at a time from the front.
+    while (ListHead<Coroutine>::Node* node = m_ActiveCoroutines.First())
+    {
+        Coroutine* coroutine = node->GetData();
+        node->RemoveFromList();
+        coroutine->m_Behaviour = nullptr;
+        if (Coroutine* waited = coroutine->m_WaitingFor)
+        {
+            waited->m_ContinueWhenFinished = nullptr;
+            coroutine->m_WaitingFor = nullptr;
+            ReleaseCoroutineReference(coroutine);
+        }
+        else if (coroutine->m_AsyncOperation != nullptr)
+        {
+            // The callback goes with its reference, so the operation cannot resume a stopped coroutine.
+            ForgetAsyncOperation(coroutine, true);
+            ReleaseCoroutineReference(coroutine);
+        }
+    }
+}
+
+void MonoBehaviour::InvokeDelayed(MonoString* name, float time, float repeatRate)
+{
+    if (name == nullptr)
+    {
+        RaiseNullReferenceException(nullptr);
+        return;
+    }
+    if (!(repeatRate > 0.00001F || repeatRate == 0.0F))
+    {
+        RaiseVezudException("Invoke repeat rate has to be larger than 0.00001F)");
+        return;
+    }
+    const std::string text = ScriptingStringToCpp(name);
+    char* copy = static_cast<char*>(VEZUD_MALLOC(kMemMono, text.size() + 1));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    CallDelayed(&InvokeCallback, PPtr<Object>(this), time, copy, repeatRate, &FreeInvokeName, kInvokeModes);
+}
+
+void MonoBehaviour::CancelInvoke(const char* name)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallsMatching(PPtr<Object>(this), &InvokeCallback, &InvokeNameMatches, const_cast<char*>(name));
+}
+
+void MonoBehaviour::CancelAllInvokes()
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallsMatching(PPtr<Object>(this), &InvokeCallback, nullptr, nullptr);
+}

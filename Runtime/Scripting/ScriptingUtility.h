@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Mono/MonoIncludes.h"
+
+class Object;
+namespace Vezud
+{
+class GameObject;
+}
+
+// The object-level operations behind the scripting API: messages by method name to the scripts of a game
+// object (and up or down its hierarchy), components by managed type or by name, all objects of a managed type.
+// Main thread only.
+
+// Calls the method of that name on every script of an active game object, in component order; an enumerator
+// result runs as a coroutine. True when at least one script had the method.
+bool SendMessageToScripts(Vezud::GameObject& gameObject, const char* methodName, MonoObject* argument);
+// The game object, then each ancestor's.
+bool SendMessageUpwardsToScripts(Vezud::GameObject& gameObject, const char* methodName, MonoObject* argument);
+// The game object, then every descendant, depth first in child order.
+bool BroadcastMessageToScripts(Vezud::GameObject& gameObject, const char* methodName, MonoObject* argument);
+bool SendMessageByManagedName(Vezud::GameObject& gameObject, MonoString* methodName, MonoObject* argument);
+bool SendMessageUpwardsByManagedName(Vezud::GameObject& gameObject, MonoString* methodName, MonoObject* argument);
+bool BroadcastMessageByManagedName(Vezud::GameObject& gameObject, MonoString* methodName, MonoObject* argument);
+
+typedef std::vector<Object*, STLAllocator<Object*, kMemMono>> ScriptingObjectList;
+
+// Engine classes match by class ID, script classes by their managed class.
+void GetComponentsOfType(Vezud::GameObject& gameObject, MonoClass* klass, bool firstOnly, bool recursive,
+                         bool includeInactive, ScriptingObjectList& result);
+MonoObject* ScriptingGetComponentOfType(Vezud::GameObject& gameObject, MonoReflectionType* type);
+// Elements of the requested class with typedResult, else of the Component class.
+MonoArray* ScriptingGetComponentsOfType(Vezud::GameObject& gameObject, MonoReflectionType* type, bool typedResult,
+                                        bool recursive, bool includeInactive);
+// A native component class by name, else a script class by name.
+MonoObject* ScriptingGetComponentByName(Vezud::GameObject& gameObject, const char* className);
+
+enum FindObjectsMode
+{
+    kFindAllObjects = 0,
+    kFindSceneObjects = 1,
+    kFindAllObjectsIncludingDontSave = 2,
+};
+// Ascending instance IDs; null (with an error) for a bad type.
+MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode);
+
+// The native class a managed class stands for: the first of its classes in "VezudEngine" with a registered
+// name ("ScriptableObject" counts as "MonoBehaviour"); -1 when none.
+int ScriptingClassToClassID(MonoClass* klass);
+
+MonoArray* MakeScriptingArrayOfWrappers(const ScriptingObjectList& objects, MonoClass* klass);
