@@ -51,18 +51,24 @@ public:
         m_CoroutineCleanup = cleanup;
     }
     bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
-    // Resumes the waiting coroutine (main thread) and forgets it.
+    // Resumes the waiting coroutine (main thread) when its behaviour still exists, then releases the
+    // coroutine's record in every case and forgets it.
     void InvokeCoroutine()
     {
         CoroutineCallback* callback = m_CoroutineCallback;
+        if (callback == nullptr)
+            return;
         void* userData = m_CoroutineUserData;
         m_CoroutineCallback = nullptr;
-        if (callback != nullptr)
-            callback(PPtr<Object>(m_CoroutineBehaviour), userData);
-        if (m_CoroutineCleanup != nullptr)
-            m_CoroutineCleanup(userData);
-        m_CoroutineCleanup = nullptr;
-        m_CoroutineUserData = nullptr;
+        if (Object* behaviour = PPtr<Object>(m_CoroutineBehaviour))
+            callback(behaviour, userData);
+        CleanupCoroutine(userData);
+    }
+    // Releases the waiting coroutine's record without resuming it (the operation was dropped).
+    void CleanupCoroutine()
+    {
+        if (m_CoroutineCallback != nullptr)
+            CleanupCoroutine(m_CoroutineUserData);
     }
 
 protected:
@@ -73,6 +79,17 @@ protected:
     }
 
 private:
+    void CleanupCoroutine(void* userData)
+    {
+        CoroutineCleanup* cleanup = m_CoroutineCleanup;
+        m_CoroutineCallback = nullptr;
+        m_CoroutineCleanup = nullptr;
+        m_CoroutineUserData = nullptr;
+        m_CoroutineBehaviour = 0;
+        if (cleanup != nullptr)
+            cleanup(userData);
+    }
+
     int m_Counter = 1;
     Mutex m_Mutex;
     CoroutineCallback* m_CoroutineCallback = nullptr;
