@@ -16,11 +16,15 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Word.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
@@ -84,6 +88,40 @@ void CountPresent()
     ++s_Presents;
 }
 
+// The shared assets of level 2: its preload list and the asset it names, and one asset it does not name.
+const char* const kSharedAssets = R"(objects:
+  - class: PreloadData
+    id: 1
+    fields:
+      m_Name: ""
+      m_Assets: [{ ref: Banner }]
+  - class: TextAsset
+    id: 2
+    name: Banner
+    fields: { m_Name: Banner, m_Script: "Welcome" }
+  - class: TextAsset
+    id: 3
+    name: Credits
+    fields: { m_Name: Credits, m_Script: "Thanks" }
+)";
+
+// An asset bundle file: the bundle and one asset.
+const char* const kBundle = R"(objects:
+  - class: AssetBundle
+    id: 1
+    fields: { m_Name: extras }
+  - class: TextAsset
+    id: 2
+    fields: { m_Name: Extra, m_Script: "more" }
+)";
+
+bool BuildExtraFile(const fs::path& folder, const char* name, const char* text, const std::string& dataPath)
+{
+    fs::path description = folder / (std::string(name) + ".yaml");
+    std::ofstream(description) << text;
+    return BuildSerializedFile(description.string(), dataPath + "/" + name);
+}
+
 std::string TestName()
 {
     return ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -110,7 +148,13 @@ protected:
         pid_t builder = fork();
         ASSERT_GE(builder, 0);
         if (builder == 0)
-            std::_Exit(InitializeEngineCore() && BuildDataFolder(VEZUD_CONTENT_DIR, DataPath()) ? 0 : 1);
+        {
+            fs::create_directories(m_Folder / "Extra");
+            bool built = InitializeEngineCore() && BuildDataFolder(VEZUD_CONTENT_DIR, DataPath()) &&
+                         BuildExtraFile(m_Folder / "Extra", "sharedassets2.assets", kSharedAssets, DataPath()) &&
+                         BuildExtraFile(m_Folder / "Extra", "bundle", kBundle, DataPath());
+            std::_Exit(built ? 0 : 1);
+        }
         int status = 0;
         waitpid(builder, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -281,6 +325,29 @@ TEST_F(PlayerLoopTest, TraceOfOneFrameFollowsTheLoopOrder)
     EXPECT_EQ(trace, expected);
 }
 
+// The frame waits for the script's rate, or the display's refresh (60 Hz here) over the quality level's vertical
+// sync count; no rate means 1000, the cap.
+TEST_F(PlayerLoopTest, FrameWaitRateFromTheTargetRateAndVerticalSync)
+{
+    QualitySettings& quality = GetQualitySettings();
+    QualitySetting& level = quality.m_QualitySettings[size_t(quality.m_CurrentQuality)];
+    struct Case
+    {
+        int target;
+        int vSyncCount;
+        int rate;
+    };
+    const Case cases[] = {{-1, 0, 1000}, {0, 0, 1000}, {45, 0, 45},  {1500, 0, 1000},
+                          {-1, 1, 60},   {45, 2, 30},  {200, 3, 20}, {45, -1, 45}};
+    for (const Case& entry : cases)
+    {
+        SetTargetFrameRate(entry.target);
+        level.vSyncCount = entry.vSyncCount;
+        EXPECT_EQ(GetFrameWaitRate(), entry.rate) << entry.target << " " << entry.vSyncCount;
+        EXPECT_EQ(GetTargetFrameRate(), entry.target);
+    }
+}
+
 void CallTheLoopAgain()
 {
     PlayerLoop(false, true);
@@ -326,6 +393,10 @@ TEST_F(PlayerLoopTest, LevelsLoadInTheBackgroundByIndexAndByName)
         EXPECT_GT(RunUntilDelivered(operation), 0);
         EXPECT_TRUE(operation->IsDone());
         EXPECT_EQ(operation->GetProgress(), 1.0f);
+        // The shared assets' preload list names its banner.
+        EXPECT_EQ(
+            operation->GetPreloadAssets(),
+            std::vector<SInt32>{PersistentManagerInstance()->InstanceIDForPathAndPathID("sharedassets2.assets", 2)});
         operation->Release();
         EXPECT_FALSE(PlayerIsLoadingLevel());
         EXPECT_EQ(PlayerGetLoadedLevel(), 2);
@@ -413,6 +484,49 @@ TEST_F(PlayerLoopTest, AMissingLevelIsReportedAndFramesGoOn)
     EXPECT_EQ(levelFile, "level1");
     EXPECT_EQ(sharedAssets, "sharedassets2.assets");
     EXPECT_EQ(index, 2);
+}
+
+// A broken level file is reported; the player goes on.
+TEST_F(PlayerLoopTest, ABrokenLevelFileIsReportedAndFramesGoOn)
+{
+    std::ofstream(m_Folder / "Data" / "level0", std::ios::binary) << std::string(64, '\x7f');
+    SetFileOpenRetryDelay(0.001);
+    LogCapture log;
+    PreloadLevelOperation* operation = PlayerLoadLevelAsync("Menu", -1, false, true);
+    ASSERT_NE(operation, nullptr);
+    PlayerLoop(false, true);
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    EXPECT_TRUE(log.Contains("The level file 'level0' could not be opened."));
+    PlayerLoop(false, true);
+    EXPECT_EQ(GetTimeManagerPtr()->GetFrameCount(), 2);
+    EXPECT_EQ(Find("Menu"), nullptr);
+}
+
+// Unloading a bundle keeps its assets in memory, detached from the file, or destroys them with the flag.
+TEST_F(PlayerLoopTest, AssetBundleUnloadKeepsOrDropsItsObjects)
+{
+    PersistentManager& manager = *PersistentManagerInstance();
+    for (bool unloadAll : {false, true})
+    {
+        SCOPED_TRACE(unloadAll);
+        AssetBundle* bundle = PPtr<AssetBundle>(manager.InstanceIDForPathAndPathID("bundle", 1));
+        ASSERT_NE(bundle, nullptr);
+        const SInt32 bundleID = bundle->GetInstanceID();
+        Object* extra = PPtr<Object>(manager.InstanceIDForPathAndPathID("bundle", 2));
+        ASSERT_NE(extra, nullptr);
+        const SInt32 extraID = extra->GetInstanceID();
+        UnloadAssetBundle(*bundle, unloadAll);
+        EXPECT_EQ(InstanceIDToObject(bundleID), nullptr);
+        EXPECT_EQ(InstanceIDToObject(extraID), unloadAll ? nullptr : extra);
+        // Read again, the file's objects get new instance IDs.
+        EXPECT_NE(manager.InstanceIDForPathAndPathID("bundle", 2), extraID);
+    }
+    LogCapture log;
+    AssetBundle* loose = ProduceObject<AssetBundle>();
+    UnloadAssetBundle(*loose, true);
+    EXPECT_TRUE(log.Contains("Resource file has already been unloaded."));
+    Object::DestroyLocked(loose);
 }
 
 // Kept objects survive the change with everything they reference; every active game object hears

@@ -10,6 +10,8 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -92,6 +94,9 @@ void PreloadLevelOperation::Perform()
             }
         }
         manager->Unlock();
+        // The level still completes, empty: the message says why nothing came.
+        if (file == nullptr)
+            ErrorString(Format("The level file '%s' could not be opened.", m_LevelPath.c_str()));
     }
 
     LoadProgress progress;

@@ -37,8 +37,18 @@ bool InitializeEngineCore()
     return true;
 }
 
+namespace
+{
+bool g_EngineGraphicsInitialized = false;
+const char* const kEngineVersionText = "3.5.2f2";
+} // namespace
+
 bool InitializeEngineGraphics()
 {
+    if (g_EngineGraphicsInitialized)
+        return true;
+    g_EngineGraphicsInitialized = true;
+    ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
     return true;
@@ -55,6 +65,7 @@ void CleanupEngine()
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
     CleanupMessageIdentifiers();
+    g_EngineGraphicsInitialized = false;
 }
 
 namespace
@@ -130,6 +141,7 @@ void ShutdownEngine()
     ScreenManager::Destroy();
     RunClassCleanups();
     CleanupMessageIdentifiers();
+    g_EngineGraphicsInitialized = false;
 }
 
 namespace
