@@ -503,6 +503,25 @@ TEST_F(PlayerLoopTest, ABrokenLevelFileIsReportedAndFramesGoOn)
     EXPECT_EQ(Find("Menu"), nullptr);
 }
 
+// The queued unload of unused assets runs on the main thread and frees a file asset nothing refers to.
+TEST_F(PlayerLoopTest, UnusedAssetsUnloadThroughTheQueue)
+{
+    const SInt32 bannerID = PersistentManagerInstance()->InstanceIDForPathAndPathID("sharedassets2.assets", 2);
+    ASSERT_NE(PPtr<Object>(bannerID).Get(), nullptr);
+    UnloadUnusedAssetsOperation* operation = PreloadManagerInstance().UnloadUnusedAssets();
+    EXPECT_FALSE(operation->IsDone());
+    for (int frame = 0; frame < 5000 && operation->GetReferenceCount() > 1; ++frame)
+    {
+        PlayerLoop(false, true);
+        Thread::Sleep(0.001);
+    }
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    operation->Release();
+    EXPECT_EQ(InstanceIDToObject(bannerID), nullptr);
+    EXPECT_NE(Find("World"), nullptr);
+}
+
 // Unloading a bundle keeps its assets in memory, detached from the file, or destroys them with the flag.
 TEST_F(PlayerLoopTest, AssetBundleUnloadKeepsOrDropsItsObjects)
 {
