@@ -12,6 +12,11 @@ public:
         float height = 0.0f;
     };
 
+    // The cameras' rendering, once per frame: render-texture cameras first, then those on the screen. No
+    // cameras exist in this build yet.
+    void RenderOffscreenCameras() {}
+    void RenderOnscreenCameras() {}
+
     // Sets both of the manager's rectangles.
     void SetWindowRect(float x, float y, float width, float height);
     const WindowRect& GetWindowRect() const { return m_WindowRect; }

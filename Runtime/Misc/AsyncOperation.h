@@ -51,21 +51,31 @@ public:
         m_CoroutineCleanup = cleanup;
     }
     bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
-    // Resumes the waiting coroutine (main thread) and forgets it. Nothing of the operation is touched after
-    // the callback starts: the resumed coroutine may release it.
+    // Resumes the waiting coroutine (main thread) when its behaviour still exists, then releases the
+    // coroutine's record in every case. Nothing of the operation is touched once the callback starts: the resumed
+    // coroutine may release it.
     void InvokeCoroutine()
     {
         CoroutineCallback* callback = m_CoroutineCallback;
+        if (callback == nullptr)
+            return;
         CoroutineCleanup* cleanup = m_CoroutineCleanup;
         void* userData = m_CoroutineUserData;
         const int behaviour = m_CoroutineBehaviour;
         m_CoroutineCallback = nullptr;
         m_CoroutineCleanup = nullptr;
         m_CoroutineUserData = nullptr;
-        if (callback != nullptr)
-            callback(PPtr<Object>(behaviour), userData);
+        m_CoroutineBehaviour = 0;
+        if (Object* object = PPtr<Object>(behaviour))
+            callback(object, userData);
         if (cleanup != nullptr)
             cleanup(userData);
+    }
+    // Releases the waiting coroutine's record without resuming it (the operation was dropped).
+    void CleanupCoroutine()
+    {
+        if (m_CoroutineCallback != nullptr)
+            CleanupCoroutine(m_CoroutineUserData);
     }
 
 protected:
@@ -76,6 +86,17 @@ protected:
     }
 
 private:
+    void CleanupCoroutine(void* userData)
+    {
+        CoroutineCleanup* cleanup = m_CoroutineCleanup;
+        m_CoroutineCallback = nullptr;
+        m_CoroutineCleanup = nullptr;
+        m_CoroutineUserData = nullptr;
+        m_CoroutineBehaviour = 0;
+        if (cleanup != nullptr)
+            cleanup(userData);
+    }
+
     int m_Counter = 1;
     Mutex m_Mutex;
     CoroutineCallback* m_CoroutineCallback = nullptr;

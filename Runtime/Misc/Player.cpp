@@ -1,46 +1,605 @@
 #include "Runtime/Misc/Player.h"
 
-#include <chrono>
-#include <thread>
+#include <cmath>
+#include <cstdio>
+#include <map>
 
-// First cut: the state and the simple queries; the engine start, the loop and the level loads grow here.
+#include "PlatformDependent/CommonWebPlugin/WebStream.h"
+#include "PlatformDependent/dAvodaVovoru/GameCenter.h"
+#include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderBufferManager.h"
+#include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingThreadAttach.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
 namespace
 {
 int g_PauseState = kPlayerRunning;
 int g_TargetFrameRate = -1;
+bool g_PresentPending = true;
+bool g_LoopRunning = false;
+int g_LevelIndex = -1;
+std::set<SInt32> g_KeptObjects;
 PlayerShellHooks g_ShellHooks;
+void (*g_ScriptMessageDelivery)() = nullptr;
+PathNamePersistentManager* g_PersistentManager = nullptr;
+FILE* g_TraceFile = nullptr;
+
+const char* const kMainDataFile = "mainData";
+
+// The loop's steps, by name, into the trace file when one is set.
+inline void Trace(const char* step)
+{
+    if (g_TraceFile != nullptr)
+    {
+        std::fputs(step, g_TraceFile);
+        std::fputc('\n', g_TraceFile);
+    }
+}
+
+void RunDelayedCalls(int mode, const char* step)
+{
+    Trace(step);
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->RunDueCalls(mode);
+}
+
+void PresentFrameNow()
+{
+    Trace("GfxDevice::PresentFrame");
+    if (GfxDevice* device = GfxDeviceInstance())
+        device->PresentFrame();
+    else if (g_ShellHooks.presentFrame != nullptr)
+        g_ShellHooks.presentFrame();
+}
+
+void RenderCameras(bool traced)
+{
+    if (traced)
+        Trace("RenderManager::RenderOffscreenCameras");
+    RenderManagerInstance().RenderOffscreenCameras();
+    if (traced)
+        Trace("RenderManager::RenderOnscreenCameras");
+    RenderManagerInstance().RenderOnscreenCameras();
+    if (traced)
+        Trace("GUIEventManager::SendRepaintEvent");
+    GUIEventManagerSendRepaintEvent();
+}
+
+// The first frame renders once more after presenting; that rendering is presented by the next frame.
+void PlayerRenderCamerasAgain()
+{
+    Trace("PlayerRenderCamerasAgain");
+    GfxDevice* device = GfxDeviceInstance();
+    if (device != nullptr)
+        device->BeginFrame();
+    RenderCameras(false);
+    if (device != nullptr)
+        device->EndFrame();
+}
+
+void PlayerRunEndOfFrameCalls()
+{
+    RunDelayedCalls(32, "PlayerRunEndOfFrameCalls");
+}
+
+// The loading thread's scripting attach, through the host when the runtime runs.
+void* CurrentScriptingDomain()
+{
+    return IsMonoRunning() ? mono_domain_get() : nullptr;
+}
+void AttachLoadingThread(void* domain)
+{
+    if (IsMonoRunning())
+        AttachCurrentThreadToScripting(static_cast<MonoDomain*>(domain));
+}
+void DetachLoadingThread()
+{
+    if (IsMonoRunning())
+        DetachThreadFromScripting();
+}
+void CollectManagedHeap()
+{
+    if (IsMonoRunning())
+        mono_gc_collect(mono_gc_max_generation());
+}
+
+void InstallLoadingHooks()
+{
+    PreloadManagerHooks hooks;
+    hooks.completeLevel = &PlayerLevelCompleted;
+    hooks.currentScriptingDomain = &CurrentScriptingDomain;
+    hooks.attachThread = &AttachLoadingThread;
+    hooks.detachThread = &DetachLoadingThread;
+    SetPreloadManagerHooks(hooks);
+    SetManagedHeapCollection(&CollectManagedHeap);
+}
+
+// Collects the objects in memory that an object reaches through any of its references.
+class KeptObjectCollector : public GenerateIDFunctor
+{
+public:
+    explicit KeptObjectCollector(std::set<SInt32>& collected)
+        : m_Collected(collected)
+    {
+    }
+    SInt32 RemapID(SInt32 instanceID, TransferMetaFlags) override
+    {
+        if (instanceID == 0 || m_Collected.count(instanceID) != 0)
+            return instanceID;
+        Object* object = InstanceIDToObject(instanceID);
+        if (object == nullptr)
+            return instanceID;
+        m_Collected.insert(instanceID);
+        ReferenceRemapTransfer transfer(*this, false, kNoTransferInstructionFlags);
+        object->RemapReferences(transfer);
+        return instanceID;
+    }
+
+private:
+    std::set<SInt32>& m_Collected;
+};
+
+void DestroyPersistentManager()
+{
+    if (g_PersistentManager == nullptr)
+        return;
+    if (PersistentManagerInstance() == g_PersistentManager)
+        SetPersistentManagerInstance(nullptr);
+    VezudDelete(g_PersistentManager, kMemSerialization);
+    g_PersistentManager = nullptr;
+}
 } // namespace
 
-bool PlayerInitEngineNoGraphics(const std::string&, const std::string&)
+// ---- start-up -----------------------------------------------------------------------------------
+
+bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& bundlePath)
 {
-    return false;
+    if (!FileExists(JoinPath(dataPath, kMainDataFile)))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    DestroyPersistentManager();
+    g_PersistentManager = VEZUD_NEW(PathNamePersistentManager, kMemSerialization)();
+    SetPersistentManagerInstance(g_PersistentManager);
+    // Level and asset file names are relative to the data folder.
+    SetCurrentDirectory(dataPath);
+    g_PersistentManager->SetPathRemap(kBuiltinResourcesPath, JoinPath(bundlePath, "Data/vezud default resources"));
+    InstallLoadingHooks();
+
+    if (!InitializeEngineCore())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    std::string error = PreloadGlobalManagers(kMainDataFile);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool PlayerInitEngineGraphics()
 {
-    return false;
-}
-
-void LoadFirstScene() {}
-
-bool PlayerLoop(bool, bool)
-{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    std::string error = PlayerLoadGlobalManagers(kMainDataFile);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
     return true;
 }
 
-bool GetLevelFiles(const std::string&, int, std::string& levelFile, std::string& sharedAssetsFile, int& outIndex)
+void LoadFirstScene()
+{
+    g_KeptObjects.clear();
+    g_LevelIndex = 0;
+    RebuildManagerContext(std::vector<SInt32>());
+    PreloadManager& preload = PreloadManagerInstance();
+    PreloadLevelOperation* operation = preload.LoadLevel(kMainDataFile, "sharedassets0.assets", 0, kLoadMainData, true);
+    preload.WaitForAllOperations();
+    operation->Release();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetClock();
+}
+
+// ---- the frame ----------------------------------------------------------------------------------
+
+bool PlayerLoop(bool, bool)
+{
+    if (g_LoopRunning)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return true;
+    }
+    g_LoopRunning = true;
+
+    InputManager* input = GetInputManagerPtr();
+    ScreenManager* screen = GetScreenManagerPtr();
+    GfxDevice* device = GfxDeviceInstance();
+    TimeManager* time = GetTimeManagerPtr();
+    GameManager* physics = ManagerAtIndex(ManagerContext::kPhysicsManager);
+    const bool behaviours = BehaviourManagersExist();
+
+    Trace("ScreenManager::SetMouseInsideWindow");
+    if (input != nullptr && screen != nullptr)
+    {
+        const Vector2f& mouse = input->mousePosition;
+        screen->SetMouseInsideWindow(mouse.x >= 0.0f && mouse.x <= float(screen->GetWidth()) && mouse.y >= 0.0f &&
+                                     mouse.y <= float(screen->GetHeight()));
+    }
+
+    if (!g_PresentPending)
+    {
+        PresentFrameNow();
+        if (device != nullptr)
+            device->ResetFrameStats();
+    }
+    Trace("GfxDevice::BeginFrame");
+    if (device != nullptr)
+        device->BeginFrame();
+
+    Trace("TimeManager::WaitForTargetFrameRate");
+    if (time != nullptr)
+        time->WaitForTargetFrameRate(float(GetFrameWaitRate()));
+    Trace("TimeManager::UpdateFrameTime");
+    if (time != nullptr)
+        time->UpdateFrameTime();
+
+    Trace("UpdateAllWebStreams");
+    UpdateAllWebStreams();
+    Trace("PreloadManager::UpdatePreloading");
+    PreloadManagerInstance().UpdatePreloading();
+    Trace("Scene::UpdateVisibilityStates");
+    SceneUpdateVisibilityStates();
+    Trace("RenderBufferManager::FrameStep");
+    RenderBufferManagerFrameStep();
+    Trace("TextMeshGenerator2::GarbageCollect");
+    TextMeshGeneratorGarbageCollect();
+    Trace("InputManager::ProcessInput");
+    if (input != nullptr)
+        input->ProcessInput();
+    RunDelayedCalls(4, "DelayedCallManager::RunDueCalls 4");
+
+    if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
+    {
+        Trace("PhysicsManager::StepPaused");
+        if (physics != nullptr)
+            physics->StepPaused();
+    }
+    bool firstFixedStep = true;
+    while (time != nullptr && time->AdvanceFixedStep())
+    {
+        if (firstFixedStep)
+        {
+            Trace("PhysicsManager::StoreBodyPoses");
+            if (physics != nullptr)
+                physics->StoreBodyPoses();
+            firstFixedStep = false;
+        }
+        Trace("AudioManager::FixedUpdate");
+        AudioManagerFixedUpdate();
+        Trace("FixedBehaviourManager::Update");
+        if (behaviours)
+            FixedBehaviourManagerInstance().Update();
+        Trace("AnimationManager::Update");
+        AnimationManagerUpdate();
+        Trace("PhysicsManager::FixedStep");
+        if (physics != nullptr)
+            physics->FixedStep();
+        RunDelayedCalls(1, "DelayedCallManager::RunDueCalls 1");
+    }
+    Trace("PhysicsManager::InterpolateBodies");
+    if (physics != nullptr)
+        physics->InterpolateBodies();
+
+    const bool textFieldInputBefore = input != nullptr && input->textFieldInput;
+    Trace("GUIEventManager::ProcessQueuedEvents");
+    GUIEventManagerProcessQueuedEvents();
+    Trace("NavigationFrameUpdate");
+    NavigationFrameUpdate();
+
+    Trace("BehaviourManager::Update");
+    if (behaviours)
+        BehaviourManagerInstance().Update();
+    RunDelayedCalls(2, "DelayedCallManager::RunDueCalls 2");
+
+    Trace("AnimationManager::Update");
+    AnimationManagerUpdate();
+    Trace("PhysicsManager::SyncControllerTransforms");
+    if (physics != nullptr)
+        physics->SyncControllerTransforms();
+    if (GameManager* network = ManagerAtIndex(ManagerContext::kNetworkManager))
+    {
+        Trace("NetworkManager::NetworkUpdate");
+        network->NetworkUpdate();
+    }
+    if (GameManager* masterServer = ManagerAtIndex(ManagerContext::kMasterServerInterface))
+    {
+        Trace("MasterServerInterface::NetworkUpdate");
+        masterServer->NetworkUpdate();
+    }
+    Trace("ParticleSystem::UpdateAllSystems");
+    ParticleSystemUpdateAllSystems();
+
+    Trace("LateBehaviourManager::Update");
+    if (behaviours)
+        LateBehaviourManagerInstance().Update();
+    RunDelayedCalls(2, "DelayedCallManager::RunDueCalls 2");
+
+    Trace("AudioManager::Update");
+    AudioManagerUpdate();
+    Trace("ParticleEmitter::UpdateAllLegacy");
+    ParticleEmitterUpdateAllLegacy();
+    Trace("PhysicsManager::PerFrameMaintenance");
+    if (physics != nullptr)
+        physics->PerFrameMaintenance();
+    Trace("Renderer::UpdateChangedRenderers");
+    RendererUpdateChangedRenderers();
+    Trace("SkinnedMeshRenderer::UpdateAllSkinned");
+    SkinnedMeshRendererUpdateAllSkinned();
+
+    Trace("DeliverScriptMessages");
+    if (g_ScriptMessageDelivery != nullptr)
+        g_ScriptMessageDelivery();
+    Trace("UpdateManager::Update");
+    if (behaviours)
+        UpdateManagerInstance().Update();
+    Trace("BaseVideoTexture::UpdateAllVideo");
+    BaseVideoTextureUpdateAllVideo();
+
+    RenderCameras(true);
+    PlayerRunEndOfFrameCalls();
+    Trace("Scene::EndOfFrameClear");
+    SceneEndOfFrameClear();
+    Trace("GfxDevice::EndFrame");
+    if (device != nullptr)
+        device->EndFrame();
+
+    if (g_PresentPending)
+    {
+        PresentFrameNow();
+        PlayerRenderCamerasAgain();
+        g_PresentPending = false;
+    }
+
+    Trace("ScreenManager::ApplyPendingChanges");
+    if (screen != nullptr)
+        screen->ApplyPendingChanges();
+    Trace("InputManager::EndFrame");
+    if (input != nullptr)
+        input->EndFrame();
+    Trace("Font::IncrementFrameCounter");
+    IncrementFontFrameCounter();
+    if (input != nullptr && input->textFieldInput && !textFieldInputBefore)
+    {
+        Trace("InputManager::ResetInput");
+        input->ResetInput();
+    }
+    Trace("MemoryManager::EndOfFrameCheck");
+    GetMemoryManager().EndOfFrameCheck();
+    Trace("GameCenter::DeliverQueuedResults");
+    GameCenterDeliverQueuedResults();
+
+    if (g_TraceFile != nullptr)
+        std::fflush(g_TraceFile);
+    g_LoopRunning = false;
+    return true;
+}
+
+// ---- levels -------------------------------------------------------------------------------------
+
+bool GetLevelFiles(const std::string& levelName, int levelIndex, std::string& levelFile, std::string& sharedAssetsFile,
+                   int& outIndex)
 {
     levelFile.clear();
     sharedAssetsFile.clear();
     outIndex = -1;
+    BuildSettings* build = GetBuildSettingsPtr();
+    int index = levelIndex;
+    if (index == -1)
+    {
+        // A level that arrived in a web stream file is known by its stream name.
+        std::string streamName = Format("BuildPlayer-%s", levelName.c_str());
+        if (PersistentManager* manager = PersistentManagerInstance())
+            if (manager->IsStreamLoaded(streamName))
+            {
+                levelFile = streamName;
+                sharedAssetsFile = Format("BuildPlayer-%s.sharedAssets", levelName.c_str());
+                return true;
+            }
+        index = build != nullptr ? build->GetLevelIndexByName(levelName) : -1;
+    }
+    std::string file = build != nullptr ? build->GetLevelDataFile(index) : std::string();
+    if (!file.empty() && FileExists(file))
+    {
+        levelFile = file;
+        sharedAssetsFile = Format("sharedassets%d.assets", index);
+        outIndex = index;
+        return true;
+    }
+    ErrorString(Format("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo "
+                       "add a level to the build settings use the menu File->Build Settings...",
+                       levelName.c_str(), index));
     return false;
 }
 
-void PlayerLevelCompleted(int, const std::vector<int>&) {}
+PreloadLevelOperation* PlayerLoadLevelAsync(const std::string& levelName, int levelIndex, bool additive,
+                                            bool mustCompleteNextFrame)
+{
+    std::string levelFile;
+    std::string sharedAssetsFile;
+    int index = -1;
+    if (!GetLevelFiles(levelName, levelIndex, levelFile, sharedAssetsFile, index))
+        return nullptr;
+    return PreloadManagerInstance().LoadLevel(levelFile, sharedAssetsFile, index,
+                                              additive ? kLoadLevelAdditive : kLoadLevel, mustCompleteNextFrame);
+}
+
+void PlayerLevelCompleted(int levelIndex, const std::string& levelPath, const std::vector<SInt32>& levelManagers)
+{
+    // The kept objects and everything they reference survive; kept game objects sleep through the change.
+    std::set<SInt32> kept;
+    KeptObjectCollector collector(kept);
+    for (SInt32 instanceID : g_KeptObjects)
+        collector.RemapID(instanceID, kNoTransferFlags);
+    std::vector<SInt32> deactivated;
+    std::vector<Object*> marked;
+    for (SInt32 instanceID : kept)
+    {
+        Object* object = InstanceIDToObject(instanceID);
+        if (object == nullptr || object->GetTemporaryMarks() != 0)
+            continue;
+        object->SetTemporaryMarks(1);
+        marked.push_back(object);
+        if (Vezud::GameObject* gameObject = dynamic_cast<Vezud::GameObject*>(object))
+            if (gameObject->IsActive())
+            {
+                deactivated.push_back(instanceID);
+                gameObject->Deactivate(kDeactivateToKeepAcrossLevels);
+            }
+    }
+    DestroySceneObjects(kept);
+    for (SInt32 instanceID : kept)
+        if (Object* object = InstanceIDToObject(instanceID))
+            object->SetTemporaryMarks(0);
+
+    g_LevelIndex = levelIndex;
+    IntegrateLoadedLevel(levelPath, levelManagers);
+    for (SInt32 instanceID : deactivated)
+    {
+        Vezud::GameObject* gameObject = dynamic_cast<Vezud::GameObject*>(InstanceIDToObject(instanceID));
+        if (gameObject != nullptr && !gameObject->IsActive())
+            gameObject->Activate();
+    }
+
+    MessagePayload level = MessagePayload::Int(levelIndex);
+    BroadcastToActiveGameObjects(kLevelWasLoaded, level);
+    // The engine's random generators are seeded here once physics brings them.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->OnLevelLoaded();
+}
+
+void PlayerDontDestroyOnLoad(Object* object)
+{
+    if (object != nullptr)
+        g_KeptObjects.insert(object->GetInstanceID());
+}
+
+void PlayerDontDestroyOnLoadWhilePlaying(Object* object)
+{
+    PlayerDontDestroyOnLoad(object);
+}
+
+const std::set<SInt32>& PlayerGetDontDestroyOnLoadObjects()
+{
+    return g_KeptObjects;
+}
+
+int PlayerGetLoadedLevel()
+{
+    return g_LevelIndex;
+}
+
+std::string PlayerGetLoadedLevelName()
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    return build != nullptr ? build->GetLevelName(g_LevelIndex) : std::string();
+}
+
+int PlayerGetLevelCount()
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    return build != nullptr ? build->GetLevelCount() : 0;
+}
+
+bool PlayerIsLoadingLevel()
+{
+    PreloadManager* preload = GetPreloadManagerPtr();
+    return preload != nullptr && preload->IsLoadingOrQueued();
+}
+
+void PlayerLoadingWait()
+{
+    Thread::Sleep(0.02);
+}
+
+// ---- pause and quit -----------------------------------------------------------------------------
 
 void SetPlayerPause(int state)
 {
-    g_PauseState = state;
+    // Every pause or resume the shell asks for makes the preferences durable, whether or not the state changes.
+    PlayerPrefs::Sync();
+    if (state == g_PauseState || (g_PauseState == kPlayerPaused && state == kPlayerPausedSilently))
+        return;
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+    AudioManagerSetPause(state != kPlayerRunning);
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->OnPauseChanged();
+    if (state == kPlayerPaused)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetMouseInsideWindow(false);
+            screen->SetLockCursor(false);
+        }
+        g_PauseState = kPlayerPaused;
+        MessagePayload paused = MessagePayload::Bool(true);
+        BroadcastToActiveGameObjects(kPlayerPause, paused);
+    }
+    else if (state == kPlayerPausedSilently)
+        g_PauseState = kPlayerPausedSilently;
+    else
+    {
+        g_PauseState = kPlayerRunning;
+        MessagePayload resumed = MessagePayload::Bool(false);
+        BroadcastToActiveGameObjects(kPlayerPause, resumed);
+    }
 }
 
 int GetPlayerPause()
@@ -48,16 +607,54 @@ int GetPlayerPause()
     return g_PauseState;
 }
 
-bool PlayerCleanup(bool, bool)
+bool PlayerNotifyQuit(bool forced)
 {
-    g_PauseState = kPlayerPaused;
+    if (GetPlayerSettingsPtr() == nullptr)
+        return true;
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->quitRequested = true;
+    MessagePayload none;
+    BroadcastToActiveGameObjects(kPlayerQuit, none);
+    if (!forced && input != nullptr && !input->quitRequested)
+        return false;
+    BaseVideoTextureStopAllVideo();
+    if (GameManager* network = ManagerAtIndex(ManagerContext::kNetworkManager))
+        network->CloseConnections();
+    if (GameManager* masterServer = ManagerAtIndex(ManagerContext::kMasterServerInterface))
+        masterServer->CloseConnections();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetLockCursor(false);
+        screen->RefreshCursor();
+        screen->SetMouseInsideWindow(false);
+    }
     return true;
 }
 
-bool PlayerNotifyQuit(bool)
+bool PlayerCleanup(bool cleanupEngine, bool forced)
 {
+    g_PauseState = kPlayerPaused;
+    if (!PlayerNotifyQuit(forced))
+    {
+        g_PauseState = kPlayerRunning;
+        return false;
+    }
+    ReleasePreloadManager();
+    PlayerPrefs::Sync();
+    if (cleanupEngine)
+    {
+        ShutdownEngine();
+        CleanupMono();
+    }
+    ShutdownInput();
+    DestroyPersistentManager();
+    g_KeptObjects.clear();
+    g_LevelIndex = -1;
     return true;
 }
+
+// ---- frame rate ---------------------------------------------------------------------------------
 
 int GetTargetFrameRate()
 {
@@ -73,47 +670,67 @@ void SetTargetFrameRate(int rate)
 
 int GetFrameWaitRate()
 {
-    return g_TargetFrameRate <= 0 ? 1000 : (g_TargetFrameRate > 1000 ? 1000 : g_TargetFrameRate);
+    int rate = g_TargetFrameRate;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality != nullptr && quality->GetCurrent().vSyncCount > 0)
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        int refresh = screen != nullptr ? screen->GetCurrentResolution().refreshRate : 60;
+        if (refresh <= 0)
+            refresh = 60;
+        rate = refresh / quality->GetCurrent().vSyncCount;
+    }
+    if (rate <= 0)
+        return 1000;
+    return rate > 1000 ? 1000 : rate;
 }
 
-void PlayerDontDestroyOnLoad(Object*) {}
-void PlayerDontDestroyOnLoadWhilePlaying(Object*) {}
-
-int PlayerGetLoadedLevel()
-{
-    return -1;
-}
-
-std::string PlayerGetLoadedLevelName()
-{
-    return std::string();
-}
-
-int PlayerGetLevelCount()
-{
-    return 0;
-}
-
-bool PlayerIsLoadingLevel()
-{
-    return false;
-}
+// ---- run in background, hooks -------------------------------------------------------------------
 
 bool PlayerGetRunInBackground()
 {
-    return false;
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->runInBackground;
 }
 
-void PlayerSetRunInBackground(bool) {}
-
-void PlayerLoadingWait()
+void PlayerSetRunInBackground(bool run)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return;
+    bool changed = settings->runInBackground != run;
+    settings->runInBackground = run;
+    if (changed && run)
+        SetPlayerPause(kPlayerRunning);
 }
 
 void SetPlayerShellHooks(const PlayerShellHooks& hooks)
 {
     g_ShellHooks = hooks;
+    if (hooks.presentFrame != nullptr)
+        SetGfxPresentFrameHook(hooks.presentFrame);
 }
 
-void SetPlayerLoopTraceFile(const std::string&) {}
+void SetPlayerLoopTraceFile(const std::string& path)
+{
+    if (g_TraceFile != nullptr)
+    {
+        std::fclose(g_TraceFile);
+        g_TraceFile = nullptr;
+    }
+    if (path.empty())
+        return;
+    g_TraceFile = std::fopen(path.c_str(), "w");
+    if (g_TraceFile == nullptr)
+        ErrorString(Format("Could not open the player loop trace file '%s'", path.c_str()));
+}
+
+void SetPlayerScriptMessageDelivery(void (*deliver)())
+{
+    g_ScriptMessageDelivery = deliver;
+}
+
+bool PlayerIsPresentPending()
+{
+    return g_PresentPending;
+}

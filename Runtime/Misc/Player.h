@@ -2,8 +2,11 @@
 // PlayerLoop call, level files by index or name, level completion, pause and quit.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include "Runtime/Utilities/Types.h"
 
 class Object;
 
@@ -21,8 +24,14 @@ bool PlayerLoop(bool batchMode = false, bool performRendering = true);
 
 bool GetLevelFiles(const std::string& levelName, int levelIndex, std::string& levelFile, std::string& sharedAssetsFile,
                    int& outIndex);
-// Called when a single (non-additive) level load is integrated.
-void PlayerLevelCompleted(int levelIndex, const std::vector<int>& loadedObjects);
+// Called when a single (non-additive) level load is integrated: the previous level goes (objects kept across
+// loads stay), the new one is taken over and "OnLevelWasLoaded" is sent.
+void PlayerLevelCompleted(int levelIndex, const std::string& levelPath, const std::vector<SInt32>& levelManagers);
+// Queues a level load by index (name empty) or by name (index -1); null, with the level error logged, when the
+// level is not in the build. The operation carries the caller's reference.
+class PreloadLevelOperation;
+PreloadLevelOperation* PlayerLoadLevelAsync(const std::string& levelName, int levelIndex, bool additive,
+                                            bool mustCompleteNextFrame);
 
 void SetPlayerPause(int state);
 int GetPlayerPause();
@@ -49,7 +58,15 @@ void PlayerLoadingWait();
 // With a path set, every PlayerLoop appends the names of its steps, one per line, to that file (empty: off).
 void SetPlayerLoopTraceFile(const std::string& path);
 
-// The shell's hooks the loop reaches: presenting a frame and the display link's interval.
+// The script message queue's delivery, run once per frame after the skinned meshes; none by default.
+void SetPlayerScriptMessageDelivery(void (*deliver)());
+// The objects kept across level loads, by instance ID.
+const std::set<SInt32>& PlayerGetDontDestroyOnLoadObjects();
+// True until the first frame has presented at once and rendered a second time.
+bool PlayerIsPresentPending();
+
+// The shell's hooks the loop reaches: presenting a frame (installed as the graphics device's present hook)
+// and the display link's interval.
 struct PlayerShellHooks
 {
     void (*presentFrame)() = nullptr;

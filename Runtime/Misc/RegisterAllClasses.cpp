@@ -22,58 +22,59 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/Shader.h"
 
+// The classes of the player in their fixed order; a base class not listed registers with its first derived
+// class. The script classes register with the scripting host, which this unit does not link.
 void RegisterAllClasses()
 {
     RegisterPlayerMaximumClassID();
-    RegisterClassLifecycleCallbacks(Object::GetClassIDStatic(), &Object::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(LevelGameManager::GetClassIDStatic(), &LevelGameManager::RegisterClass, nullptr,
-                                    nullptr);
-    RegisterClassLifecycleCallbacks(GlobalGameManager::GetClassIDStatic(), &GlobalGameManager::RegisterClass, nullptr,
-                                    nullptr);
-    RegisterClassLifecycleCallbacks(GameManager::GetClassIDStatic(), &GameManager::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(EditorExtension::GetClassIDStatic(), &EditorExtension::RegisterClass, nullptr,
-                                    nullptr);
-    RegisterClassLifecycleCallbacks(NamedObject::GetClassIDStatic(), &NamedObject::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(TimeManager::GetClassIDStatic(), &TimeManager::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(DelayedCallManager::GetClassIDStatic(), &DelayedCallManager::RegisterClass, nullptr,
-                                    nullptr);
     RegisterClassLifecycleCallbacks(Vezud::GameObject::GetClassIDStatic(), &Vezud::GameObject::RegisterClass, nullptr,
                                     nullptr);
     RegisterClassLifecycleCallbacks(Vezud::Component::GetClassIDStatic(), &Vezud::Component::RegisterClass, nullptr,
                                     nullptr);
+    RegisterClassLifecycleCallbacks(LevelGameManager::GetClassIDStatic(), &LevelGameManager::RegisterClass, nullptr,
+                                    nullptr);
     RegisterClassLifecycleCallbacks(Transform::GetClassIDStatic(), &Transform::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Behaviour::GetClassIDStatic(), &Behaviour::RegisterClass,
                                     &Behaviour::InitializeClass, &Behaviour::CleanupClass);
-    RegisterClassLifecycleCallbacks(TagManager::GetClassIDStatic(), &TagManager::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(NotificationManager::GetClassIDStatic(), &NotificationManager::RegisterClass,
-                                    nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(ResourceManager::GetClassIDStatic(), &ResourceManager::RegisterClass, nullptr,
+    RegisterClassLifecycleCallbacks(GameManager::GetClassIDStatic(), &GameManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(EditorExtension::GetClassIDStatic(), &EditorExtension::RegisterClass, nullptr,
                                     nullptr);
-    RegisterClassLifecycleCallbacks(AssetBundle::GetClassIDStatic(), &AssetBundle::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(BuildSettings::GetClassIDStatic(), &BuildSettings::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(QualitySettings::GetClassIDStatic(), &QualitySettings::RegisterClass, nullptr,
-                                    nullptr);
-    RegisterClassLifecycleCallbacks(PlayerSettings::GetClassIDStatic(), &PlayerSettings::RegisterClass,
-                                    &PlayerSettings::InitializeClass, &PlayerSettings::CleanupClass);
-    RegisterClassLifecycleCallbacks(InputManager::GetClassIDStatic(), &InputManager::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(TextAsset::GetClassIDStatic(), &TextAsset::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(Shader::GetClassIDStatic(), &Shader::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(ScriptMapper::GetClassIDStatic(), &ScriptMapper::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Camera::GetClassIDStatic(), &Camera::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(Renderer::GetClassIDStatic(), &Renderer::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(MeshRenderer::GetClassIDStatic(), &MeshRenderer::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Renderer::GetClassIDStatic(), &Renderer::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(MeshFilter::GetClassIDStatic(), &MeshFilter::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Shader::GetClassIDStatic(), &Shader::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(TextAsset::GetClassIDStatic(), &TextAsset::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Collider::GetClassIDStatic(), &Collider::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(MeshCollider::GetClassIDStatic(), &MeshCollider::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(BoxCollider::GetClassIDStatic(), &BoxCollider::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(NamedObject::GetClassIDStatic(), &NamedObject::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(SphereCollider::GetClassIDStatic(), &SphereCollider::RegisterClass, nullptr,
                                     nullptr);
     RegisterClassLifecycleCallbacks(CapsuleCollider::GetClassIDStatic(), &CapsuleCollider::RegisterClass, nullptr,
                                     nullptr);
-    RegisterClassLifecycleCallbacks(MeshCollider::GetClassIDStatic(), &MeshCollider::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(PreloadData::GetClassIDStatic(), &PreloadData::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(TimeManager::GetClassIDStatic(), &TimeManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(InputManager::GetClassIDStatic(), &InputManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(QualitySettings::GetClassIDStatic(), &QualitySettings::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(NotificationManager::GetClassIDStatic(), &NotificationManager::RegisterClass,
+                                    nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(TagManager::GetClassIDStatic(), &TagManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(ScriptMapper::GetClassIDStatic(), &ScriptMapper::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(DelayedCallManager::GetClassIDStatic(), &DelayedCallManager::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(PlayerSettings::GetClassIDStatic(), &PlayerSettings::RegisterClass,
+                                    &PlayerSettings::InitializeClass, &PlayerSettings::CleanupClass);
+    RegisterClassLifecycleCallbacks(BuildSettings::GetClassIDStatic(), &BuildSettings::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(ResourceManager::GetClassIDStatic(), &ResourceManager::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(AssetBundle::GetClassIDStatic(), &AssetBundle::RegisterClass, nullptr, nullptr);
 }

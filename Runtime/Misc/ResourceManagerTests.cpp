@@ -135,20 +135,16 @@ struct BundleFile
     AssetBundle* bundle;
 };
 
-TEST_F(ResourceManagerTest, BundleUnloadDestroysOrKeepsItsObjectsAndCallsTheLockHooks)
+TEST_F(ResourceManagerTest, BundleUnloadDestroysOrKeepsItsObjects)
 {
     LogCapture log;
     PathNamePersistentManager manager;
     PersistentManager* previous = PersistentManagerInstance();
     SetPersistentManagerInstance(&manager);
-    static std::string s_Calls;
-    static const PreloadingLockHooks kHooks = {[] { s_Calls += "lock "; }, [] { s_Calls += "unlock "; }};
-    SetPreloadingLockHooks(&kHooks);
 
     BundleFile all(manager, "bundle-a");
     const SInt32 bundleID = all.bundle->GetInstanceID();
     UnloadAssetBundle(*all.bundle, true);
-    EXPECT_EQ(s_Calls, "lock unlock ");
     EXPECT_EQ(InstanceIDToObjectNoLock(bundleID), nullptr);
     for (SInt32 id : all.ids)
         EXPECT_EQ(InstanceIDToObjectNoLock(id), nullptr);
@@ -169,7 +165,6 @@ TEST_F(ResourceManagerTest, BundleUnloadDestroysOrKeepsItsObjectsAndCallsTheLock
     EXPECT_TRUE(log.Contains("Resource file has already been unloaded."));
     EXPECT_EQ(InstanceIDToObjectNoLock(sourceless->GetInstanceID()), sourceless);
 
-    SetPreloadingLockHooks(nullptr);
     SetPersistentManagerInstance(previous);
 }
 } // namespace

@@ -7,15 +7,19 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -33,8 +37,18 @@ bool InitializeEngineCore()
     return true;
 }
 
+namespace
+{
+bool g_EngineGraphicsInitialized = false;
+const char* const kEngineVersionText = "3.5.2f2";
+} // namespace
+
 bool InitializeEngineGraphics()
 {
+    if (g_EngineGraphicsInitialized)
+        return true;
+    g_EngineGraphicsInitialized = true;
+    ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
     return true;
@@ -51,6 +65,83 @@ void CleanupEngine()
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
     CleanupMessageIdentifiers();
+    g_EngineGraphicsInitialized = false;
+}
+
+namespace
+{
+void (*g_ManagedHeapCollection)() = nullptr;
+
+constexpr int kDontDestroyHideFlag = 4;
+constexpr int kLightmapSettingsClassID = 157;
+
+bool IsSceneGameObject(Object* object)
+{
+    return object != nullptr && !object->IsPersistent() && (object->GetHideFlags() & kDontDestroyHideFlag) == 0;
+}
+
+// Every live object of the class, by instance ID; the caller resolves each again, as destroying one may
+// destroy others.
+std::vector<SInt32> LiveObjectsOf(int classID)
+{
+    std::vector<SInt32> objects;
+    Object::FindAllDerivedObjects(classID, &objects, true);
+    return objects;
+}
+} // namespace
+
+void SetManagedHeapCollection(void (*collect)())
+{
+    g_ManagedHeapCollection = collect;
+}
+
+void DestroyAllObjects()
+{
+    // Game objects go first, with their components and children: the scene's, then any others not from files.
+    for (int pass = 0; pass < 2; ++pass)
+        for (SInt32 instanceID : LiveObjectsOf(Vezud::GameObject::GetClassIDStatic()))
+        {
+            Object* object = InstanceIDToObject(instanceID);
+            if (object != nullptr && !object->IsPersistent() && (pass == 1 || IsSceneGameObject(object)))
+                DestroyObjectImmediate(object);
+        }
+
+    ObjectMapLock();
+    for (int pass = 0; pass < 2; ++pass)
+        for (SInt32 instanceID : LiveObjectsOf(Object::GetClassIDStatic()))
+        {
+            Object* object = InstanceIDToObjectNoLock(instanceID);
+            if (object == nullptr || object->IsDerivedFrom(GameManager::GetClassIDStatic()))
+                continue;
+            if (pass == 1 || (object->GetHideFlags() & kDontDestroyHideFlag) == 0)
+                Object::DeleteWithLabel(object);
+        }
+
+    // The managers from the last context index down; the player settings (index 0) go with the rest.
+    ManagerContext& context = ManagerContext::Instance();
+    for (int index = ManagerContext::kManagerCount - 1; index >= 1; --index)
+    {
+        GameManager* manager = context.GetManager(index);
+        if (manager == nullptr)
+            continue;
+        if (PersistentManager* persistent = PersistentManagerInstance())
+            persistent->DetachObject(manager->GetInstanceID(), 0);
+        context.SetManager(index, nullptr);
+        Object::DeleteWithLabel(manager);
+    }
+    for (SInt32 instanceID : LiveObjectsOf(Object::GetClassIDStatic()))
+        Object::DeleteWithLabel(InstanceIDToObjectNoLock(instanceID));
+    ObjectMapUnlock();
+    GetMemoryManager().DestroyThreadTempAllocator();
+}
+
+void ShutdownEngine()
+{
+    DestroyAllObjects();
+    ScreenManager::Destroy();
+    RunClassCleanups();
+    CleanupMessageIdentifiers();
+    g_EngineGraphicsInitialized = false;
 }
 
 namespace
@@ -236,20 +327,64 @@ void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& man
 
 void DestroySceneObjects()
 {
-    std::vector<SInt32> gameObjects;
-    Object::FindAllDerivedObjects(Vezud::GameObject::GetClassIDStatic(), &gameObjects, true);
-    for (SInt32 instanceID : gameObjects)
+    DestroySceneObjects(std::set<SInt32>());
+}
+
+void DestroySceneObjects(const std::set<SInt32>& kept)
+{
+    for (SInt32 instanceID : LiveObjectsOf(Vezud::GameObject::GetClassIDStatic()))
     {
         // Children may already have gone with their parents.
         Object* object = InstanceIDToObject(instanceID);
-        if (object != nullptr && !object->IsPersistent() && (object->GetHideFlags() & 4) == 0)
-            Object::DestroyLocked(object);
+        if (IsSceneGameObject(object) && kept.count(instanceID) == 0)
+            DestroyObjectImmediate(object);
     }
-    std::vector<SInt32> levelManagers;
-    Object::FindAllDerivedObjects(LevelGameManager::GetClassIDStatic(), &levelManagers, true);
-    for (SInt32 instanceID : levelManagers)
+    for (SInt32 instanceID : LiveObjectsOf(LevelGameManager::GetClassIDStatic()))
         if (Object* object = InstanceIDToObject(instanceID))
-            Object::DestroyLocked(object);
+            if (kept.count(instanceID) == 0)
+                Object::DestroyLocked(object);
+    if (GameManager* physics = ManagerAtIndex(ManagerContext::kPhysicsManager))
+        physics->AfterLevelDestroyed();
+}
+
+void AwakeLoadedLevelObjects(const std::string& levelFile)
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    if (manager == nullptr)
+        return;
+    AwakeBuckets buckets;
+    manager->TakeAllLoadedObjects(buckets);
+    if (!manager->IsMemoryStreamName(levelFile))
+        manager->CloseStream(levelFile);
+    manager->AwakeTakenObjects(buckets);
+}
+
+void IntegrateLoadedLevel(const std::string& levelFile, const std::vector<SInt32>& managerIDs)
+{
+    RebuildManagerContext(managerIDs);
+    AwakeLoadedLevelObjects(levelFile);
+    GarbageCollectSharedAssets(true);
+    if (g_ManagedHeapCollection != nullptr)
+        g_ManagedHeapCollection();
+    FinishLevelIntegration();
+}
+
+void IntegrateAdditiveLevel(const std::string& levelFile, const std::vector<SInt32>* loadedObjectIDs)
+{
+    AwakeLoadedLevelObjects(levelFile);
+    if (loadedObjectIDs == nullptr)
+        return;
+    // The added level's lightmap settings: its lightmaps would join the current ones (no lightmaps exist in
+    // this build), then the object goes; any further lightmap settings are left alone.
+    for (SInt32 instanceID : *loadedObjectIDs)
+    {
+        Object* object = InstanceIDToObject(instanceID);
+        if (object != nullptr && object->IsDerivedFrom(kLightmapSettingsClassID))
+        {
+            DestroyObjectImmediate(object);
+            break;
+        }
+    }
 }
 
 void UnloadFileObjects(const std::string& path)
@@ -271,41 +406,41 @@ void UnloadFileObjects(const std::string& path)
 
 namespace
 {
-const PreloadingLockHooks* s_PreloadingLock = nullptr;
-
+// Holds the loading thread for the lifetime of the lock.
 class PreloadingLock
 {
 public:
-    PreloadingLock()
-    {
-        if (s_PreloadingLock != nullptr)
-            s_PreloadingLock->lock();
-    }
-    ~PreloadingLock()
-    {
-        if (s_PreloadingLock != nullptr)
-            s_PreloadingLock->unlock();
-    }
+    PreloadingLock() { PreloadManagerInstance().LockPreloading(); }
+    ~PreloadingLock() { PreloadManagerInstance().UnlockPreloading(); }
     PreloadingLock(const PreloadingLock&) = delete;
     PreloadingLock& operator=(const PreloadingLock&) = delete;
 };
-} // namespace
 
-void SetPreloadingLockHooks(const PreloadingLockHooks* hooks)
+// The files a bundle was made from: its downloaded stream's files, else the file it was read from.
+std::vector<std::string> AssetBundleFiles(AssetBundle& bundle, PersistentManager& manager)
 {
-    s_PreloadingLock = hooks;
+    if (bundle.HasSource())
+        return bundle.GetSourceFiles();
+    std::vector<std::string> files;
+    SInt32 fileIndex = -1;
+    SInt32 pathID = 0;
+    if (manager.InstanceIDToFileIndexAndPathID(bundle.GetInstanceID(), &fileIndex, &pathID))
+        files.push_back(manager.PathForFileIndex(fileIndex));
+    return files;
 }
+} // namespace
 
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
     PreloadingLock lock;
     PersistentManager* manager = PersistentManagerInstance();
-    if (!bundle.HasSource() || manager == nullptr)
+    const std::vector<std::string> files =
+        manager != nullptr ? AssetBundleFiles(bundle, *manager) : std::vector<std::string>();
+    if (files.empty())
     {
         ErrorString("Resource file has already been unloaded.");
         return;
     }
-    const std::vector<std::string> files = bundle.GetSourceFiles();
     bundle.ClearSource();
     const SInt32 bundleID = bundle.GetInstanceID();
     for (const std::string& path : files)

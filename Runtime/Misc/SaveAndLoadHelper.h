@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@ bool InitializeEngineCore();
 // The start with graphics, as far as the scene needs it: the class initialisers run, then the message-handler
 // table is built from the handlers they registered.
 bool InitializeEngineGraphics();
+// Every object deleted in instance-ID order, then the class clean-ups and the message names (tests and tools
+// whose scenes need not be consistent); the player shuts down through ShutdownEngine.
 void CleanupEngine();
+class AssetBundle;
 class GameManager;
 
 // The start-up managers (player settings, input, build settings, render manager, quality settings) from the
@@ -30,17 +34,25 @@ void RebuildManagerContext(const std::vector<SInt32>& managerIDs);
 void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& managerIDs);
 // Before a new scene replaces the current one: the scene's game objects and the level managers go.
 void DestroySceneObjects();
+// The same, sparing the game objects whose instance IDs are kept (objects kept across level loads).
+void DestroySceneObjects(const std::set<SInt32>& kept);
+// The level's loaded objects are entered and awoken; the level's stream is closed between the two.
+void AwakeLoadedLevelObjects(const std::string& levelFile);
+// The main-thread end of a level that replaces the current one: managers installed, objects awoken, unused
+// assets unloaded, then the per-level resets.
+void IntegrateLoadedLevel(const std::string& levelFile, const std::vector<SInt32>& managerIDs);
+// The main-thread end of a level added to the current one; its lightmap settings are merged and destroyed.
+void IntegrateAdditiveLevel(const std::string& levelFile, const std::vector<SInt32>* loadedObjectIDs);
+// Shutdown: every object destroyed, game objects first, the managers last (from the last context index).
+void DestroyAllObjects();
+// The player's final shutdown: DestroyAllObjects, then the screen, the class clean-ups and the message names.
+void ShutdownEngine();
+// The scripting host's full collection of the managed heap, run after a level load; none by default.
+void SetManagedHeapCollection(void (*collect)());
 // Every object of the file that is in memory is deleted, then the file's mappings are forgotten.
 void UnloadFileObjects(const std::string& path);
 
 class AssetBundle;
-// Stops and restarts the loading thread around a bundle unload; the preload manager installs them.
-struct PreloadingLockHooks
-{
-    void (*lock)();
-    void (*unlock)();
-};
-void SetPreloadingLockHooks(const PreloadingLockHooks* hooks);
 // Destroys the objects of the bundle's files that are in memory (or, without the flag, leaves them in memory
 // cut loose from their files), then the bundle, then closes the files.
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Graphics/Transform.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 
@@ -60,7 +61,9 @@ TEST_F(UserAuthorizationTest, AnsweredRequestGrantsAndResumesTheWaiter)
     AsyncOperation* request = Manager().RequestUserAuthorization(4);
     EXPECT_FALSE(request->IsDone());
     EXPECT_EQ(Manager().GetRequestedModes(), 4);
-    request->SetCoroutineCallback(&Resume, nullptr, nullptr, &CleanUp);
+    // The waiter is resumed only while its behaviour exists; any live object stands in for it.
+    Transform* waiter = ProduceObject<Transform>();
+    request->SetCoroutineCallback(&Resume, waiter, nullptr, &CleanUp);
 
     {
         LogCapture log;
@@ -102,6 +105,7 @@ TEST_F(UserAuthorizationTest, AnsweredRequestGrantsAndResumesTheWaiter)
     Manager().ReplyToUserAuthorizationRequest(false);
     EXPECT_TRUE(later->IsDone());
     later->Release();
+    Object::DestroyLocked(waiter);
 }
 
 TEST_F(UserAuthorizationTest, RefusalCompletesWithoutGranting)
