@@ -16,8 +16,7 @@ namespace
 const std::streamoff kMaxFileBytes = 64 << 20;
 
 // Splits a line into words; a double-quoted word may hold spaces and the escapes \" \\ \n.
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted,
-                std::string& error)
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted, std::string& error)
 {
     size_t i = 0;
     while (i < line.size())
@@ -122,7 +121,8 @@ bool ParseLine(const std::vector<std::string>& words, const std::vector<bool>& q
     }
     const std::string& kind = words[1];
     const size_t count = words.size() - 2;
-    auto expect = [&](size_t wanted, const char* form) {
+    auto expect = [&](size_t wanted, const char* form)
+    {
         if (count == wanted)
             return true;
         error = std::string("expected ") + form;
