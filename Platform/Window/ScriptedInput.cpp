@@ -100,6 +100,14 @@ bool ParseFloat(const std::string& word, float& value)
     return true;
 }
 
+bool IsWellFormedUTF8(const std::string& text)
+{
+    std::vector<UInt16> units(text.size() + 1);
+    const UInt8* source = reinterpret_cast<const UInt8*>(text.data());
+    UInt16* target = units.data();
+    return DecodeUTF8Units(source, source + text.size(), target, target + units.size(), false) == kUTF8Converted;
+}
+
 // One line into an event; false with the reason in `error`. `fingersDown` follows the file's touches.
 bool ParseLine(const std::vector<std::string>& words, const std::vector<bool>& quoted, int previousFrame,
                bool* fingersDown, ScriptedInputEvent& event, std::string& error)
@@ -214,8 +222,7 @@ bool ParseLine(const std::vector<std::string>& words, const std::vector<bool>& q
             error = "expected 'text \"<text>\"'";
             return false;
         }
-        UTF16String units;
-        if (!UTF8StringToUTF16(words[2], units))
+        if (!IsWellFormedUTF8(words[2]))
         {
             error = "the text is not UTF-8";
             return false;
@@ -273,6 +280,9 @@ struct TouchSource
     int lastTapCount = 0;
     double timeStep = 1.0 / 60.0;
 };
+
+// Scripted timestamps start at 1 s: the platform's clock (seconds since boot) never reads 0.
+const double kScriptedTimeBase = 1.0;
 
 TouchSource g_Source;
 
@@ -472,7 +482,7 @@ std::vector<ScriptedInputEvent> ScriptedInput::EventsForFrame(int frame) const
 
 void DeliverScriptedInputEvent(const ScriptedInputEvent& event)
 {
-    const double time = event.time >= 0.0 ? event.time : double(event.frame) * g_Source.timeStep;
+    const double time = event.time >= 0.0 ? event.time : kScriptedTimeBase + double(event.frame) * g_Source.timeStep;
     switch (event.kind)
     {
     case ScriptedInputEvent::kTouchBegan:

@@ -34,7 +34,7 @@ struct ScriptedInputEvent
     std::string text;            // typed text
     int line = 0;                // line of the file, for messages
     bool down = true;            // key pressed or released
-    double time = -1.0;          // seconds; negative: frame x the scripted time step
+    double time = -1.0;          // seconds; negative: 1 + frame x the scripted time step
 };
 
 class ScriptedInput
