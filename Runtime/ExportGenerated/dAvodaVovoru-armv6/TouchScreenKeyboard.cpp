@@ -86,6 +86,4 @@ void Register_VezudEngine_TouchScreenKeyboard()
                                  SetAutorotation<2>);
     VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.TouchScreenKeyboard::set_autorotateToLandscapeLeft", SetAutorotation<3>);
     VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.TouchScreenKeyboard::set_autorotateToLandscapeRight", SetAutorotation<4>);
-    // The older managed name of the same keyboard.
-    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.iPhoneKeyboard::Destroy", TouchScreenKeyboard_CUSTOM_Destroy);
 }
