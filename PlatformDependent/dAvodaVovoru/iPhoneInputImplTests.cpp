@@ -223,7 +223,7 @@ TEST_F(TouchInputTest, TwoFingersEmulateTwoMouseButtonsAtTheirMidpoint)
     EXPECT_TRUE(input.GetButton("Fire1"));
     EXPECT_TRUE(input.GetButton("Fire2"));
 
-    const std::vector<GUIInputEvent>& events = gui.GetQueuedEvents();
+    const GUIEventManager::EventQueue& events = gui.GetQueuedEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].type, GUIInputEvent::kMouseDrag);
     EXPECT_EQ(events[0].button, 1);

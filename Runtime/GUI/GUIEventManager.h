@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Math/Vector2.h"
 
 struct GUIInputEvent
@@ -29,11 +30,13 @@ struct GUIInputEvent
 class GUIEventManager
 {
 public:
+    typedef std::vector<GUIInputEvent, STLAllocator<GUIInputEvent, kMemDefault>> EventQueue;
+
     // Ignore events are dropped; a mouse move only becomes the current event; mouse down and up also set and
     // clear their button's bit in the pressed mask; the rest become current and are queued.
     void QueueEvent(const GUIInputEvent& event);
     const GUIInputEvent& GetCurrentEvent() const { return m_CurrentEvent; }
-    const std::vector<GUIInputEvent>& GetQueuedEvents() const { return m_Queue; }
+    const EventQueue& GetQueuedEvents() const { return m_Queue; }
     // Hands the queued events to the GUI; with no GUI yet they are dropped.
     void ProcessQueuedEvents();
     int GetPressedMouseButtons() const { return m_PressedMouseButtons; }
@@ -42,7 +45,7 @@ public:
 
 private:
     GUIInputEvent m_CurrentEvent;
-    std::vector<GUIInputEvent> m_Queue;
+    EventQueue m_Queue;
     int m_PressedMouseButtons = 0;
 };
 
