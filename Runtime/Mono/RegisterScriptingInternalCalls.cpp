@@ -2,6 +2,9 @@
 
 // VezudEngine.Application
 void Register_VezudEngine_Application_UserAuthorization();
+// VezudEngine.AssetBundle
+void Register_VezudEngine_AssetBundle_get_mainAsset();
+void Register_VezudEngine_AssetBundle_Unload();
 // VezudEngine.AsyncOperation
 void Register_VezudEngine_AsyncOperation();
 // VezudEngine.Component
@@ -10,6 +13,8 @@ void Register_VezudEngine_Component();
 void Register_VezudEngine_Coroutine_ReleaseCoroutine();
 // VezudEngine.GameObject
 void Register_VezudEngine_GameObject();
+// VezudEngine.Input
+void Register_VezudEngine_Input();
 // VezudEngine.MonoBehaviour
 void Register_VezudEngine_MonoBehaviour();
 // VezudEngine.Object
@@ -18,24 +23,25 @@ void Register_VezudEngine_Object_FindObjectsOfType();
 // VezudEngine.Resources
 void Register_VezudEngine_Resources_Load();
 void Register_VezudEngine_Resources_LoadAssetAtPath();
-// VezudEngine.AssetBundle
-void Register_VezudEngine_AssetBundle_get_mainAsset();
-void Register_VezudEngine_AssetBundle_Unload();
+// VezudEngine.TouchScreenKeyboard
+void Register_VezudEngine_TouchScreenKeyboard();
 
 void RegisterScriptingInternalCalls()
 {
     Register_VezudEngine_Application_UserAuthorization();
+    Register_VezudEngine_AssetBundle_get_mainAsset();
+    Register_VezudEngine_AssetBundle_Unload();
     Register_VezudEngine_AsyncOperation();
     Register_VezudEngine_Component();
     Register_VezudEngine_Coroutine_ReleaseCoroutine();
     Register_VezudEngine_GameObject();
+    Register_VezudEngine_Input();
     Register_VezudEngine_MonoBehaviour();
     Register_VezudEngine_Object_CompareBaseObjectsInternal();
     Register_VezudEngine_Object_FindObjectsOfType();
     Register_VezudEngine_Resources_Load();
     Register_VezudEngine_Resources_LoadAssetAtPath();
-    Register_VezudEngine_AssetBundle_get_mainAsset();
-    Register_VezudEngine_AssetBundle_Unload();
+    Register_VezudEngine_TouchScreenKeyboard();
 }
 
 void RegisterAllInternalCalls()

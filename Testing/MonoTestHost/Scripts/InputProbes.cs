@@ -1,0 +1,88 @@
+using System;
+using VezudEngine;
+
+namespace VezudTests
+{
+    // What a script reads of the input module and the on-screen keyboard; the native test sets up the frame.
+    // Each check returns "" or what differed.
+    public static class InputProbe
+    {
+        static TouchScreenKeyboard s_Keyboard;
+
+        static string Raises(Action call, string message)
+        {
+            try
+            {
+                call();
+            }
+            catch (VezudException exception)
+            {
+                return exception.Message == message ? "" : "message '" + exception.Message + "'; ";
+            }
+            return "no exception for '" + message + "'; ";
+        }
+
+        public static string ReadFrame()
+        {
+            string result = "";
+            if (Input.touchCount != 1)
+                result += "touch count " + Input.touchCount + "; ";
+            Touch touch = Input.GetTouch(0);
+            if (touch.fingerId != 0 || touch.phase != TouchPhase.Began || touch.position.x != 100 ||
+                touch.position.y != 400 || touch.tapCount != 2 || touch.deltaPosition.x != 0)
+                result += "touch " + touch.fingerId + " " + touch.phase + " " + touch.position.x + " " +
+                          touch.position.y + " " + touch.tapCount + "; ";
+            result += Raises(() => Input.GetTouch(1), "Index out of bounds.");
+            result += Raises(() => Input.GetTouch(-1), "Index out of bounds.");
+            Vector3 acceleration = Input.acceleration;
+            if (acceleration.x != 0.5f || acceleration.y != 0 || acceleration.z != -0.75f)
+                result += "acceleration " + acceleration.x + " " + acceleration.z + "; ";
+            if (Input.deviceOrientation != DeviceOrientation.LandscapeLeft)
+                result += "orientation " + Input.deviceOrientation + "; ";
+            if (!Input.GetMouseButtonDown(0) || !Input.GetMouseButton(0) || Input.GetMouseButtonUp(0) ||
+                !Input.GetKeyInt(323) || Input.GetMouseButton(1))
+                result += "mouse buttons; ";
+            Vector3 mouse = Input.mousePosition;
+            if (mouse.x != 100 || mouse.y != 400 || mouse.z != 0)
+                result += "mouse position " + mouse.x + " " + mouse.y + "; ";
+            if (!Input.GetButton("Fire1") || Input.GetButton("Fire2") || Input.GetAxis("nothing") != 0)
+                result += "axes; ";
+            if (Input.GetKeyInt(0) || Input.GetKeyDownInt(0))
+                result += "key 0; ";
+            result += Raises(() => Input.GetKeyInt(570), "Invalid KeyCode enum.");
+            result += Raises(() => Input.GetKeyUpInt(-3), "Invalid KeyCode enum.");
+            if (Input.inputString != "typed")
+                result += "input string '" + Input.inputString + "'; ";
+            return result;
+        }
+
+        public static string OpenKeyboard()
+        {
+            TouchScreenKeyboard.hideInput = false;
+            s_Keyboard = TouchScreenKeyboard.Open("abc", TouchScreenKeyboardType.EmailAddress, false, false, true, false,
+                                                  "Mail");
+            string result = "";
+            if (!s_Keyboard.active || s_Keyboard.done)
+                result += "state " + s_Keyboard.active + " " + s_Keyboard.done + "; ";
+            if (s_Keyboard.text != "abc")
+                result += "text '" + s_Keyboard.text + "'; ";
+            s_Keyboard.text = "xyz";
+            return result;
+        }
+
+        public static string KeyboardAfterReturn()
+        {
+            string result = "";
+            if (!s_Keyboard.done || s_Keyboard.active)
+                result += "state " + s_Keyboard.active + " " + s_Keyboard.done + "; ";
+            if (s_Keyboard.text != "xyz!")
+                result += "text '" + s_Keyboard.text + "'; ";
+            s_Keyboard.active = true;
+            if (s_Keyboard.done || !s_Keyboard.active)
+                result += "reopened " + s_Keyboard.active + " " + s_Keyboard.done + "; ";
+            s_Keyboard.active = false;
+            s_Keyboard = null;
+            return result;
+        }
+    }
+}
