@@ -16,6 +16,9 @@ public:
     void SetWindowRect(float x, float y, float width, float height);
     const WindowRect& GetWindowRect() const { return m_WindowRect; }
 
+    // Renders every on-screen camera; there are no cameras yet, so nothing is drawn.
+    void RenderOnscreenCameras() {}
+
 private:
     WindowRect m_WindowRect;
 };
