@@ -13,6 +13,7 @@
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -100,6 +101,7 @@ protected:
         probe.Destroy();
         SetUserFolderOverride(kUserConfigFolder, TempFolder("config"));
         SetUserFolderOverride(kUserDataFolder, TempFolder("data"));
+        std::filesystem::create_directories(JoinPath(GetDocumentsDirectoryPath(), "shots"));
         s_Engine = &engine;
         SetPlayerEngineCalls(FakeCalls());
         options.bundlePath = TempFolder("bundle");
@@ -305,6 +307,19 @@ TEST_F(Shell, Signals)
     struct sigaction action;
     sigaction(SIGTERM, nullptr, &action);
     EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+// A script's screenshot request is captured when the shell next presents: the frame about to be shown, at the
+// surface's size, below the documents folder.
+TEST_F(Shell, ScriptScreenshotAtTheNextPresent)
+{
+    engine.actionFrame = 2;
+    engine.action = []() { QueueScreenshot("shots/second.png", 0); };
+    options.frameCount = 3;
+    AppController controller(options);
+    EXPECT_EQ(controller.Run(), 0);
+    EXPECT_FALSE(IsScreenshotPending());
+    ExpectClearedFrame(JoinPath(GetDocumentsDirectoryPath(), "shots/second.png"), 320, 480);
 }
 
 // A script's quit is acted on after its frame: clean-up, status 0, no further frame.

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Testing/GLESRecorder.h"
 #include "Testing/LogCapture.h"
 
@@ -148,6 +149,23 @@ TEST_F(GlesSupport, PresentDiscardsWithoutMultisampling)
     gl.Clear();
     PrepareSurfaceForPresent(surface);
     EXPECT_TRUE(gl.Named("DiscardFramebufferEXT").empty());
+}
+
+// A pending screenshot reads the main framebuffer, and the framebuffer bound before is bound again.
+TEST_F(GlesSupport, PresentCapturesAPendingScreenshot)
+{
+    CreateDrawingSurface(surface);
+    gl.integers[GL_FRAMEBUFFER_BINDING_OES] = 42;
+    QueueScreenshot("never-written.png", 0);
+    LogCapture log;
+    gl.Clear();
+    PrepareSurfaceForPresent(surface);
+    EXPECT_TRUE(log.Contains("Failed to capture screen shot")); // no device here
+    EXPECT_FALSE(IsScreenshotPending());
+    const GLCalls binds = gl.Named("BindFramebufferOES");
+    ASSERT_EQ(binds.size(), 2u);
+    EXPECT_EQ(binds[0], Call("BindFramebufferOES", {GL_FRAMEBUFFER_OES, double(surface.framebuffer)}));
+    EXPECT_EQ(binds[1], Call("BindFramebufferOES", {GL_FRAMEBUFFER_OES, 42}));
 }
 
 TEST_F(GlesSupport, MultisampledSurfaceResolvesAndDiscards)
