@@ -22,6 +22,10 @@ bool FramebufferLayer::RenderbufferStorage(bool attach)
     if (m_DrawableWidth <= 0 || m_DrawableHeight <= 0)
         return false;
     const GLESFunctions& gl = GLES();
+    // Only this call's error counts.
+    for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i)
+    {
+    }
     gl.RenderbufferStorageOES(GL_RENDERBUFFER_OES, m_RGBA8 ? GL_RGBA8_OES : GL_RGB565_OES, m_DrawableWidth,
                               m_DrawableHeight);
     return gl.GetError() == GL_NO_ERROR;
