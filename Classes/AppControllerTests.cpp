@@ -494,7 +494,7 @@ TEST(PlayerProgram, FlagsAndStartupFailure)
     auto help = run("--help");
     EXPECT_EQ(help.first, 0);
     for (const char* flag : {"--data", "--headless", "--frames", "--input", "--output", "--timestep", "--screenshots",
-                             "--device", "--orientation", "--data-home", "--cache-home", "--config-home"})
+                             "--device", "--orientation", "--data-home", "--cache-home", "--config-home", "--trace"})
         EXPECT_NE(help.second.find(flag), std::string::npos) << flag;
 
     auto malformed = run("--frames soon");

@@ -37,7 +37,7 @@ const char* PlayerUsage()
 {
     return "usage: vezud-player [--data DIR] [--headless] [--frames N] [--input FILE] [--output DIR]\n"
            "                    [--timestep SECONDS] [--screenshots N] [--device SIZE] [--orientation N]\n"
-           "                    [--data-home DIR] [--cache-home DIR] [--config-home DIR]\n"
+           "                    [--data-home DIR] [--cache-home DIR] [--config-home DIR] [--trace FILE]\n"
            "  --data DIR          the data folder (\"mainData\", \"Managed\" ...); default ./Data\n"
            "  --headless          no window: an off-screen surface (also without a display)\n"
            "  --frames N          quit after N repaints (default: until the window closes or a script quits)\n"
@@ -51,6 +51,7 @@ const char* PlayerUsage()
            "  --data-home DIR     in place of $XDG_DATA_HOME (persistent data, documents)\n"
            "  --cache-home DIR    in place of $XDG_CACHE_HOME (caches)\n"
            "  --config-home DIR   in place of $XDG_CONFIG_HOME (player preferences)\n"
+           "  --trace FILE        appends the steps of every player-loop frame to FILE\n"
            "  --help              this text";
 }
 
@@ -77,6 +78,11 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
         else if (argument == "--data")
         {
             if (!value(options.dataFolder))
+                return false;
+        }
+        else if (argument == "--trace")
+        {
+            if (!value(options.traceFile))
                 return false;
         }
         else if (argument == "--input")

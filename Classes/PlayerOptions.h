@@ -18,6 +18,7 @@ struct PlayerOptions
     std::string dataHome;     // overrides $XDG_DATA_HOME (persistent data, documents)
     std::string cacheHome;    // overrides $XDG_CACHE_HOME
     std::string configHome;   // overrides $XDG_CONFIG_HOME (player preferences)
+    std::string traceFile;    // the player loop's steps, one per line, every frame
     bool showHelp = false;
 };
 

@@ -19,13 +19,14 @@ TEST(PlayerOptions, ParsesEveryOption)
 
     PlayerOptions more;
     ASSERT_TRUE(ParsePlayerOptions({"--device", "768x1024", "--orientation", "3", "--screenshots", "10", "--data-home",
-                                    "d", "--cache-home", "c", "--config-home", "p"},
+                                    "d", "--cache-home", "c", "--config-home", "p", "--trace", "t.txt"},
                                    more, error))
         << error;
     EXPECT_EQ(more.device, 2);
     EXPECT_EQ(more.orientation, 3);
     EXPECT_EQ(more.screenshotEvery, 10);
     EXPECT_EQ(more.dataHome + more.cacheHome + more.configHome, "dcp");
+    EXPECT_EQ(more.traceFile, "t.txt");
 }
 
 TEST(PlayerOptions, RefusesMalformedCommandLines)

@@ -8,6 +8,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/PlayerOptions.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -77,6 +78,9 @@ int main(int argc, char** argv)
         SetUserFolderOverride(kUserCacheFolder, options.cacheHome);
     if (!options.configHome.empty())
         SetUserFolderOverride(kUserConfigFolder, options.configHome);
+
+    if (!options.traceFile.empty())
+        SetPlayerLoopTraceFile(options.traceFile);
 
     RegisterMonoModules();
     ConsolePrintf("-> registered mono modules %p\n", GetRegisteredMonoModulesMarker());
