@@ -12,6 +12,8 @@ bool GLWindow::Create(const char* title, int width, int height, std::string& err
 {
     Destroy();
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The caller handles SIGINT and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = std::string("SDL video: ") + SDL_GetError();
