@@ -404,6 +404,25 @@ TEST_F(Shell, LandscapeLaunch)
     }
 }
 
+// While the launch image is shown, a tablet launched in portrait refuses a landscape orientation after the first
+// query; once the run loop is prepared it accepts it.
+TEST_F(Shell, LaunchOrientationLock)
+{
+    ScreenManager::Create();
+    ScreenManagerInstance().SetRequestedOrientation(ScreenManager::kAutoRotation);
+    ScreenManagerInstance().SetAutorotationFlag(15, true);
+    SetDeviceProfile(kDeviceTablet768x1024);
+    AppController controller(options);
+    ASSERT_TRUE(controller.DidFinishLaunching());
+    EXPECT_TRUE(controller.ShouldAutorotateToInterfaceOrientation(2));
+    EXPECT_FALSE(controller.ShouldAutorotateToInterfaceOrientation(3));
+    EXPECT_TRUE(controller.ShouldAutorotateToInterfaceOrientation(1));
+    controller.PrepareRunLoop();
+    EXPECT_TRUE(controller.ShouldAutorotateToInterfaceOrientation(3));
+    controller.WillTerminate();
+    SetDeviceProfile(kDevicePhone320x480);
+}
+
 // The launch image's name from the device, shown until the run loop is prepared.
 TEST_F(Shell, LaunchImage)
 {
