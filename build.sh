@@ -54,11 +54,13 @@ case "${1:-}" in
     build_normal
     out="$root/out/play"
     mkdir -p "$out"
-    args=(--data "$root/build/Data" --output "$out")
+    args=(--data "$root/build/Data" --output "$out" --screenshots 100)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       args+=(--headless --frames 300 --timestep 0.0166667)
     fi
-    echo "player log: $out/player.log"
+    # Mesa keeps its compiled fixed-function state in the build folder, not under the home folder.
+    export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-$root/build/mesa-shader-cache}"
+    echo "player log and screenshots: $out (player.log, frameNNNNN.png)"
     exec "$root/build/Classes/vezud-player" "${args[@]}"
     ;;
   test)

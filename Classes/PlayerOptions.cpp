@@ -35,8 +35,24 @@ bool ParseSeconds(const std::string& text, double& value)
 
 const char* PlayerUsage()
 {
-    return "usage: vezud-player [--data DIR] [--headless] [--frames N] [--input FILE] [--output DIR] "
-           "[--timestep SECONDS]";
+    return "usage: vezud-player [--data DIR] [--headless] [--frames N] [--input FILE] [--output DIR]\n"
+           "                    [--timestep SECONDS] [--screenshots N] [--device SIZE] [--orientation N]\n"
+           "                    [--data-home DIR] [--cache-home DIR] [--config-home DIR] [--trace FILE]\n"
+           "  --data DIR          the data folder (\"mainData\", \"Managed\" ...); default ./Data\n"
+           "  --headless          no window: an off-screen surface (also without a display)\n"
+           "  --frames N          quit after N repaints (default: until the window closes or a script quits)\n"
+           "  --input FILE        scripted input: touches, tilt, keys, text, focus and orientation per frame\n"
+           "  --output DIR        the log (player.log) and the frame screenshots\n"
+           "  --timestep SECONDS  the game clock advances this much per frame, frames are not paced\n"
+           "  --screenshots N     every N-th presented frame as DIR/frameNNNNN.png (needs --output)\n"
+           "  --device SIZE       the device to be: 320x480 (default), 640x960 or 768x1024\n"
+           "  --orientation N     the device's orientation at launch: 1 portrait, 2 upside down, 3 landscape\n"
+           "                      left, 4 landscape right (in a window F1 to F4 turn it)\n"
+           "  --data-home DIR     in place of $XDG_DATA_HOME (persistent data, documents)\n"
+           "  --cache-home DIR    in place of $XDG_CACHE_HOME (caches)\n"
+           "  --config-home DIR   in place of $XDG_CONFIG_HOME (player preferences)\n"
+           "  --trace FILE        appends the steps of every player-loop frame to FILE\n"
+           "  --help              this text";
 }
 
 bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions& options, std::string& error)
@@ -64,6 +80,11 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
             if (!value(options.dataFolder))
                 return false;
         }
+        else if (argument == "--trace")
+        {
+            if (!value(options.traceFile))
+                return false;
+        }
         else if (argument == "--input")
         {
             if (!value(options.inputFile))
@@ -83,6 +104,49 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
                 error = "--frames takes a whole number of frames, not '" + text + "'";
                 return false;
             }
+        }
+        else if (argument == "--screenshots")
+        {
+            if (!value(text))
+                return false;
+            if (!ParseInt(text, options.screenshotEvery) || options.screenshotEvery < 0)
+            {
+                error = "--screenshots takes a whole number of frames, not '" + text + "'";
+                return false;
+            }
+        }
+        else if (argument == "--orientation")
+        {
+            if (!value(text))
+                return false;
+            if (!ParseInt(text, options.orientation) || options.orientation < 1 || options.orientation > 4)
+            {
+                error = "--orientation takes 1, 2, 3 or 4, not '" + text + "'";
+                return false;
+            }
+        }
+        else if (argument == "--device")
+        {
+            if (!value(text))
+                return false;
+            const char* sizes[] = {"320x480", "640x960", "768x1024"};
+            options.device = -1;
+            for (int d = 0; d < 3; ++d)
+                if (text == sizes[d])
+                    options.device = d;
+            if (options.device < 0)
+            {
+                error = "--device takes 320x480, 640x960 or 768x1024, not '" + text + "'";
+                return false;
+            }
+        }
+        else if (argument == "--data-home" || argument == "--cache-home" || argument == "--config-home")
+        {
+            std::string& folder = argument == "--data-home"    ? options.dataHome
+                                  : argument == "--cache-home" ? options.cacheHome
+                                                               : options.configHome;
+            if (!value(folder))
+                return false;
         }
         else if (argument == "--timestep")
         {

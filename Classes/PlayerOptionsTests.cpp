@@ -16,6 +16,17 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_EQ(options.inputFile, "in.txt");
     EXPECT_EQ(options.outputFolder, "out");
     EXPECT_DOUBLE_EQ(options.fixedTimeStep, 0.02);
+
+    PlayerOptions more;
+    ASSERT_TRUE(ParsePlayerOptions({"--device", "768x1024", "--orientation", "3", "--screenshots", "10", "--data-home",
+                                    "d", "--cache-home", "c", "--config-home", "p", "--trace", "t.txt"},
+                                   more, error))
+        << error;
+    EXPECT_EQ(more.device, 2);
+    EXPECT_EQ(more.orientation, 3);
+    EXPECT_EQ(more.screenshotEvery, 10);
+    EXPECT_EQ(more.dataHome + more.cacheHome + more.configHome, "dcp");
+    EXPECT_EQ(more.traceFile, "t.txt");
 }
 
 TEST(PlayerOptions, RefusesMalformedCommandLines)
@@ -32,6 +43,10 @@ TEST(PlayerOptions, RefusesMalformedCommandLines)
         {{"--timestep", "nan"}, "--timestep takes seconds from 0 to 10, not 'nan'"},
         {{"--timestep", "-1"}, "--timestep takes seconds from 0 to 10, not '-1'"},
         {{"--fast"}, "unknown option '--fast'"},
+        {{"--orientation", "5"}, "--orientation takes 1, 2, 3 or 4, not '5'"},
+        {{"--device", "iphone"}, "--device takes 320x480, 640x960 or 768x1024, not 'iphone'"},
+        {{"--screenshots", "-1"}, "--screenshots takes a whole number of frames, not '-1'"},
+        {{"--data-home"}, "missing value after --data-home"},
     };
     for (const Case& c : cases)
     {

@@ -1,16 +1,16 @@
-// The player: starts the engine, runs it and shuts it down.
+// The player: registers the managed modules, then hands the process to the application shell.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Classes/AppController.h"
 #include "Classes/PlayerOptions.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -44,6 +44,13 @@ bool OpenLogFile(const std::string& folder)
     SetConsoleHook(&TeeConsole, nullptr);
     return true;
 }
+
+bool HasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,47 +71,46 @@ int main(int argc, char** argv)
     if (!options.outputFolder.empty() && !OpenLogFile(options.outputFolder))
         return 1;
 
-    ConsolePrintf("vezud-player starting (%s)\n", options.headless ? "headless" : "windowed");
-    if (!InitializeEngineCore())
+    SetDeviceProfile(DeviceProfile(options.device));
+    if (!options.dataHome.empty())
+        SetUserFolderOverride(kUserDataFolder, options.dataHome);
+    if (!options.cacheHome.empty())
+        SetUserFolderOverride(kUserCacheFolder, options.cacheHome);
+    if (!options.configHome.empty())
+        SetUserFolderOverride(kUserConfigFolder, options.configHome);
+
+    if (!options.traceFile.empty())
+        SetPlayerLoopTraceFile(options.traceFile);
+
+    RegisterMonoModules();
+    ConsolePrintf("-> registered mono modules %p\n", GetRegisteredMonoModulesMarker());
+
+    // The bundle is the folder holding the data folder.
+    std::filesystem::path data = std::filesystem::absolute(options.dataFolder.empty() ? "Data" : options.dataFolder);
+    data = data.lexically_normal();
+    if (!data.has_filename())
+        data = data.parent_path();
+    ShellOptions shell;
+    shell.dataPath = data.string();
+    shell.bundlePath = data.parent_path().string();
+    shell.headless = options.headless || !HasDisplay();
+    if (!options.headless && shell.headless)
+        ConsolePrintf("vezud-player: no display, running headless\n");
+    shell.frameCount = options.frameCount;
+    shell.fixedTimeStep = options.fixedTimeStep;
+    shell.outputFolder = options.outputFolder;
+    shell.frameOutputEvery = options.outputFolder.empty() ? 0 : options.screenshotEvery;
+    shell.inputFile = options.inputFile;
+    shell.deviceOrientation = options.orientation;
+
+    int status = 0;
     {
-        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
-        return 1;
+        AppController controller(shell);
+        status = controller.Run();
     }
-    ConsolePrintf("Class registry ready: %d class IDs\n", GetClassIDCount());
-    LogString("Engine core started");
-
-    int result = 0;
-    PathNamePersistentManager persistentManager;
-    SetPersistentManagerInstance(&persistentManager);
-    if (!options.dataFolder.empty())
-    {
-        std::string mainData = options.dataFolder + "/mainData";
-        std::string failure = PreloadGlobalManagers(mainData.c_str());
-        if (failure.empty())
-            failure = PlayerLoadGlobalManagers(mainData.c_str());
-        if (failure.empty())
-        {
-            int loaded = 0;
-            for (int i = 0; i < ManagerContext::kGlobalManagerCount; ++i)
-                loaded += ManagerAtIndex(i) != nullptr ? 1 : 0;
-            ConsolePrintf("Global managers loaded from %s: %d\n", mainData.c_str(), loaded);
-            if (BuildSettings* build = GetBuildSettingsPtr())
-                ConsolePrintf("Build: %d level(s), first '%s', data version %s\n", build->GetLevelCount(),
-                              build->GetLevelName(0).c_str(), build->GetVersion().c_str());
-        }
-        else
-        {
-            ErrorString(failure);
-            result = 1;
-        }
-    }
-
-    CleanupEngine();
-    SetPersistentManagerInstance(nullptr);
-    ConsolePrintf("vezud-player finished\n");
-
+    ConsolePrintf("vezud-player finished (%d)\n", status);
     SetConsoleHook(nullptr, nullptr);
     if (g_LogFile != nullptr)
         std::fclose(g_LogFile);
-    return result;
+    return status;
 }

@@ -97,6 +97,8 @@ public:
     bool IsRenderTargetFlipped() const { return false; }
     void PresentFrame();
     void Finish();
+    // Reads the rectangle of the bound framebuffer as RGBA bytes, rows bottom to top; false when GL refuses.
+    bool GrabScreen(int x, int y, int width, int height, UInt8* rgba);
     void ResetFrameStats();
     void BeginFrameStats();
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
@@ -125,6 +127,11 @@ private:
 
     bool m_ActiveColorSurfaceDepthOnly = false;
 };
+
+// The framebuffer the screen renders into, which the render-target code binds to return to the screen; the
+// shell sets it (-1 until then).
+void SetDefaultFramebuffer(int framebuffer);
+int GetDefaultFramebuffer();
 
 // The device instance; null before creation.
 GfxDevice& GetGfxDevice();

@@ -81,7 +81,11 @@
     X(void, GenVertexArraysOES, (GLsizei n, GLuint * arrays), (n, arrays))                                             \
     X(void, GenerateMipmapOES, (GLenum target), (target))                                                              \
     X(void, RenderbufferStorageOES, (GLenum target, GLenum internalformat, GLsizei width, GLsizei height),             \
-      (target, internalformat, width, height))
+      (target, internalformat, width, height))                                                                         \
+    X(void, RenderbufferStorageMultisampleAPPLE,                                                                       \
+      (GLenum target, GLsizei samples, GLenum internalformat, GLsizei width, GLsizei height),                          \
+      (target, samples, internalformat, width, height))                                                                \
+    X(void, ResolveMultisampleFramebufferAPPLE, (), ())
 
 struct GLESFunctions
 {

@@ -95,6 +95,7 @@ double SecondsSinceStartup()
 GfxDevice* s_Device = nullptr;
 GfxDeviceCreationHook s_CreationHook = nullptr;
 GfxPresentFrameHook s_PresentHook = nullptr;
+int s_DefaultFramebuffer = -1;
 } // namespace
 
 void BuiltinShaderParamValues::Reset()
@@ -815,6 +816,19 @@ void GfxDevice::Finish()
     GLES().Finish();
 }
 
+bool GfxDevice::GrabScreen(int x, int y, int width, int height, UInt8* rgba)
+{
+    const GLESFunctions& gl = GLES();
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+        return false;
+    for (int i = 0; i < 64 && gl.GetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return gl.GetError() == GL_NO_ERROR;
+}
+
 void GfxDevice::ResetFrameStats()
 {
     m_Stats.ResetFrame();
@@ -846,6 +860,16 @@ void SetGfxDeviceInstance(GfxDevice* device)
 GfxDevice* GetRealGfxDevice()
 {
     return s_Device;
+}
+
+void SetDefaultFramebuffer(int framebuffer)
+{
+    s_DefaultFramebuffer = framebuffer;
+}
+
+int GetDefaultFramebuffer()
+{
+    return s_DefaultFramebuffer;
 }
 
 void SetGfxDeviceCreationHook(GfxDeviceCreationHook hook)

@@ -1,0 +1,735 @@
+#include "Classes/AppController.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+
+#include "Classes/FramebufferLayer.h"
+#include "Platform/Window/GLWindow.h"
+#include "Platform/Window/HeadlessGLContext.h"
+#include "Platform/Window/WindowInput.h"
+#include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#define GLES_CHK(call)                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        GLES().call;                                                                                                   \
+        CheckGLError(__FILE__, __LINE__);                                                                              \
+    } while (false)
+
+namespace
+{
+AppController* s_Instance = nullptr;
+
+volatile std::sig_atomic_t s_StopRequested = 0;
+volatile std::sig_atomic_t s_ContinueRequested = 0;
+volatile std::sig_atomic_t s_TerminateRequested = 0;
+struct sigaction s_PreviousActions[4];
+const int kHandledSignals[4] = {SIGTSTP, SIGCONT, SIGINT, SIGTERM};
+
+void OnSignal(int signal)
+{
+    if (signal == SIGTSTP)
+        s_StopRequested = 1;
+    else if (signal == SIGCONT)
+        s_ContinueRequested = 1;
+    else
+        s_TerminateRequested = 1;
+}
+
+void StopThisProcess()
+{
+    std::raise(SIGSTOP);
+}
+
+// Lifecycle lines go straight to the console, one line each.
+void LifecycleLine(const char* text)
+{
+    ConsolePrintf("%s\n", text);
+}
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsLandscape(int orientation)
+{
+    return orientation == 3 || orientation == 4;
+}
+
+bool CreateViewHierarchyCallback(void** window, int* width, int* height, int* api)
+{
+    return s_Instance != nullptr && s_Instance->CreateViewHierarchy(window, width, height, api);
+}
+
+void PresentSurfaceCallback()
+{
+    if (s_Instance != nullptr)
+        s_Instance->PresentSurface();
+}
+
+void SetFrameIntervalCallback(int rate)
+{
+    if (s_Instance != nullptr)
+        s_Instance->SetFrameInterval(rate);
+}
+} // namespace
+
+int StartupFrameInterval(int fps)
+{
+    return fps > 0 ? int(60.0 / fps) : 0;
+}
+
+int DisplayLinkIntervalForRate(int rate)
+{
+    const int interval = int(60.0 / (rate < 1 ? 60 : rate));
+    return interval < 1 ? 1 : interval;
+}
+
+double TimerThreadSleepTime(int fps, double elapsed)
+{
+    double remaining = 1.0 / (fps > 0 ? fps : 30) - elapsed;
+    if (remaining < -0.001)
+        remaining = 0.001;
+    return remaining > 0 ? remaining : 0;
+}
+
+AppController::AppController(const ShellOptions& options)
+    : m_Options(options)
+{
+    s_Instance = this;
+    PlayerShellCallbacks callbacks;
+    callbacks.createViewHierarchy = &CreateViewHierarchyCallback;
+    callbacks.presentSurface = &PresentSurfaceCallback;
+    callbacks.setFrameInterval = &SetFrameIntervalCallback;
+    SetPlayerShellCallbacks(callbacks);
+    if (m_Options.stopProcess == nullptr)
+        m_Options.stopProcess = &StopThisProcess;
+
+    const DeviceDescription& device = GetDeviceDescription();
+    m_ScreenScale = device.screenScale > 0 ? device.screenScale : 1.0f;
+    m_ScreenWidthPoints = std::round(device.screenWidth / m_ScreenScale);
+    m_ScreenHeightPoints = std::round(device.screenHeight / m_ScreenScale);
+    m_IsTablet = GetDeviceProfile() == kDeviceTablet768x1024;
+}
+
+AppController::~AppController()
+{
+    StopTimerThread();
+    RestoreSignalHandlers();
+    if (m_Surface.colorRenderbuffer != 0 || m_Surface.framebuffer != 0)
+        DestroyDrawingSurface(m_Surface);
+    SetResolveSurface(nullptr);
+    if (m_InstalledGLFunctions)
+        SetGLESFunctions(m_PreviousGLFunctions);
+    m_HeadlessContext.reset();
+    m_Window.reset();
+    SetPlayerShellCallbacks(PlayerShellCallbacks());
+    if (s_Instance == this)
+        s_Instance = nullptr;
+}
+
+AppController* AppController::Instance()
+{
+    return s_Instance;
+}
+
+int AppController::Run()
+{
+    if (!m_Options.inputFile.empty())
+    {
+        std::string error;
+        if (!m_ScriptedInput.Load(m_Options.inputFile, error))
+        {
+            ErrorString(Format("Scripted input: %s", error.c_str()));
+            return 2;
+        }
+    }
+    InstallSignalHandlers();
+    if (!DidFinishLaunching())
+        return 1;
+    const double prepareAt = Now() + m_Options.launchDelay;
+    while (Now() < prepareAt && !m_Quitting)
+    {
+        HandleSignals();
+        PumpWindowEvents();
+        Thread::Sleep(0.005);
+    }
+    if (!m_Quitting)
+        PrepareRunLoop();
+    while (RunOneIteration())
+    {
+    }
+    StopTimerThread();
+    WaitForScreenshotWriter();
+    return m_ExitStatus;
+}
+
+// ---- Application delegate
+
+bool AppController::DidFinishLaunching()
+{
+    LifecycleLine("-> applicationDidFinishLaunching()");
+    // This machine runs a recent system: the full-screen layout and the display link are there when a window is.
+    m_SystemAtLeast30 = true;
+    m_SystemAtLeast31 = !m_Options.headless;
+    if (!PlayerStartup(m_Options.bundlePath, m_Options.dataPath))
+        return false;
+    if (m_Options.fixedTimeStep > 0)
+        if (TimeManager* time = GetTimeManagerPtr())
+            time->SetFrameStep(m_Options.fixedTimeStep);
+    return true;
+}
+
+void AppController::PrepareRunLoop()
+{
+    PlayerRunLoopPreparation();
+    ProbeGLExtensions();
+    m_LaunchOrientationLock = false;
+    m_LaunchImageShown = false;
+    DeviceOrientationChanged(m_Options.deviceOrientation);
+
+    m_HasDisplayLink = false;
+    if (m_SystemAtLeast31)
+    {
+        m_FrameInterval = StartupFrameInterval(GetStartupTargetFrameRate());
+        if (m_FrameInterval < 1)
+            FatalErrorString("animationFrameInterval >= 1");
+        m_HasDisplayLink = true;
+        m_Window->SetSwapInterval(m_FrameInterval);
+        m_NextTick = Now();
+    }
+    RegisterAccelerometer();
+    if (!m_HasDisplayLink)
+        StartTimerThread();
+    Repaint();
+    Repaint();
+}
+
+void AppController::Repaint()
+{
+    if (m_Quitting)
+        return;
+    if (m_Surface.colorRenderbuffer == 0)
+    {
+        CreateSurface();
+        m_PresentSuppressed = true;
+        FrameStep();
+        PlayerGLFinish();
+        m_PresentSuppressed = false;
+        if (m_Quitting)
+            return;
+    }
+    // The timer thread reads the rate again for every frame; scripts change it on this thread.
+    m_TimerFrameRate = GetStartupTargetFrameRate();
+    DeliverScriptedInput(m_RepaintCount);
+    ++m_RepaintCount;
+    UpdateWindowInput();
+    PlayerSampleInput();
+    FrameStep();
+    if (m_Quitting)
+        return;
+    ApplyOrientation();
+
+    if (PlayerGetAccelerometerFrequency() >= 1 && (!m_AccelerometerSampleSeen || !m_AccelerometerDelegate))
+    {
+        if (m_AccelerometerCountdown <= 0)
+        {
+            LifecycleLine("-> force accelerometer registration");
+            RegisterAccelerometer();
+            m_AccelerometerCountdown = 90;
+        }
+        --m_AccelerometerCountdown;
+    }
+}
+
+void AppController::FrameStep()
+{
+    if (PlayerFrameStep() == kPlayerFrameQuit)
+    {
+        m_Quitting = true;
+        m_ExitStatus = 0;
+    }
+}
+
+void AppController::DidBecomeActive()
+{
+    LifecycleLine("-> applicationDidBecomeActive()");
+    if (m_ResignedActive)
+        PlayerPause(false);
+    m_ResignedActive = false;
+}
+
+void AppController::WillResignActive()
+{
+    LifecycleLine("-> applicationDidResignActive()");
+    PlayerPause(true);
+    m_ResignedActive = true;
+}
+
+void AppController::DidEnterBackground()
+{
+    LifecycleLine("-> applicationDidEnterBackground()");
+}
+
+void AppController::WillEnterForeground()
+{
+    LifecycleLine("-> applicationWillEnterForeground()");
+}
+
+void AppController::DidReceiveMemoryWarning()
+{
+    LifecycleLine("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void AppController::WillTerminate()
+{
+    if (m_Quitting)
+        return;
+    LifecycleLine("-> applicationWillTerminate()");
+    PlayerQuit();
+    Quit(0);
+}
+
+void AppController::Quit(int status)
+{
+    m_Quitting = true;
+    m_ExitStatus = status;
+}
+
+void AppController::RegisterAccelerometer()
+{
+    m_AccelerometerDelegate = PlayerGetAccelerometerFrequency() >= 1;
+}
+
+void AppController::DidAccelerate(float x, float y, float z, double timestamp)
+{
+    PlayerAccelerometer(x, y, z, timestamp);
+    m_AccelerometerSampleSeen = true;
+}
+
+// ---- View controller
+
+bool AppController::ShouldAutorotateToInterfaceOrientation(int orientation)
+{
+    int mask = 0;
+    const int engine = InterfaceOrientationToEngine(orientation, &mask);
+    const int requested = PlayerGetRequestedOrientation();
+    if (m_LaunchImageShown)
+    {
+        const bool portrait = engine == 1 || engine == 2;
+        if (m_LaunchOrientationLock && portrait != m_LaunchImageIsPortrait)
+            return false;
+        m_LaunchOrientationLock = true;
+    }
+    if (requested != 5)
+        return requested == engine;
+    if (!PlayerOrientationAllowed(mask))
+        return false;
+    m_AutorotationTarget = engine;
+    if (m_MovieShown || PlayerGetUseOSAutorotation())
+        return true;
+    return !m_ViewCreated;
+}
+
+void AppController::WillRotateToInterfaceOrientation(int orientation)
+{
+    m_CurrentOrientation = InterfaceOrientationToEngine(orientation, nullptr);
+    UpdateViewBounds();
+}
+
+void AppController::DidRotateFromInterfaceOrientation(int fromOrientation)
+{
+    PlayerSetOrientation(m_CurrentOrientation);
+    const int from = InterfaceOrientationToEngine(fromOrientation, nullptr);
+    if ((IsLandscape(from) != IsLandscape(m_CurrentOrientation) || m_MovieShown) && m_SurfaceReady)
+        DestroySurface();
+    m_MovieShown = false;
+}
+
+void AppController::DeviceOrientationChanged(int orientation)
+{
+    if (orientation < 1 || orientation > 4 || orientation == m_InterfaceOrientation)
+        return;
+    if (!ShouldAutorotateToInterfaceOrientation(orientation))
+        return;
+    const int from = m_InterfaceOrientation;
+    m_InterfaceOrientation = orientation;
+    WillRotateToInterfaceOrientation(orientation);
+    DidRotateFromInterfaceOrientation(from);
+}
+
+void AppController::UpdateViewBounds()
+{
+    if (m_Layer == nullptr)
+        return;
+    if (IsLandscape(m_CurrentOrientation))
+        m_Layer->SetBounds(m_ScreenHeightPoints, m_ScreenWidthPoints);
+    else
+        m_Layer->SetBounds(m_ScreenWidthPoints, m_ScreenHeightPoints);
+}
+
+void AppController::ApplyOrientation()
+{
+    int wanted = PlayerGetRequestedOrientation();
+    if (wanted == 5)
+        wanted = m_AutorotationTarget;
+    if (wanted == 0 || wanted == m_CurrentOrientation)
+        return;
+    PlayerGLFinish();
+    const int previous = m_CurrentOrientation;
+    m_CurrentOrientation = wanted;
+    UpdateViewBounds();
+    m_InterfaceOrientation = wanted >= 1 && wanted <= 4 ? wanted : 1;
+    PlayerSetOrientation(wanted);
+    if (IsLandscape(wanted) != IsLandscape(previous))
+    {
+        DestroySurface();
+        CreateSurface();
+        m_PresentSuppressed = true;
+        FrameStep();
+        if (!m_Quitting)
+            FrameStep();
+        PlayerGLFinish();
+        m_PresentSuppressed = false;
+        if (!m_Quitting)
+            PresentSurface();
+    }
+}
+
+// ---- Views, context and drawing surface
+
+bool AppController::CreateViewHierarchy(void** window, int* width, int* height, int* api)
+{
+    m_CurrentOrientation = 1;
+    const int surfaceWidth = int(m_ScreenWidthPoints * m_ScreenScale),
+              surfaceHeight = int(m_ScreenHeightPoints * m_ScreenScale);
+    if (!m_Options.headless)
+    {
+        m_Window = std::make_unique<GLWindow>();
+        std::string error;
+        if (!m_Window->Create("vezud-player", surfaceWidth, surfaceHeight, error))
+        {
+            ErrorString(Format("No window: %s", error.c_str()));
+            m_Window.reset();
+            return false;
+        }
+    }
+    m_Layer = std::make_unique<FramebufferLayer>(m_Window.get());
+    m_Layer->SetFrameOutput(m_Options.outputFolder, m_Options.frameOutputEvery);
+    UpdateViewBounds();
+    SetUpLaunchImage();
+    m_ViewCreated = true;
+    // The device's orientation is announced once the views exist; an accepted landscape launch lays the views
+    // out in landscape before the surface is made.
+    DeviceOrientationChanged(m_Options.deviceOrientation);
+
+    // Rendering API 2 is never supported by the device; 1 is.
+    int chosenAPI = 0;
+    for (int candidate = 2; candidate >= 1 && chosenAPI == 0; --candidate)
+        if (PlayerIsRenderingAPISupported(candidate))
+            chosenAPI = candidate;
+    if (chosenAPI == 0)
+        return false;
+    GLESProcLookup lookup = &GLWindow::GetProcAddress;
+    if (m_Options.headless)
+    {
+        m_HeadlessContext = std::make_unique<HeadlessGLContext>();
+        if (!m_HeadlessContext->Create(chosenAPI))
+        {
+            ErrorString(Format("No OpenGL ES context: %s", m_HeadlessContext->GetError().c_str()));
+            m_HeadlessContext.reset();
+            return false;
+        }
+        lookup = &HeadlessGLContext::GetProcAddress;
+    }
+    LoadGLESFunctions(m_GLFunctions, lookup);
+    m_PreviousGLFunctions = SetGLESFunctions(&m_GLFunctions);
+    m_InstalledGLFunctions = true;
+    if (m_GLFunctions.GenFramebuffersOES == nullptr || m_GLFunctions.RenderbufferStorageOES == nullptr)
+    {
+        ErrorString("No OpenGL ES context: GL_OES_framebuffer_object is missing");
+        return false;
+    }
+
+    const bool use32Bit = PlayerGetUse32BitDisplayBuffer();
+    m_Surface = DrawingSurface();
+    m_Surface.colorFormat = use32Bit ? GL_RGBA8_OES : GL_RGB565_OES;
+    m_Surface.depthFormat = GL_DEPTH_COMPONENT16_OES;
+    m_Surface.samples = HasMultisampleExtension() ? GLuint(PlayerGetAntialiasingLevel(0)) : 0;
+    m_Surface.layer = m_Layer.get();
+    m_Surface.use32BitColor = use32Bit;
+    SetResolveSurface(&m_Surface);
+    CreateSurface();
+    GLES_CHK(Viewport(0, 0, GLsizei(m_Surface.width), GLsizei(m_Surface.height)));
+    *window = m_Window != nullptr ? static_cast<void*>(m_Window->GetWindow()) : nullptr;
+    *width = int(m_Surface.width);
+    *height = int(m_Surface.height);
+    *api = chosenAPI;
+    m_SurfaceReady = true;
+    return true;
+}
+
+void AppController::SetUpLaunchImage()
+{
+    const char* suffix = m_ScreenScale > 1.0f ? "@2x" : "";
+    if (!m_IsTablet)
+    {
+        m_LaunchImageName = Format("Default%s", suffix);
+        m_LaunchImageIsPortrait = true;
+    }
+    else
+    {
+        // Every orientation is supported here, so the device's orientation chooses.
+        const int device = m_Options.deviceOrientation;
+        m_LaunchImageIsPortrait = !(device == 3 || device == 4);
+        m_LaunchImageName = Format("Default%s%s", m_LaunchImageIsPortrait ? "-Portrait" : "-Landscape", suffix);
+    }
+    m_LaunchImageShown = true;
+    const std::string path = JoinPath(m_Options.dataPath, m_LaunchImageName + ".png");
+    if (m_Window == nullptr || !FileExists(path))
+        return;
+    Image image;
+    std::string error;
+    if (!LoadPNGFileToImage(path, image, error))
+    {
+        WarningString(Format("The launch image '%s' could not be read: %s", path.c_str(), error.c_str()));
+        return;
+    }
+    m_Window->Present(image.GetImageData(), image.GetWidth(), image.GetHeight(), nullptr);
+}
+
+void AppController::CreateSurface()
+{
+    float width = std::round(m_Layer->GetBoundsWidth()), height = std::round(m_Layer->GetBoundsHeight());
+    const int targetResolution = PlayerGetTargetResolution();
+    if (targetResolution == 0 || targetResolution == 2)
+    {
+        width = std::round(width * m_ScreenScale);
+        height = std::round(height * m_ScreenScale);
+        PlayerSetContentScale(m_ScreenScale);
+    }
+    m_Surface.width = width;
+    m_Surface.height = height;
+    m_Layer->SetDrawableSize(int(width), int(height));
+    if (m_Window != nullptr)
+        m_Window->SetSize(int(width), int(height));
+    CreateDrawingSurface(m_Surface);
+    GLES_CHK(BindRenderbufferOES(GL_RENDERBUFFER_OES, m_Surface.colorRenderbuffer));
+}
+
+void AppController::DestroySurface()
+{
+    PlayerGLFinish();
+    DestroyDrawingSurface(m_Surface);
+}
+
+void AppController::PresentSurface()
+{
+    if (m_PresentSuppressed || m_Surface.colorRenderbuffer == 0)
+        return;
+    DrawInputOverlay(int(m_Surface.width), int(m_Surface.height));
+    PrepareSurfaceForPresent(m_Surface);
+    GLES_CHK(BindRenderbufferOES(GL_RENDERBUFFER_OES, m_Surface.colorRenderbuffer));
+    if (!m_Layer->PresentRenderbuffer(m_Surface))
+        ConsolePrintf("failed to present renderbuffer (%s:%i)\n", __FILE__, __LINE__);
+    AfterSurfacePresent(m_Surface);
+}
+
+// ---- Frame clock
+
+void AppController::SetFrameInterval(int rate)
+{
+    if (!m_HasDisplayLink)
+        return;
+    m_FrameInterval = DisplayLinkIntervalForRate(rate);
+    if (m_Window != nullptr)
+        m_Window->SetSwapInterval(m_FrameInterval);
+}
+
+bool AppController::RunOneIteration()
+{
+    HandleSignals();
+    PumpWindowEvents();
+    if (!m_Quitting && m_Options.frameCount >= 0 && m_RepaintCount >= m_Options.frameCount)
+        WillTerminate();
+    if (m_Quitting)
+        return false;
+    if (m_HasDisplayLink)
+    {
+        // The display link fires every m_FrameInterval refreshes of a 60 Hz display.
+        const double now = Now();
+        if (now < m_NextTick)
+            Thread::Sleep(m_NextTick - now);
+        const double period = m_FrameInterval / 60.0;
+        m_NextTick = m_NextTick + period < Now() ? Now() : m_NextTick + period;
+        Repaint();
+    }
+    else if (m_TimerThread.IsRunning() && m_RepaintRequested.TryWaitForSignal())
+    {
+        Repaint();
+        m_RepaintDone.Signal();
+    }
+    else
+        Thread::Sleep(0.0002);
+    return !m_Quitting;
+}
+
+void* AppController::TimerThreadMain(void* userData)
+{
+    AppController& controller = *static_cast<AppController*>(userData);
+    while (!controller.m_StopTimer.load())
+    {
+        const int fps = controller.m_TimerFrameRate.load();
+        const double start = Now();
+        controller.m_RepaintRequested.Signal();
+        controller.m_RepaintDone.WaitForSignal();
+        if (controller.m_Options.fixedTimeStep > 0)
+            continue; // the game clock steps on its own: frames are not paced
+        const double sleep = TimerThreadSleepTime(fps, Now() - start);
+        if (sleep > 0)
+            Thread::Sleep(sleep);
+    }
+    return nullptr;
+}
+
+void AppController::StartTimerThread()
+{
+    m_StopTimer = false;
+    m_TimerFrameRate = GetStartupTargetFrameRate();
+    m_TimerThread.SetName("VezudFrameClock");
+    m_TimerThread.Run(&TimerThreadMain, this);
+}
+
+void AppController::StopTimerThread()
+{
+    if (!m_TimerThread.IsRunning())
+        return;
+    m_StopTimer = true;
+    // A request already made is answered, so the thread sees the stop flag.
+    while (m_TimerThread.IsRunning())
+    {
+        if (m_RepaintRequested.TryWaitForSignal())
+            m_RepaintDone.Signal();
+        Thread::Sleep(0.0002);
+    }
+    m_TimerThread.WaitForExit();
+}
+
+// ---- Events and signals
+
+void AppController::InstallSignalHandlers()
+{
+    if (m_SignalHandlersInstalled)
+        return;
+    s_StopRequested = 0;
+    s_ContinueRequested = 0;
+    s_TerminateRequested = 0;
+    struct sigaction action = {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 4; ++i)
+        sigaction(kHandledSignals[i], &action, &s_PreviousActions[i]);
+    m_SignalHandlersInstalled = true;
+}
+
+void AppController::RestoreSignalHandlers()
+{
+    if (!m_SignalHandlersInstalled)
+        return;
+    for (int i = 0; i < 4; ++i)
+        sigaction(kHandledSignals[i], &s_PreviousActions[i], nullptr);
+    m_SignalHandlersInstalled = false;
+}
+
+void AppController::HandleSignals()
+{
+    if (s_StopRequested)
+    {
+        s_StopRequested = 0;
+        WillResignActive();
+        DidEnterBackground();
+        m_Options.stopProcess();
+    }
+    if (s_ContinueRequested)
+    {
+        s_ContinueRequested = 0;
+        WillEnterForeground();
+        DidBecomeActive();
+    }
+    if (s_TerminateRequested)
+    {
+        s_TerminateRequested = 0;
+        WillTerminate();
+    }
+}
+
+void AppController::PumpWindowEvents()
+{
+    if (m_Window == nullptr)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        HandleEvent(event);
+}
+
+void AppController::HandleEvent(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        WillTerminate();
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            WillResignActive();
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            DidBecomeActive();
+        else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            WillTerminate();
+        return;
+    case SDL_KEYDOWN:
+        // F1 to F4 turn the device to orientations 1 to 4.
+        if (event.key.keysym.sym >= SDLK_F1 && event.key.keysym.sym <= SDLK_F4)
+        {
+            DeviceOrientationChanged(1 + int(event.key.keysym.sym - SDLK_F1));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    HandleWindowInputEvent(event);
+}
+
+void AppController::DeliverScriptedInput(int frame)
+{
+    if (m_ScriptedInput.Empty())
+        return;
+    for (const ScriptedInputEvent& event : m_ScriptedInput.EventsForFrame(frame))
+    {
+        if (event.kind == ScriptedInputEvent::kFocus)
+        {
+            if (event.id != 0)
+                DidBecomeActive();
+            else
+                WillResignActive();
+        }
+        else if (event.kind == ScriptedInputEvent::kOrientation)
+            DeviceOrientationChanged(event.id);
+        else
+            DeliverScriptedInputEvent(event);
+    }
+}
