@@ -11,7 +11,9 @@
 #include "Platform/Window/GLWindow.h"
 #include "Platform/Window/HeadlessGLContext.h"
 #include "Platform/Window/WindowInput.h"
+#include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
+#include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -156,6 +158,8 @@ int AppController::Run()
             ErrorString(Format("Scripted input: %s", error.c_str()));
             return 2;
         }
+        if (m_Options.fixedTimeStep > 0)
+            SetScriptedInputTimeStep(m_Options.fixedTimeStep);
     }
     InstallSignalHandlers();
     if (!DidFinishLaunching())
@@ -212,6 +216,7 @@ void AppController::PrepareRunLoop()
         m_NextTick = Now();
     }
     RegisterAccelerometer();
+    CreateKeyboardDelegate();
     if (!m_HasDisplayLink)
         StartTimerThread();
     Repaint();
@@ -363,6 +368,7 @@ void AppController::DeviceOrientationChanged(int orientation)
 {
     if (orientation < 1 || orientation > 4 || orientation == m_InterfaceOrientation)
         return;
+    SetPlatformDeviceOrientation(orientation);
     if (!ShouldAutorotateToInterfaceOrientation(orientation))
         return;
     const int from = m_InterfaceOrientation;
@@ -389,6 +395,7 @@ void AppController::ApplyOrientation()
     if (wanted == 0 || wanted == m_CurrentOrientation)
         return;
     PlayerGLFinish();
+    HideKeyboardViewsForRotation();
     const int previous = m_CurrentOrientation;
     m_CurrentOrientation = wanted;
     UpdateViewBounds();
@@ -407,6 +414,7 @@ void AppController::ApplyOrientation()
         if (!m_Quitting)
             PresentSurface();
     }
+    ShowKeyboardViewsAfterRotation();
 }
 
 // ---- Views, context and drawing surface
@@ -520,6 +528,7 @@ void AppController::CreateSurface()
         width = std::round(width * m_ScreenScale);
         height = std::round(height * m_ScreenScale);
         PlayerSetContentScale(m_ScreenScale);
+        SetInputContentScaleFactor(m_ScreenScale);
     }
     m_Surface.width = width;
     m_Surface.height = height;

@@ -11,7 +11,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/ScriptMessageQueue.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -25,11 +27,20 @@ PlayerEngineCalls s_Engine = DefaultPlayerEngineCalls();
 float s_ContentScale = 1.0f;
 bool s_EngineReady = false;
 
+// The frame's script queues: messages posted from any thread, then the coroutine records the runtime's
+// finalizer handed back.
+void DeliverScriptQueues()
+{
+    DeliverQueuedScriptMessages();
+    ReleaseFinalizedCoroutines();
+}
+
 // The runtime on the managed folder alone; the script classes are registered once it runs.
 bool StartScripting(const std::string& managedPath)
 {
     if (!MonoManager::StartMono({managedPath}, managedPath))
         return false;
+    SetPlayerScriptMessageDelivery(&DeliverScriptQueues);
     RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass,
                                     &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass);
     RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);

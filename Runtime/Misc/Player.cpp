@@ -6,6 +6,7 @@
 
 #include "PlatformDependent/CommonWebPlugin/WebStream.h"
 #include "PlatformDependent/dAvodaVovoru/GameCenter.h"
+#include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationManager.h"
@@ -476,12 +477,14 @@ PreloadLevelOperation* PlayerLoadLevelAsync(const std::string& levelName, int le
     int index = -1;
     if (!GetLevelFiles(levelName, levelIndex, levelFile, sharedAssetsFile, index))
         return nullptr;
+    InputProcessLevelWillLoad();
     return PreloadManagerInstance().LoadLevel(levelFile, sharedAssetsFile, index,
                                               additive ? kLoadLevelAdditive : kLoadLevel, mustCompleteNextFrame);
 }
 
 void PlayerLevelCompleted(int levelIndex, const std::string& levelPath, const std::vector<SInt32>& levelManagers)
 {
+    HideKeyboardIfPresent();
     // The kept objects and everything they reference survive; kept game objects sleep through the change.
     std::set<SInt32> kept;
     KeptObjectCollector collector(kept);
@@ -597,6 +600,7 @@ void SetPlayerPause(int state)
     else
     {
         g_PauseState = kPlayerRunning;
+        InputProcessPlayerResume();
         MessagePayload resumed = MessagePayload::Bool(false);
         BroadcastToActiveGameObjects(kPlayerPause, resumed);
     }
