@@ -105,7 +105,7 @@ void FindClassInAssembly(void* assembly, void* userData)
 // ---- ScriptingManager --------------------------------------------------------------------------
 
 ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode)
-    : Object(label, mode)
+    : GlobalGameManager(label, mode)
 {
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
 }
@@ -212,8 +212,29 @@ IMPLEMENT_OBJECT_CLASS(MonoManager)
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)
     : ScriptingManager(label, mode)
 {
-    s_MonoManager = this;
+    // A second manager (one read for inspection or built as data) leaves the running one in place.
+    if (s_MonoManager == nullptr)
+        s_MonoManager = this;
 }
+
+template <class TransferFunction> void MonoManager::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    Super::Transfer(transfer);
+    std::vector<PPtr<MonoScript>> scripts;
+    if (!transfer.IsReading())
+        for (SInt32 instanceID : m_Scripts)
+            scripts.push_back(PPtr<MonoScript>(instanceID));
+    transfer.TransferWithTypeString(scripts, "m_Scripts", "set");
+    if (transfer.IsReading() || transfer.IsRemapPPtrTransfer())
+    {
+        m_Scripts.clear();
+        for (const PPtr<MonoScript>& script : scripts)
+            m_Scripts.insert(script.GetInstanceID());
+    }
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 MonoManager::~MonoManager()
 {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 
@@ -205,6 +207,33 @@ TEST(MonoManager, ReloadWithoutTheEngineAssemblyClearsEverything)
 
 namespace
 {
+TEST(MonoManager, SerializesItsScriptsAndAssemblyNamesAndLeavesTheRunningManagerInPlace)
+{
+    MonoScript* script = ProduceObject<MonoScript>();
+    MonoManager* source = ProduceObject<MonoManager>();
+    MonoManager* copy = ProduceObject<MonoManager>();
+    // Managers made while one runs (read as data) do not replace it.
+    EXPECT_NE(GetMonoManagerIfExists(), source);
+    EXPECT_NE(GetMonoManagerIfExists(), copy);
+    source->SetAssemblyNames({"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"});
+    source->RegisterScript(script);
+    SerializeBuffer bytes;
+    WriteObjectToBuffer(*source, bytes);
+    ASSERT_TRUE(ReadObjectFromBuffer(*copy, bytes.data(), bytes.size()));
+    EXPECT_EQ(copy->GetAssemblyNames(), source->GetAssemblyNames());
+    EXPECT_EQ(copy->FindScriptByClassName(""), script);
+
+    TypeTree tree;
+    GenerateTypeTree(*copy, tree, 0);
+    ASSERT_NE(tree.FindChildByPath("m_Scripts"), nullptr);
+    EXPECT_EQ(tree.FindChildByPath("m_Scripts")->m_Type, "set");
+    ASSERT_NE(tree.FindChildByPath("m_AssemblyNames"), nullptr);
+    Object::DestroyLocked(copy);
+    Object::DestroyLocked(source);
+    Object::DestroyLocked(script);
+    EXPECT_NE(GetMonoManagerIfExists(), nullptr);
+}
+
 TEST(ScriptRegistry, LookupsEraseScriptsThatAreGone)
 {
     MonoManager& manager = GetMonoManager();
