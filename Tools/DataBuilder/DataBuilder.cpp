@@ -874,6 +874,12 @@ bool BuildDataFolder(const std::string& contentFolder, const std::string& output
         files[i].fileName = sources[i].stem().string();
         files[i].outputPath = (fs::path(outputFolder) / files[i].fileName).string();
         files[i].contentFolder = contentFolder;
+        // Files are known by their names without case.
+        for (size_t k = 0; k < i; ++k)
+            if (StrICmp(files[k].fileName.c_str(), files[i].fileName.c_str()) == 0)
+                return Report(Format("%s:1: the file '%s' is also built from '%s'", files[i].descriptionPath.c_str(),
+                                     files[i].fileName.c_str(), files[k].descriptionPath.c_str()),
+                              error);
     }
     std::vector<std::vector<UInt8>> bytes;
     std::string message;
