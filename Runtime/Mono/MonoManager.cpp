@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -246,17 +247,21 @@ MonoManager::~MonoManager()
 
 MonoManager* GetMonoManagerIfExists()
 {
+    // The manager of the context once the global managers are loaded, else the first one made.
+    GameManager* manager = ManagerAtIndex(ManagerContext::kMonoManager);
+    if (manager != nullptr && manager->GetClassID() == MonoManager::GetClassIDStatic())
+        return static_cast<MonoManager*>(manager);
     return s_MonoManager;
 }
 
 MonoManager& GetMonoManager()
 {
-    return *s_MonoManager;
+    return *GetMonoManagerIfExists();
 }
 
 ScriptingManager* GetScriptingManager()
 {
-    return s_MonoManager;
+    return GetMonoManagerIfExists();
 }
 
 bool IsMonoRunning()

@@ -13,8 +13,7 @@
 class MonoScript;
 
 // The scripting manager: names the script assemblies and the scripts of the build, loads the assemblies
-// when it is loaded, and holds the tables the scripting host reads. The first one made is the process's
-// manager until it is destroyed.
+// when it is loaded, and holds the tables the scripting host reads.
 class ScriptingManager : public GlobalGameManager
 {
 public:
@@ -111,7 +110,7 @@ private:
     UInt32 m_IDListHandle = 0;
 };
 
-// The manager of the process, null before it exists.
+// The manager of the process: the one in the manager context, else the first one made; null before one exists.
 MonoManager* GetMonoManagerIfExists();
 MonoManager& GetMonoManager();
 ScriptingManager* GetScriptingManager();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
@@ -228,6 +229,14 @@ TEST(MonoManager, SerializesItsScriptsAndAssemblyNamesAndLeavesTheRunningManager
     ASSERT_NE(tree.FindChildByPath("m_Scripts"), nullptr);
     EXPECT_EQ(tree.FindChildByPath("m_Scripts")->m_Type, "set");
     ASSERT_NE(tree.FindChildByPath("m_AssemblyNames"), nullptr);
+
+    // The global manager of the context is the process's manager.
+    MonoManager* running = GetMonoManagerIfExists();
+    ManagerContext::Instance().SetManager(ManagerContext::kMonoManager, copy);
+    EXPECT_EQ(GetMonoManagerIfExists(), copy);
+    EXPECT_EQ(GetScriptingManager(), copy);
+    ManagerContext::Instance().SetManager(ManagerContext::kMonoManager, nullptr);
+    EXPECT_EQ(GetMonoManagerIfExists(), running);
     Object::DestroyLocked(copy);
     Object::DestroyLocked(source);
     Object::DestroyLocked(script);
