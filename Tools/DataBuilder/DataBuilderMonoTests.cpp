@@ -127,6 +127,9 @@ TEST_F(ScriptDataTest, ScriptFieldsOfEveryKindLoadWithTheFilesValues)
     ASSERT_NE(behaviour, nullptr);
     ASSERT_NE(behaviour->GetInstance(), nullptr);
     EXPECT_EQ(behaviour->GetScript()->GetScriptClassName(), "FieldScript");
+    // A script is a text asset declaring its class; its text is not part of its data.
+    EXPECT_TRUE(behaviour->GetScript()->IsDerivedFrom(TextAsset::GetClassIDStatic()));
+    EXPECT_EQ(static_cast<TextAsset*>(behaviour->GetScript())->GetDeclaredName(), "FieldScript");
     ASSERT_NE(behaviour->GetGameObjectPtr(), nullptr);
     m_Loaded.push_back(behaviour->GetGameObjectPtr()->GetInstanceID());
     // The reference field holds the texture of the same file; fields the file leaves out keep the class's values.
@@ -169,6 +172,8 @@ TEST_F(ScriptDataTest, BrokenScriptDescriptionsNameFileLineAndFieldAndWriteNothi
          "mainData.yaml:20: field 'm_Script': 'Holder' is a GameObject, not a MonoScript"},
         {"      m_Script: { ref: FieldScriptAsset }\n", "",
          "mainData.yaml:15: field 'm_Script': a script behaviour needs its script"},
+        {"m_Name: FieldScript,", "m_Name: FieldScript, m_Script: text,",
+         "mainData.yaml:8: field 'm_Script': MonoScript has no such field"},
         {"m_ClassName: FieldScript,", "m_ClassName: Nowhere,",
          "mainData.yaml:8: field 'm_ClassName': no class 'VezudTests.Nowhere' in the assembly 'VezudTests.dll'"},
         {"m_ClassName: FieldScript, m_Namespace: VezudTests,", "m_ClassName: Nested, m_Namespace: VezudTests,",
