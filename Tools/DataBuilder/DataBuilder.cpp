@@ -295,9 +295,15 @@ private:
         if (!value.IsMap() || value.size() != 1 || !value["file"] || !value["file"].IsScalar())
             return Fail(value, field, "a text or { file: path } is expected");
         std::string relative = value["file"].as<std::string>();
-        std::filesystem::path path = std::filesystem::path(m_Scope.file->contentFolder) / relative;
+        std::filesystem::path name(relative);
+        bool inside = !relative.empty() && name.is_relative();
+        for (const std::filesystem::path& part : name)
+            inside = inside && part != "..";
+        if (!inside)
+            return Fail(value["file"], field, Format("'%s' is not a path inside the content folder", relative.c_str()));
+        std::filesystem::path path = std::filesystem::path(m_Scope.file->contentFolder) / name;
         std::ifstream stream(path, std::ios::binary);
-        if (relative.empty() || !stream)
+        if (!stream)
             return Fail(value["file"], field, Format("cannot read '%s'", path.string().c_str()));
         std::ostringstream bytes;
         bytes << stream.rdbuf();

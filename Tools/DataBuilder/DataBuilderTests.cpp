@@ -201,6 +201,9 @@ TEST_F(DataBuilderTest, ReferencesByNameReachIntoOtherBuiltFiles)
          "'sharedassets0.assets'"},
         {"ref: DiffuseShader,", "ref: Notes,",
          "mainData.yaml:6: field 'm_Shaders.m_ObjectToName.first': 'Notes' is a TextAsset, not a Shader"},
+        {"second: Diffuse", "second: { file: ../Outside.txt }",
+         "mainData.yaml:6: field 'm_Shaders.m_ObjectToName.second': '../Outside.txt' is not a path inside the content "
+         "folder"},
     };
     for (const Case& c : cases)
     {
