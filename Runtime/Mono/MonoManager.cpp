@@ -13,6 +13,7 @@
 #include "Runtime/Mono/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptException.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -52,7 +53,7 @@ bool ReadWholeFile(const std::string& path, std::vector<char, STLAllocator<char,
     return size == 0 || bool(file.read(buffer.data(), size));
 }
 
-bool FileExists(const std::string& path)
+bool CanOpenFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return bool(file);
@@ -239,8 +240,10 @@ IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 MonoManager::~MonoManager()
 {
+    const bool running = GetMonoManagerIfExists() == this;
     ClearLoadedState();
-    SetLogEntryCallback(nullptr, false);
+    if (running)
+        SetLogEntryCallback(nullptr, false);
     if (s_MonoManager == this)
         s_MonoManager = nullptr;
 }
@@ -369,13 +372,16 @@ std::vector<bool> MonoManager::BuildAssemblyMask() const
         if (i == 0)
             mask[i] = true;
         else if (i >= 2)
-            mask[i] = IsPlainFileName(m_AssemblyNames[i]) && FileExists(m_DataFolder + "/" + GetAssemblyPath(int(i)));
+            mask[i] = IsPlainFileName(m_AssemblyNames[i]) && CanOpenFile(m_DataFolder + "/" + GetAssemblyPath(int(i)));
     }
     return mask;
 }
 
 void MonoManager::OnAfterLoad(int /*mode*/)
 {
+    // A manager read from the main data resolves its assemblies in the player's data folder.
+    if (m_DataFolder.empty())
+        m_DataFolder = GetDataPath();
     ReloadAssembly(BuildAssemblyMask());
 }
 
@@ -383,9 +389,13 @@ void MonoManager::ClearLoadedState()
 {
     m_LoadedImages.clear();
     m_ClassTable.clear();
+    // Only the tables this manager published: a manager that never loaded leaves the running one's alone.
+    if (s_ClassIDToVTable != nullptr && s_ClassIDToVTable == m_VTables.data())
+    {
+        s_ClassIDToVTable = nullptr;
+        s_ClassIDToVTableCount = 0;
+    }
     m_VTables.clear();
-    s_ClassIDToVTable = nullptr;
-    s_ClassIDToVTableCount = 0;
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
     ReleasePinnedScriptingObject(&m_IDListHandle);
 }

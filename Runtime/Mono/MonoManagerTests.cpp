@@ -10,6 +10,7 @@
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Scripting/ScriptingExportUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/File.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 
@@ -240,7 +241,29 @@ TEST(MonoManager, SerializesItsScriptsAndAssemblyNamesAndLeavesTheRunningManager
     Object::DestroyLocked(copy);
     Object::DestroyLocked(source);
     Object::DestroyLocked(script);
-    EXPECT_NE(GetMonoManagerIfExists(), nullptr);
+    // The running manager keeps its published tables.
+    EXPECT_EQ(GetMonoManagerIfExists(), running);
+    EXPECT_NE(GetScriptingVTableForClassID(MonoTestHost::kTextureClassID), nullptr);
+}
+
+// Runs in its own process under CTest; republishes the running manager's tables for anything after it.
+TEST(MonoManager, ManagerReadFromDataLoadsFromThePlayersDataFolder)
+{
+    std::string bundle = GetApplicationBundlePath();
+    SetApplicationBundlePath("/nonexistent-bundle");
+    MonoManager* loaded = ProduceObject<MonoManager>();
+    loaded->SetAssemblyNames({"VezudEngine.dll"});
+    {
+        LogCapture log;
+        loaded->OnAfterLoad(0);
+        EXPECT_TRUE(log.Contains("Loading script assembly \"Managed/VezudEngine.dll\" failed!"));
+        log.Take();
+    }
+    EXPECT_EQ(loaded->GetDataFolder(), "/nonexistent-bundle/Data");
+    Object::DestroyLocked(loaded);
+    SetApplicationBundlePath(bundle);
+    GetMonoManager().RebuildClassTables();
+    EXPECT_NE(GetScriptingVTableForClassID(MonoTestHost::kTextureClassID), nullptr);
 }
 
 TEST(ScriptRegistry, LookupsEraseScriptsThatAreGone)
