@@ -7,10 +7,14 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/File.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -32,7 +36,7 @@ protected:
         std::filesystem::create_directories(m_Folder / "Content" / "Data");
         m_Previous = PersistentManagerInstance();
     }
-    void TearDown() override
+    void TearDownLoaded()
     {
         // Scene objects before the scripts they use.
         for (int pass = 0; pass < 2; ++pass)
@@ -42,6 +46,11 @@ protected:
                 if (object != nullptr && (pass == 1 || object->GetClassID() != MonoScript::GetClassIDStatic()))
                     Object::DestroyLocked(object);
             }
+        m_Loaded.clear();
+    }
+    void TearDown() override
+    {
+        TearDownLoaded();
         m_Reader.reset();
         SetPersistentManagerInstance(m_Previous);
         SetDataBuilderScripting(nullptr);
@@ -213,19 +222,32 @@ TEST_F(ScriptDataTest, ScriptsNeedTheirAssembliesLoaded)
     EXPECT_FALSE(std::filesystem::exists(Out()));
 }
 
+// The host's manager loads the game's script assembly too, so the game's content can be built here.
+void LoadTheGameAssembly()
+{
+    MonoManager& manager = GetMonoManager();
+    std::vector<std::string> names = manager.GetAssemblyNames();
+    names.push_back("Assembly-CSharp.dll");
+    manager.SetAssemblyNames(names);
+    LogCapture reload;
+    EXPECT_EQ(manager.ReloadAssembly(manager.BuildAssemblyMask()), 0);
+    reload.Take();
+}
+
+std::vector<std::string> FirstLines(LogCapture& log, const char* prefix)
+{
+    std::vector<std::string> lines;
+    for (const LogCapture::Entry& entry : log.Entries())
+        if (entry.text.rfind(prefix, 0) == 0)
+            lines.push_back(entry.text.substr(0, entry.text.find('\n')));
+    log.Take();
+    return lines;
+}
+
 // The game's own content: the boot scene of mainData with its script, built as the normal build builds it.
 TEST_F(ScriptDataTest, BootSceneScriptWakesAndRuns)
 {
-    MonoManager& manager = GetMonoManager();
-    std::vector<std::string> saved = manager.GetAssemblyNames();
-    std::vector<std::string> names = saved;
-    names.push_back("Assembly-CSharp.dll");
-    manager.SetAssemblyNames(names);
-    {
-        LogCapture reload;
-        ASSERT_EQ(manager.ReloadAssembly(manager.BuildAssemblyMask()), 0);
-        reload.Take();
-    }
+    LoadTheGameAssembly();
     std::string error;
     {
         LogCapture build;
@@ -252,12 +274,74 @@ TEST_F(ScriptDataTest, BootSceneScriptWakesAndRuns)
 
     for (int frame = 0; frame < 4; ++frame)
         BehaviourManagerInstance().Update();
-    std::vector<std::string> lines;
-    for (const LogCapture::Entry& entry : log.Entries())
-        lines.push_back(entry.text.substr(0, entry.text.find('\n')));
-    log.Take();
-    EXPECT_EQ(lines, (std::vector<std::string>{"Boot: scripts running", "Boot: 3 frames updated"}));
+    EXPECT_EQ(FirstLines(log, "Boot:"), (std::vector<std::string>{"Boot: scripts running", "Boot: 3 frames updated"}));
+}
 
-    manager.SetAssemblyNames(saved);
+// The way the player starts on the built data folder: the global managers (the scripting manager among them,
+// loading the assemblies of the data folder), then the main data's scene integrated and updated.
+TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
+{
+    LoadTheGameAssembly();
+    std::string data = (m_Folder / "Data").string();
+    std::string error;
+    {
+        LogCapture build;
+        ASSERT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, data, &error)) << error;
+        build.Take();
+    }
+    std::filesystem::create_directories(data + "/Managed");
+    for (const char* name : {"VezudEngine.dll", "Assembly-CSharp.dll"})
+        std::filesystem::copy_file(MonoTestHost::DataFolder() + "/Managed/" + name, data + "/Managed/" + name);
+    std::string bundle = GetApplicationBundlePath();
+    SetApplicationBundlePath(m_Folder.string());
+    ManagerContext::Instance().InitializeClassIDs();
+    // The player has no scripting manager before the main data's: the host's steps aside for the test.
+    const std::string hostFolder = GetMonoManager().GetDataFolder();
+    const std::vector<std::string> hostNames = GetMonoManager().GetAssemblyNames();
+    Object::DestroyLocked(&GetMonoManager());
+
+    // The files of the folder name each other by file name: they are read from inside it.
+    std::filesystem::path workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    m_Reader = std::make_unique<PathNamePersistentManager>();
+    SetPersistentManagerInstance(m_Reader.get());
+    std::string mainData = "mainData";
+    LogCapture log;
+    ASSERT_EQ(PreloadGlobalManagers(mainData.c_str()), "");
+    ASSERT_EQ(PlayerLoadGlobalManagers(mainData.c_str()), "");
+    MonoManager* loaded = GetMonoManagerIfExists();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded, ManagerAtIndex(ManagerContext::kMonoManager));
+    EXPECT_EQ(loaded->GetAssemblyNames(),
+              (std::vector<std::string>{"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"}));
+    EXPECT_EQ(loaded->GetDataFolder(), data);
+    EXPECT_NE(loaded->GetLoadedImage(2), nullptr);
+    EXPECT_EQ(loaded->GetScriptCount(), 1u);
+
+    std::vector<SInt32> pathIDs;
+    std::vector<SInt32> instanceIDs;
+    ASSERT_EQ(m_Reader->LoadWholeFileThreaded(mainData, pathIDs, instanceIDs, -1, false, nullptr), 0);
+    IntegrateMainDataLevel(mainData.c_str(), {});
+    for (int frame = 0; frame < 4; ++frame)
+        BehaviourManagerInstance().Update();
+    EXPECT_EQ(FirstLines(log, "Boot:"), (std::vector<std::string>{"Boot: scripts running", "Boot: 3 frames updated"}));
+    // The script mapper finds the shader of the shared-assets file.
+    ASSERT_NE(GetScriptMapperOrNull(), nullptr);
+    ASSERT_NE(GetScriptMapperOrNull()->FindShader("Diffuse"), nullptr);
+
+    // Everything of the data folder goes; the host's manager is the process's manager again.
+    for (int index = 0; index < ManagerContext::kManagerCount; ++index)
+        if (GameManager* manager = ManagerAtIndex(index))
+            m_Loaded.push_back(manager->GetInstanceID());
+    for (SInt32 id : instanceIDs)
+        m_Loaded.push_back(id);
+    TearDownLoaded();
+    EXPECT_EQ(GetMonoManagerIfExists(), nullptr);
+    MonoManager* host = ProduceObject<MonoManager>();
+    host->SetDataFolder(hostFolder);
+    host->SetAssemblyNames(hostNames);
+    host->OnAfterLoad(0);
+    SetApplicationBundlePath(bundle);
+    std::filesystem::current_path(workingFolder);
 }
 } // namespace
