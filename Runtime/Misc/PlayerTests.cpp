@@ -8,6 +8,7 @@
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <yaml-cpp/yaml.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -115,6 +116,39 @@ const char* const kBundle = R"(objects:
     fields: { m_Name: Extra, m_Script: "more" }
 )";
 
+// The game's content as a host without the scripting runtime can build it: every file as it is, the main
+// data without its scripts, script behaviours and scripting manager.
+bool CopyContentWithoutScripts(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error)
+        return false;
+    const fs::path mainData = to / "Data" / "mainData.yaml";
+    YAML::Node description = YAML::LoadFile(mainData.string());
+    YAML::Node kept(YAML::NodeType::Sequence);
+    for (YAML::Node object : description["objects"])
+    {
+        const std::string className = object["class"].as<std::string>();
+        if (className == "MonoBehaviour" || className == "MonoScript" || className == "MonoManager")
+            continue;
+        if (className == "GameObject" && object["fields"] && object["fields"]["m_Component"])
+        {
+            YAML::Node components(YAML::NodeType::Sequence);
+            for (const YAML::Node& component : object["fields"]["m_Component"])
+                if (component["first"].as<int>() != 114)
+                    components.push_back(component);
+            object["fields"]["m_Component"] = components;
+        }
+        kept.push_back(object);
+    }
+    description["objects"] = kept;
+    YAML::Emitter out;
+    out << description;
+    std::ofstream(mainData) << out.c_str();
+    return true;
+}
+
 bool BuildExtraFile(const fs::path& folder, const char* name, const char* text, const std::string& dataPath)
 {
     fs::path description = folder / (std::string(name) + ".yaml");
@@ -150,7 +184,9 @@ protected:
         if (builder == 0)
         {
             fs::create_directories(m_Folder / "Extra");
-            bool built = InitializeEngineCore() && BuildDataFolder(VEZUD_CONTENT_DIR, DataPath()) &&
+            const fs::path content = m_Folder / "Content";
+            bool built = CopyContentWithoutScripts(VEZUD_CONTENT_DIR, content) && InitializeEngineCore() &&
+                         BuildDataFolder(content.string(), DataPath()) &&
                          BuildExtraFile(m_Folder / "Extra", "sharedassets2.assets", kSharedAssets, DataPath()) &&
                          BuildExtraFile(m_Folder / "Extra", "bundle", kBundle, DataPath());
             std::_Exit(built ? 0 : 1);

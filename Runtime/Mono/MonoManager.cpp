@@ -6,12 +6,14 @@
 #include <iterator>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptException.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -51,7 +53,7 @@ bool ReadWholeFile(const std::string& path, std::vector<char, STLAllocator<char,
     return size == 0 || bool(file.read(buffer.data(), size));
 }
 
-bool FileExists(const std::string& path)
+bool CanOpenFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return bool(file);
@@ -105,7 +107,7 @@ void FindClassInAssembly(void* assembly, void* userData)
 // ---- ScriptingManager --------------------------------------------------------------------------
 
 ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode)
-    : Object(label, mode)
+    : GlobalGameManager(label, mode)
 {
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
 }
@@ -212,30 +214,57 @@ IMPLEMENT_OBJECT_CLASS(MonoManager)
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)
     : ScriptingManager(label, mode)
 {
-    s_MonoManager = this;
+    // A second manager (one read for inspection or built as data) leaves the running one in place.
+    if (s_MonoManager == nullptr)
+        s_MonoManager = this;
 }
+
+template <class TransferFunction> void MonoManager::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    Super::Transfer(transfer);
+    std::vector<PPtr<MonoScript>> scripts;
+    if (!transfer.IsReading())
+        for (SInt32 instanceID : m_Scripts)
+            scripts.push_back(PPtr<MonoScript>(instanceID));
+    transfer.TransferWithTypeString(scripts, "m_Scripts", "set");
+    if (transfer.IsReading() || transfer.IsRemapPPtrTransfer())
+    {
+        m_Scripts.clear();
+        for (const PPtr<MonoScript>& script : scripts)
+            m_Scripts.insert(script.GetInstanceID());
+    }
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 MonoManager::~MonoManager()
 {
+    const bool running = GetMonoManagerIfExists() == this;
     ClearLoadedState();
-    SetLogEntryCallback(nullptr, false);
+    if (running)
+        SetLogEntryCallback(nullptr, false);
     if (s_MonoManager == this)
         s_MonoManager = nullptr;
 }
 
 MonoManager* GetMonoManagerIfExists()
 {
+    // The manager of the context once the global managers are loaded, else the first one made.
+    GameManager* manager = ManagerAtIndex(ManagerContext::kMonoManager);
+    if (manager != nullptr && manager->GetClassID() == MonoManager::GetClassIDStatic())
+        return static_cast<MonoManager*>(manager);
     return s_MonoManager;
 }
 
 MonoManager& GetMonoManager()
 {
-    return *s_MonoManager;
+    return *GetMonoManagerIfExists();
 }
 
 ScriptingManager* GetScriptingManager()
 {
-    return s_MonoManager;
+    return GetMonoManagerIfExists();
 }
 
 bool IsMonoRunning()
@@ -343,13 +372,16 @@ std::vector<bool> MonoManager::BuildAssemblyMask() const
         if (i == 0)
             mask[i] = true;
         else if (i >= 2)
-            mask[i] = IsPlainFileName(m_AssemblyNames[i]) && FileExists(m_DataFolder + "/" + GetAssemblyPath(int(i)));
+            mask[i] = IsPlainFileName(m_AssemblyNames[i]) && CanOpenFile(m_DataFolder + "/" + GetAssemblyPath(int(i)));
     }
     return mask;
 }
 
 void MonoManager::OnAfterLoad(int /*mode*/)
 {
+    // A manager read from the main data resolves its assemblies in the player's data folder.
+    if (m_DataFolder.empty())
+        m_DataFolder = GetDataPath();
     ReloadAssembly(BuildAssemblyMask());
 }
 
@@ -357,9 +389,13 @@ void MonoManager::ClearLoadedState()
 {
     m_LoadedImages.clear();
     m_ClassTable.clear();
+    // Only the tables this manager published: a manager that never loaded leaves the running one's alone.
+    if (s_ClassIDToVTable != nullptr && s_ClassIDToVTable == m_VTables.data())
+    {
+        s_ClassIDToVTable = nullptr;
+        s_ClassIDToVTableCount = 0;
+    }
     m_VTables.clear();
-    s_ClassIDToVTable = nullptr;
-    s_ClassIDToVTableCount = 0;
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
     ReleasePinnedScriptingObject(&m_IDListHandle);
 }

@@ -6,15 +6,15 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 class MonoScript;
 
 // The scripting manager: names the script assemblies and the scripts of the build, loads the assemblies
-// when it is loaded, and holds the tables the scripting host reads. It derives from Object until the
-// global game manager base exists; it is the process's manager from construction on.
-class ScriptingManager : public Object
+// when it is loaded, and holds the tables the scripting host reads.
+class ScriptingManager : public GlobalGameManager
 {
 public:
     ScriptingManager(MemoryLabel label, ObjectCreationMode mode);
@@ -48,6 +48,7 @@ protected:
 class MonoManager : public ScriptingManager
 {
     DECLARE_OBJECT_CLASS(MonoManager, ScriptingManager, 116, false)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     MonoManager(MemoryLabel label, ObjectCreationMode mode);
     ~MonoManager() override;
@@ -109,7 +110,7 @@ private:
     UInt32 m_IDListHandle = 0;
 };
 
-// The manager of the process, null before it exists.
+// The manager of the process: the one in the manager context, else the first one made; null before one exists.
 MonoManager* GetMonoManagerIfExists();
 MonoManager& GetMonoManager();
 ScriptingManager* GetScriptingManager();

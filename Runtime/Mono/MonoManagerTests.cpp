@@ -4,9 +4,13 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/File.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 
@@ -205,6 +209,63 @@ TEST(MonoManager, ReloadWithoutTheEngineAssemblyClearsEverything)
 
 namespace
 {
+TEST(MonoManager, SerializesItsScriptsAndAssemblyNamesAndLeavesTheRunningManagerInPlace)
+{
+    MonoScript* script = ProduceObject<MonoScript>();
+    MonoManager* source = ProduceObject<MonoManager>();
+    MonoManager* copy = ProduceObject<MonoManager>();
+    // Managers made while one runs (read as data) do not replace it.
+    EXPECT_NE(GetMonoManagerIfExists(), source);
+    EXPECT_NE(GetMonoManagerIfExists(), copy);
+    source->SetAssemblyNames({"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"});
+    source->RegisterScript(script);
+    SerializeBuffer bytes;
+    WriteObjectToBuffer(*source, bytes);
+    ASSERT_TRUE(ReadObjectFromBuffer(*copy, bytes.data(), bytes.size()));
+    EXPECT_EQ(copy->GetAssemblyNames(), source->GetAssemblyNames());
+    EXPECT_EQ(copy->FindScriptByClassName(""), script);
+
+    TypeTree tree;
+    GenerateTypeTree(*copy, tree, 0);
+    ASSERT_NE(tree.FindChildByPath("m_Scripts"), nullptr);
+    EXPECT_EQ(tree.FindChildByPath("m_Scripts")->m_Type, "set");
+    ASSERT_NE(tree.FindChildByPath("m_AssemblyNames"), nullptr);
+
+    // The global manager of the context is the process's manager.
+    MonoManager* running = GetMonoManagerIfExists();
+    ManagerContext::Instance().SetManager(ManagerContext::kMonoManager, copy);
+    EXPECT_EQ(GetMonoManagerIfExists(), copy);
+    EXPECT_EQ(GetScriptingManager(), copy);
+    ManagerContext::Instance().SetManager(ManagerContext::kMonoManager, nullptr);
+    EXPECT_EQ(GetMonoManagerIfExists(), running);
+    Object::DestroyLocked(copy);
+    Object::DestroyLocked(source);
+    Object::DestroyLocked(script);
+    // The running manager keeps its published tables.
+    EXPECT_EQ(GetMonoManagerIfExists(), running);
+    EXPECT_NE(GetScriptingVTableForClassID(MonoTestHost::kTextureClassID), nullptr);
+}
+
+// Runs in its own process under CTest; republishes the running manager's tables for anything after it.
+TEST(MonoManager, ManagerReadFromDataLoadsFromThePlayersDataFolder)
+{
+    std::string bundle = GetApplicationBundlePath();
+    SetApplicationBundlePath("/nonexistent-bundle");
+    MonoManager* loaded = ProduceObject<MonoManager>();
+    loaded->SetAssemblyNames({"VezudEngine.dll"});
+    {
+        LogCapture log;
+        loaded->OnAfterLoad(0);
+        EXPECT_TRUE(log.Contains("Loading script assembly \"Managed/VezudEngine.dll\" failed!"));
+        log.Take();
+    }
+    EXPECT_EQ(loaded->GetDataFolder(), "/nonexistent-bundle/Data");
+    Object::DestroyLocked(loaded);
+    SetApplicationBundlePath(bundle);
+    GetMonoManager().RebuildClassTables();
+    EXPECT_NE(GetScriptingVTableForClassID(MonoTestHost::kTextureClassID), nullptr);
+}
+
 TEST(ScriptRegistry, LookupsEraseScriptsThatAreGone)
 {
     MonoManager& manager = GetMonoManager();

@@ -71,7 +71,7 @@ int ScriptingClassToClassID(MonoClass* klass)
 } // namespace
 
 MonoScript::MonoScript(MemoryLabel label, ObjectCreationMode mode)
-    : NamedObject(label, mode)
+    : TextAsset(label, mode)
 {
 }
 

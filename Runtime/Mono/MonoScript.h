@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 // Fixed slots of the method cache; slot kScriptMessageSlotBase + i holds engine message i.
@@ -47,10 +47,10 @@ enum ScriptType
 };
 
 // A script asset: names one managed class of a script assembly and holds that class's method cache, the
-// table through which the engine calls the script's messages.
-class MonoScript : public NamedObject
+// table through which the engine calls the script's messages. Its text is not stored with it.
+class MonoScript : public TextAsset
 {
-    DECLARE_OBJECT_CLASS(MonoScript, NamedObject, 115, false)
+    DECLARE_OBJECT_CLASS(MonoScript, TextAsset, 115, false)
     DECLARE_OBJECT_SERIALIZE()
 public:
     typedef std::vector<MonoMethod*, STLAllocator<MonoMethod*, kMemScriptManager>> MethodCache;
@@ -67,6 +67,7 @@ public:
     bool SkipsReferenceScan() const override { return true; }
 
     const std::string& GetScriptClassName() const { return m_ClassName; }
+    const std::string& GetDeclaredName() const override { return m_ClassName; }
     const std::string& GetNameSpace() const { return m_Namespace; }
     const std::string& GetAssemblyName() const { return m_AssemblyName; }
     MonoClass* GetClass() const { return m_Class; }
@@ -134,7 +135,7 @@ MonoMethod* FindMethodInScriptMap(const MonoScript* script, const char* name);
 template <class TransferFunction> void MonoScript::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(4);
-    Super::Transfer(transfer);
+    NamedObject::Transfer(transfer);
     transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", 16);
     transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", 16);
     transfer.Transfer(m_ClassName, "m_ClassName", 16);

@@ -11,6 +11,8 @@ void Register_VezudEngine_AsyncOperation();
 void Register_VezudEngine_Component();
 // VezudEngine.Coroutine
 void Register_VezudEngine_Coroutine_ReleaseCoroutine();
+// VezudEngine.Debug
+void Register_VezudEngine_Debug_Internal_Log();
 // VezudEngine.GameObject
 void Register_VezudEngine_GameObject();
 // VezudEngine.Input
@@ -34,6 +36,7 @@ void RegisterScriptingInternalCalls()
     Register_VezudEngine_AsyncOperation();
     Register_VezudEngine_Component();
     Register_VezudEngine_Coroutine_ReleaseCoroutine();
+    Register_VezudEngine_Debug_Internal_Log();
     Register_VezudEngine_GameObject();
     Register_VezudEngine_Input();
     Register_VezudEngine_MonoBehaviour();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -22,6 +23,8 @@ namespace
 const char* const kEngineVersion = "3.5.2f2";
 const UInt32 kTargetPlatform = 9;
 const UInt32 kFileVersion = 9;
+
+DataBuilderScripting* s_Scripting = nullptr;
 
 // Maps the objects being built to (file, path ID) for the write transfer, and collects the files that
 // references lead out to.
@@ -48,12 +51,34 @@ public:
     }
 };
 
+typedef std::map<std::string, SInt32> NameTable;
+
+// One description and the file it becomes.
+struct SourceFile
+{
+    std::string descriptionPath;
+    std::string outputPath;
+    std::string fileName;      // the built file's name, as other files' references name it
+    std::string contentFolder; // text files named by fields are found here
+    YAML::Node root;
+    NameTable names;
+    SInt32 fileIndex = -1;
+};
+
 struct BuiltObject
 {
+    SourceFile* file = nullptr;
     SInt32 pathID = 0;
     SInt32 instanceID = 0;
     Object* object = nullptr;
     YAML::Node description;
+};
+
+// Where references by name lead: the names of every file being built.
+struct NameScope
+{
+    const SourceFile* file;
+    const std::map<std::string, const SourceFile*>* files;
 };
 
 // Fills an object's binary form from its default bytes and the description's fields, following the
@@ -61,9 +86,9 @@ struct BuiltObject
 class FieldWriter
 {
 public:
-    FieldWriter(const std::string& file, const std::map<std::string, SInt32>& names, std::string& error)
-        : m_File(file)
-        , m_Names(names)
+    FieldWriter(const NameScope& scope, std::string& error)
+        : m_File(scope.file->descriptionPath)
+        , m_Scope(scope)
         , m_Error(error)
     {
     }
@@ -76,6 +101,43 @@ public:
         m_Out = &out;
         out.clear();
         return Emit(root, fields, true, true, root.m_Type);
+    }
+
+    // The instance ID a reference names; type is the reference's type name ("PPtr<MonoScript>").
+    bool Resolve(const YAML::Node& value, const std::string& type, const std::string& field, SInt32& instanceID)
+    {
+        if (!value.IsMap() || !value["ref"] || !value["ref"].IsScalar())
+            return Fail(value, field, "a reference is written as { ref: name } or { ref: name, file: file }");
+        for (YAML::const_iterator it = value.begin(); it != value.end(); ++it)
+        {
+            std::string key = it->first.as<std::string>();
+            if (key != "ref" && key != "file")
+                return Fail(it->first, field, Format("unknown key '%s' in a reference", key.c_str()));
+        }
+        std::string name = value["ref"].as<std::string>();
+        const SourceFile* file = m_Scope.file;
+        if (value["file"])
+        {
+            std::string fileName = value["file"].as<std::string>();
+            std::map<std::string, const SourceFile*>::const_iterator other = m_Scope.files->find(fileName);
+            if (other == m_Scope.files->end())
+                return Fail(value["file"], field, Format("no file '%s' is built", fileName.c_str()));
+            file = other->second;
+        }
+        NameTable::const_iterator found = file->names.find(name);
+        if (found == file->names.end())
+            return Fail(value, field,
+                        file == m_Scope.file
+                            ? Format("no object is named '%s'", name.c_str())
+                            : Format("no object is named '%s' in '%s'", name.c_str(), file->fileName.c_str()));
+        instanceID = found->second;
+        int classID = ReferencedClassID(type);
+        Object* target = InstanceIDToObject(instanceID);
+        if (classID >= 0 && target != nullptr && !target->IsDerivedFrom(classID))
+            return Fail(value, field,
+                        Format("'%s' is a %s, not a %s", name.c_str(), target->GetClassName().c_str(),
+                               ClassIDToName(classID).c_str()));
+        return true;
     }
 
 private:
@@ -173,7 +235,11 @@ private:
             else if (size > 0)
             {
                 SInt64 i = 0;
-                if (!Scalar(value, field, i))
+                bool flag = false;
+                // Script booleans are byte fields.
+                if (type == "UInt8" && value.IsScalar() && YAML::convert<bool>::decode(value, flag))
+                    i = flag ? 1 : 0;
+                else if (!Scalar(value, field, i))
                     return false;
                 bool isUnsigned = type.rfind("UInt", 0) == 0 || type.rfind("unsigned", 0) == 0;
                 SInt64 low = isUnsigned ? 0 : -(SInt64(1) << (size * 8 - 1));
@@ -189,7 +255,20 @@ private:
         return true;
     }
 
-    bool PPtrField(const YAML::Node& value, bool haveInput, bool write, const std::string& field)
+    // The class a reference's type names, -1 when it names none that is registered.
+    static int ReferencedClassID(const std::string& type)
+    {
+        std::string name = type.substr(5, type.size() - 6);
+        if (!name.empty() && name[0] == '$')
+        {
+            // A script field: an engine class by name, or a script class (a script behaviour).
+            int classID = ClassNameToID(name.substr(1));
+            return classID >= 0 ? classID : ClassNameToID("MonoBehaviour");
+        }
+        return ClassNameToID(name);
+    }
+
+    bool PPtrField(const TypeTree& node, const YAML::Node& value, bool haveInput, bool write, const std::string& field)
     {
         SInt32 pair[2];
         Take(pair, sizeof(pair), haveInput);
@@ -197,18 +276,38 @@ private:
         {
             pair[0] = 0;
             pair[1] = 0;
-            if (!value.IsNull())
-            {
-                if (!value.IsMap() || !value["ref"] || !value["ref"].IsScalar())
-                    return Fail(value, field, "a reference is written as { ref: name }");
-                std::string name = value["ref"].as<std::string>();
-                std::map<std::string, SInt32>::const_iterator found = m_Names.find(name);
-                if (found == m_Names.end())
-                    return Fail(value, field, Format("no object is named '%s'", name.c_str()));
-                pair[0] = found->second; // raw instance ID until the write converts it
-            }
+            // A raw instance ID until the write converts it.
+            if (!value.IsNull() && !Resolve(value, node.m_Type, field, pair[0]))
+                return false;
         }
         Put(pair, sizeof(pair), write);
+        return true;
+    }
+
+    // A text field's value: the text itself, or { file: path } for a text file under the content folder.
+    bool Text(const YAML::Node& value, const std::string& field, std::string& text)
+    {
+        if (value.IsScalar())
+        {
+            text = value.as<std::string>();
+            return true;
+        }
+        if (!value.IsMap() || value.size() != 1 || !value["file"] || !value["file"].IsScalar())
+            return Fail(value, field, "a text or { file: path } is expected");
+        std::string relative = value["file"].as<std::string>();
+        std::filesystem::path name(relative);
+        bool inside = !relative.empty() && name.is_relative();
+        for (const std::filesystem::path& part : name)
+            inside = inside && part != "..";
+        if (!inside)
+            return Fail(value["file"], field, Format("'%s' is not a path inside the content folder", relative.c_str()));
+        std::filesystem::path path = std::filesystem::path(m_Scope.file->contentFolder) / name;
+        std::ifstream stream(path, std::ios::binary);
+        if (!stream)
+            return Fail(value["file"], field, Format("cannot read '%s'", path.string().c_str()));
+        std::ostringstream bytes;
+        bytes << stream.rdbuf();
+        text = bytes.str();
         return true;
     }
 
@@ -233,9 +332,11 @@ private:
         for (SInt32 i = 0; i < count; ++i)
             if (!Emit(element, YAML::Node(), haveInput, false, field))
                 return false;
-        if (element.m_Type == "char" && value.IsScalar())
+        if (element.m_Type == "char" && (value.IsScalar() || value.IsMap()))
         {
-            std::string text = value.as<std::string>();
+            std::string text;
+            if (!Text(value, field, text))
+                return false;
             SInt32 size = SInt32(text.size());
             Put(&size, 4, write);
             Put(text.data(), text.size(), write);
@@ -263,7 +364,7 @@ private:
         if (node.m_IsArray)
             ok = ArrayField(node, value, haveInput, write, field);
         else if (node.m_Type.rfind("PPtr<", 0) == 0)
-            ok = PPtrField(value, haveInput, write, field);
+            ok = PPtrField(node, value, haveInput, write, field);
         else if (node.m_Children.empty())
             ok = Leaf(node, value, haveInput, write, field);
         else if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
@@ -298,7 +399,7 @@ private:
     }
 
     std::string m_File;
-    const std::map<std::string, SInt32>& m_Names;
+    const NameScope& m_Scope;
     std::string& m_Error;
     const UInt8* m_In = nullptr;
     size_t m_InSize = 0;
@@ -400,107 +501,219 @@ struct ManagerSwap
     ~ManagerSwap() { SetPersistentManagerInstance(previous); }
 };
 
-void DestroyBuilt(std::vector<BuiltObject>& built)
+std::string At(const std::string& file, const YAML::Node& node, const std::string& text)
 {
-    // By ID: destroying one object may destroy others.
-    for (BuiltObject& entry : built)
-        if (Object* object = InstanceIDToObject(entry.instanceID))
-            Object::DestroyLocked(object);
-    built.clear();
+    return Format("%s:%d: %s", file.c_str(), node.Mark().line + 1, text.c_str());
 }
 
-// Reads the description and produces the file's bytes; false with the message on any error.
-bool BuildFileBytes(const std::string& descriptionPath, const std::string& outputPath, std::vector<UInt8>& result,
-                    std::string& message)
+bool LoadDescription(SourceFile& file, std::string& message)
 {
-    YAML::Node root;
     try
     {
-        root = YAML::LoadFile(descriptionPath);
+        file.root = YAML::LoadFile(file.descriptionPath);
     }
     catch (const YAML::Exception& exception)
     {
-        message = Format("%s:%d: %s", descriptionPath.c_str(), exception.mark.line + 1, exception.msg.c_str());
+        message = Format("%s:%d: %s", file.descriptionPath.c_str(), exception.mark.line + 1, exception.msg.c_str());
         return false;
     }
-    YAML::Node list = root["objects"];
-    if (!root.IsMap() || !list.IsSequence())
+    if (!file.root.IsMap() || !file.root["objects"].IsSequence())
     {
-        message = Format("%s:1: the description has no 'objects' list", descriptionPath.c_str());
+        message = Format("%s:1: the description has no 'objects' list", file.descriptionPath.c_str());
         return false;
     }
+    return true;
+}
 
-    // The process's manager is put back afterwards, whatever the builder's own manager does on creation.
-    ManagerSwap swap(nullptr);
-    BuilderPersistentManager manager;
-    SetPersistentManagerInstance(&manager);
-    manager.currentFile = manager.FileIndexForPath(outputPath, true);
+// The assembly names of the first described scripting manager, and where they are written; no names when
+// no manager names them.
+struct AssemblyNames
+{
+    std::vector<std::string> names;
+    const SourceFile* file = nullptr;
+    YAML::Node node;
+};
 
-    std::vector<BuiltObject> built;
-    std::map<std::string, SInt32> names;
-    SInt32 nextPathID = 1;
-    auto failAt = [&](const YAML::Node& node, const std::string& text)
-    {
-        message = Format("%s:%d: %s", descriptionPath.c_str(), node.Mark().line + 1, text.c_str());
-        DestroyBuilt(built);
-        return false;
-    };
-
-    // Produce every object first so references can name any of them.
-    for (const YAML::Node& entry : list)
-    {
-        if (!entry.IsMap() || !entry["class"] || !entry["class"].IsScalar())
-            return failAt(entry, "an object needs a 'class'");
-        for (YAML::const_iterator it = entry.begin(); it != entry.end(); ++it)
+bool DescribedAssemblyNames(const std::vector<SourceFile>& files, AssemblyNames& result, std::string& message)
+{
+    for (const SourceFile& file : files)
+        for (const YAML::Node& entry : file.root["objects"])
         {
-            std::string key = it->first.as<std::string>();
-            if (key != "class" && key != "id" && key != "name" && key != "fields")
-                return failAt(it->first, Format("unknown key '%s'", key.c_str()));
+            if (!entry.IsMap() || !entry["class"] || !entry["class"].IsScalar() ||
+                entry["class"].as<std::string>() != "MonoManager")
+                continue;
+            YAML::Node list = entry["fields"].IsMap() ? entry["fields"]["m_AssemblyNames"] : YAML::Node();
+            if (!list.IsDefined())
+                continue;
+            if (!list.IsSequence())
+            {
+                message = At(file.descriptionPath, list, "field 'm_AssemblyNames': a list is expected");
+                return false;
+            }
+            for (const YAML::Node& name : list)
+                result.names.push_back(name.IsScalar() ? name.as<std::string>() : std::string());
+            result.file = &file;
+            result.node = list;
+            return true;
         }
-        std::string className = entry["class"].as<std::string>();
+    return true;
+}
+
+class Builder
+{
+public:
+    Builder(std::vector<SourceFile>& files, const std::string& dataFolder, BuilderPersistentManager& manager,
+            std::string& message)
+        : m_Files(files)
+        , m_DataFolder(dataFolder)
+        , m_Message(message)
+        , m_Manager(manager)
+    {
+        for (const SourceFile& file : m_Files)
+            m_FilesByName[file.fileName] = &file;
+    }
+    ~Builder() { DestroyBuilt(); }
+
+    // Every file's bytes, in the order of the files.
+    bool Build(std::vector<std::vector<UInt8>>& results)
+    {
+        try
+        {
+            return BuildAll(results);
+        }
+        catch (const YAML::Exception& exception)
+        {
+            m_Message = Format("%s:%d: %s", m_Current != nullptr ? m_Current->descriptionPath.c_str() : "",
+                               exception.mark.line + 1, exception.msg.c_str());
+            return false;
+        }
+    }
+
+private:
+    bool BuildAll(std::vector<std::vector<UInt8>>& results)
+    {
+        for (SourceFile& file : m_Files)
+            file.fileIndex = m_Manager.FileIndexForPath(file.outputPath, true);
+        if (!StartScriptingIfNeeded())
+            return false;
+        // Every object of every file first, so references can name any of them.
+        for (SourceFile& file : m_Files)
+        {
+            m_Current = &file;
+            if (!Produce(file))
+                return false;
+        }
+        // Scripts before the behaviours that need their classes.
+        for (int pass = 0; pass < 2; ++pass)
+            for (BuiltObject& entry : m_Built)
+            {
+                m_Current = entry.file;
+                if (entry.object->NeedsPerObjectTypeTree() == (pass == 1) && !Fill(entry))
+                    return false;
+            }
+        for (SourceFile& file : m_Files)
+            results.push_back(Write(file));
+        return true;
+    }
+
+    bool Fail(const SourceFile& file, const YAML::Node& node, const std::string& text)
+    {
+        m_Message = At(file.descriptionPath, node, text);
+        return false;
+    }
+
+    bool NeedsRuntime(const std::string& className) const
+    {
         int classID = ClassNameToID(className);
-        if (classID < 0 || ClassIDToClassRecord(classID) == nullptr || ClassIDToClassRecord(classID)->isAbstract)
-            return failAt(entry["class"], Format("unknown class '%s'", className.c_str()));
-        SInt32 pathID = nextPathID;
-        if (entry["id"])
-        {
-            try
-            {
-                pathID = entry["id"].as<SInt32>();
-            }
-            catch (const YAML::Exception&)
-            {
-                return failAt(entry["id"], "the id must be a number");
-            }
-        }
-        if (pathID <= 0)
-            return failAt(entry, "the id must be positive");
-        for (const BuiltObject& other : built)
-            if (other.pathID == pathID)
-                return failAt(entry, Format("the id %d is used twice", pathID));
-        nextPathID = std::max(nextPathID, pathID + 1);
-
-        SInt32 instanceID = manager.InstanceIDForPathAndPathID(outputPath, pathID);
-        BuiltObject object;
-        object.pathID = pathID;
-        object.instanceID = instanceID;
-        object.description = entry;
-        object.object = ProduceObject(classID, instanceID, kMemBaseObject, kCreateObjectDefault);
-        if (object.object == nullptr)
-            return failAt(entry, Format("the class '%s' cannot be produced", className.c_str()));
-        object.object->ResetToDefaults();
-        built.push_back(object);
-        if (entry["name"])
-        {
-            std::string name = entry["name"].as<std::string>();
-            if (!names.emplace(name, instanceID).second)
-                return failAt(entry["name"], Format("the name '%s' is used twice", name.c_str()));
-        }
+        return s_Scripting != nullptr && classID >= 0 && s_Scripting->NeedsRuntime(classID);
     }
 
-    // Set the fields through the object's own read, then write it as a file object.
-    std::vector<FileObject> objects;
-    for (BuiltObject& entry : built)
+    bool StartScriptingIfNeeded()
+    {
+        const SourceFile* firstFile = nullptr;
+        YAML::Node first;
+        for (const SourceFile& file : m_Files)
+            for (const YAML::Node& entry : file.root["objects"])
+                if (firstFile == nullptr && entry.IsMap() && entry["class"] && entry["class"].IsScalar() &&
+                    NeedsRuntime(entry["class"].as<std::string>()))
+                {
+                    firstFile = &file;
+                    first = entry;
+                }
+        if (firstFile == nullptr)
+            return true;
+        AssemblyNames assemblies;
+        if (!DescribedAssemblyNames(m_Files, assemblies, m_Message))
+            return false;
+        std::string reason;
+        if (s_Scripting->Start(m_DataFolder, assemblies.names, reason))
+            return true;
+        // The failure is put where the assemblies are named, else at the first script object.
+        if (assemblies.file != nullptr)
+            return Fail(*assemblies.file, assemblies.node,
+                        "field 'm_AssemblyNames': the scripts cannot be built: " + reason);
+        return Fail(*firstFile, first, "the scripts cannot be built: " + reason);
+    }
+
+    bool Produce(SourceFile& file)
+    {
+        SInt32 nextPathID = 1;
+        std::vector<SInt32> used;
+        for (const YAML::Node& entry : file.root["objects"])
+        {
+            if (!entry.IsMap() || !entry["class"] || !entry["class"].IsScalar())
+                return Fail(file, entry, "an object needs a 'class'");
+            for (YAML::const_iterator it = entry.begin(); it != entry.end(); ++it)
+            {
+                std::string key = it->first.as<std::string>();
+                if (key != "class" && key != "id" && key != "name" && key != "fields")
+                    return Fail(file, it->first, Format("unknown key '%s'", key.c_str()));
+            }
+            std::string className = entry["class"].as<std::string>();
+            int classID = ClassNameToID(className);
+            if (classID < 0 || ClassIDToClassRecord(classID) == nullptr || ClassIDToClassRecord(classID)->isAbstract)
+                return Fail(file, entry["class"], Format("unknown class '%s'", className.c_str()));
+            SInt32 pathID = nextPathID;
+            if (entry["id"])
+            {
+                try
+                {
+                    pathID = entry["id"].as<SInt32>();
+                }
+                catch (const YAML::Exception&)
+                {
+                    return Fail(file, entry["id"], "the id must be a number");
+                }
+            }
+            if (pathID <= 0)
+                return Fail(file, entry, "the id must be positive");
+            if (std::find(used.begin(), used.end(), pathID) != used.end())
+                return Fail(file, entry, Format("the id %d is used twice", pathID));
+            used.push_back(pathID);
+            nextPathID = std::max(nextPathID, pathID + 1);
+
+            BuiltObject object;
+            object.file = &file;
+            object.pathID = pathID;
+            object.instanceID = m_Manager.InstanceIDForPathAndPathID(file.outputPath, pathID);
+            object.description = entry;
+            object.object = ProduceObject(classID, object.instanceID, kMemBaseObject, kCreateObjectDefault);
+            if (object.object == nullptr)
+                return Fail(file, entry, Format("the class '%s' cannot be produced", className.c_str()));
+            object.object->ResetToDefaults();
+            m_Built.push_back(object);
+            if (entry["name"])
+            {
+                std::string name = entry["name"].as<std::string>();
+                if (!file.names.emplace(name, object.instanceID).second)
+                    return Fail(file, entry["name"], Format("the name '%s' is used twice", name.c_str()));
+            }
+        }
+        return true;
+    }
+
+    // Merges the description into the object's current bytes along its type tree and reads the result back.
+    bool Merge(BuiltObject& entry)
     {
         Object& object = *entry.object;
         SerializeBuffer defaults;
@@ -508,47 +721,106 @@ bool BuildFileBytes(const std::string& descriptionPath, const std::string& outpu
         TypeTree tree;
         GenerateTypeTree(object, tree, 0);
         SerializeBuffer bytes;
-        FieldWriter writer(descriptionPath, names, message);
-        YAML::Node fields = entry.description["fields"];
-        if (!writer.Write(tree, defaults.data(), defaults.size(), fields, bytes))
-        {
-            DestroyBuilt(built);
+        NameScope scope = {entry.file, &m_FilesByName};
+        FieldWriter writer(scope, m_Message);
+        if (!writer.Write(tree, defaults.data(), defaults.size(), entry.description["fields"], bytes))
             return false;
-        }
         if (!ReadObjectFromBuffer(object, bytes.data(), bytes.size()))
-            return failAt(entry.description,
-                          Format("the fields of %s do not read back", object.GetClassName().c_str()));
-
-        FileObject file;
-        file.pathID = entry.pathID;
-        file.classID = SInt16(object.GetClassID());
-        manager.PushActiveFile(manager.currentFile);
-        WriteObjectToBuffer(object, file.bytes, kReadWriteFromSerializedFile);
-        manager.PopActiveFile();
-        objects.push_back(std::move(file));
+            return Fail(*entry.file, entry.description,
+                        Format("the fields of %s do not read back", object.GetClassName().c_str()));
+        return true;
     }
-    std::sort(objects.begin(), objects.end(),
-              [](const FileObject& a, const FileObject& b) { return a.pathID < b.pathID; });
-    std::vector<std::string> externals;
-    for (SInt32 fileIndex : manager.externals)
-        externals.push_back(GetLastPathNameComponent(manager.PathForFileIndex(fileIndex)));
-    DestroyBuilt(built);
-    result = AssembleFile(objects, externals);
-    return true;
-}
 
-bool BuildFileBytesSafely(const std::string& descriptionPath, const std::string& outputPath, std::vector<UInt8>& result,
-                          std::string& message)
+    bool Fill(BuiltObject& entry)
+    {
+        Object& object = *entry.object;
+        YAML::Node fields = entry.description["fields"];
+        const bool scripted = s_Scripting != nullptr && s_Scripting->NeedsRuntime(object.GetClassID());
+        // A script behaviour holds its script's fields: the script comes first, so that its type tree has them.
+        const bool namesScript = fields.IsMap() && fields["m_Script"] && !fields["m_Script"].IsNull();
+        if (scripted && object.NeedsPerObjectTypeTree() && !namesScript)
+            return Check(entry);
+        if (scripted && object.NeedsPerObjectTypeTree())
+        {
+            NameScope scope = {entry.file, &m_FilesByName};
+            FieldWriter writer(scope, m_Message);
+            SInt32 script = 0;
+            if (!writer.Resolve(fields["m_Script"], "PPtr<MonoScript>", "m_Script", script))
+                return false;
+            s_Scripting->AssignScript(object, script);
+        }
+        if (!Merge(entry))
+            return false;
+        return !scripted || Check(entry);
+    }
+
+    bool Check(BuiltObject& entry)
+    {
+        std::string field;
+        std::string reason;
+        if (s_Scripting->CheckObject(*entry.object, field, reason))
+            return true;
+        YAML::Node fields = entry.description["fields"];
+        YAML::Node at = fields.IsMap() && !field.empty() && fields[field] ? fields[field] : entry.description;
+        return Fail(*entry.file, at, field.empty() ? reason : Format("field '%s': %s", field.c_str(), reason.c_str()));
+    }
+
+    std::vector<UInt8> Write(SourceFile& file)
+    {
+        m_Manager.currentFile = file.fileIndex;
+        m_Manager.externals.clear();
+        std::vector<FileObject> objects;
+        for (BuiltObject& entry : m_Built)
+        {
+            if (entry.file != &file)
+                continue;
+            FileObject written;
+            written.pathID = entry.pathID;
+            written.classID = SInt16(entry.object->GetClassID());
+            m_Manager.PushActiveFile(file.fileIndex);
+            WriteObjectToBuffer(*entry.object, written.bytes, kReadWriteFromSerializedFile);
+            m_Manager.PopActiveFile();
+            objects.push_back(std::move(written));
+        }
+        std::sort(objects.begin(), objects.end(),
+                  [](const FileObject& a, const FileObject& b) { return a.pathID < b.pathID; });
+        std::vector<std::string> externals;
+        for (SInt32 fileIndex : m_Manager.externals)
+            externals.push_back(GetLastPathNameComponent(m_Manager.PathForFileIndex(fileIndex)));
+        return AssembleFile(objects, externals);
+    }
+
+    void DestroyBuilt()
+    {
+        // By ID: destroying one object may destroy others.
+        for (BuiltObject& entry : m_Built)
+            if (Object* object = InstanceIDToObject(entry.instanceID))
+                Object::DestroyLocked(object);
+        m_Built.clear();
+    }
+
+    std::vector<SourceFile>& m_Files;
+    std::map<std::string, const SourceFile*> m_FilesByName;
+    std::string m_DataFolder;
+    std::string& m_Message;
+    BuilderPersistentManager& m_Manager;
+    std::vector<BuiltObject> m_Built;
+    const SourceFile* m_Current = nullptr;
+};
+
+bool BuildFiles(std::vector<SourceFile>& files, const std::string& dataFolder, std::vector<std::vector<UInt8>>& results,
+                std::string& message)
 {
-    try
-    {
-        return BuildFileBytes(descriptionPath, outputPath, result, message);
-    }
-    catch (const YAML::Exception& exception)
-    {
-        message = Format("%s:%d: %s", descriptionPath.c_str(), exception.mark.line + 1, exception.msg.c_str());
-        return false;
-    }
+    for (SourceFile& file : files)
+        if (!LoadDescription(file, message))
+            return false;
+    // The process's manager is put back afterwards, whatever the builder's own manager does on creation; the
+    // built objects go first, while their files are still known.
+    ManagerSwap swap(nullptr);
+    BuilderPersistentManager manager;
+    SetPersistentManagerInstance(&manager);
+    Builder builder(files, dataFolder, manager, message);
+    return builder.Build(results);
 }
 
 bool WriteWhole(const std::string& path, const std::vector<UInt8>& bytes)
@@ -557,15 +829,32 @@ bool WriteWhole(const std::string& path, const std::vector<UInt8>& bytes)
     stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(stream);
 }
+
+std::string ParentFolder(const std::string& path)
+{
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
 } // namespace
+
+void SetDataBuilderScripting(DataBuilderScripting* scripting)
+{
+    s_Scripting = scripting;
+}
 
 bool BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath, std::string* error)
 {
-    std::vector<UInt8> bytes;
+    std::vector<SourceFile> files(1);
+    files[0].descriptionPath = descriptionPath;
+    files[0].outputPath = outputPath;
+    files[0].fileName = GetLastPathNameComponent(outputPath);
+    // Descriptions live in CONTENT/Data; the text files they name are found from CONTENT.
+    files[0].contentFolder = ParentFolder(ParentFolder(descriptionPath));
+    std::vector<std::vector<UInt8>> bytes;
     std::string message;
-    if (!BuildFileBytesSafely(descriptionPath, outputPath, bytes, message))
+    if (!BuildFiles(files, ParentFolder(outputPath), bytes, message))
         return Report(message, error);
-    if (!WriteWhole(outputPath, bytes))
+    if (!WriteWhole(outputPath, bytes[0]))
         return Report(Format("Could not write '%s'", outputPath.c_str()), error);
     return true;
 }
@@ -584,19 +873,27 @@ bool BuildDataFolder(const std::string& contentFolder, const std::string& output
     std::sort(sources.begin(), sources.end());
 
     // Every file is built in memory first: one error writes nothing.
-    std::vector<std::pair<std::string, std::vector<UInt8>>> files;
-    for (const fs::path& source : sources)
+    std::vector<SourceFile> files(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i)
     {
-        std::string output = (fs::path(outputFolder) / source.stem()).string();
-        std::vector<UInt8> bytes;
-        std::string message;
-        if (!BuildFileBytesSafely(source.string(), output, bytes, message))
-            return Report(message, error);
-        files.emplace_back(output, std::move(bytes));
+        files[i].descriptionPath = sources[i].string();
+        files[i].fileName = sources[i].stem().string();
+        files[i].outputPath = (fs::path(outputFolder) / files[i].fileName).string();
+        files[i].contentFolder = contentFolder;
+        // Files are known by their names without case.
+        for (size_t k = 0; k < i; ++k)
+            if (StrICmp(files[k].fileName.c_str(), files[i].fileName.c_str()) == 0)
+                return Report(Format("%s:1: the file '%s' is also built from '%s'", files[i].descriptionPath.c_str(),
+                                     files[i].fileName.c_str(), files[k].descriptionPath.c_str()),
+                              error);
     }
+    std::vector<std::vector<UInt8>> bytes;
+    std::string message;
+    if (!BuildFiles(files, outputFolder, bytes, message))
+        return Report(message, error);
     fs::create_directories(outputFolder, code);
-    for (const auto& file : files)
-        if (!WriteWhole(file.first, file.second))
-            return Report(Format("Could not write '%s'", file.first.c_str()), error);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!WriteWhole(files[i].outputPath, bytes[i]))
+            return Report(Format("Could not write '%s'", files[i].outputPath.c_str()), error);
     return true;
 }

@@ -12,7 +12,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -129,6 +131,100 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
         capture.Take();
         EXPECT_FALSE(std::filesystem::exists(Out() + "/level0"));
     }
+}
+
+const char* const kSharedAssets = R"(objects:
+  - class: Shader
+    id: 2
+    name: DiffuseShader
+    fields: { m_Name: Diffuse, m_Script: { file: Shaders/Diffuse.shader } }
+  - class: TextAsset
+    id: 3
+    name: Notes
+    fields: { m_Name: Notes, m_Script: plain words }
+)";
+
+const char* const kMapperScene = R"(objects:
+  - class: ScriptMapper
+    id: 5
+    fields:
+      m_Shaders:
+        m_ObjectToName: [{ first: { ref: DiffuseShader, file: sharedassets0.assets }, second: Diffuse }]
+)";
+
+TEST_F(DataBuilderTest, ReferencesByNameReachIntoOtherBuiltFiles)
+{
+    std::filesystem::create_directories(m_Folder / "Content" / "Shaders");
+    const std::string shaderText = "Shader \"Diffuse\" {\n  SubShader { Pass { } }\n}\n";
+    std::ofstream(m_Folder / "Content" / "Shaders" / "Diffuse.shader") << shaderText;
+    Describe("sharedassets0.assets.yaml", kSharedAssets);
+    Describe("mainData.yaml", kMapperScene);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+
+    {
+        // Files of one data folder name each other by file name: they are read from inside the folder.
+        std::filesystem::path previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(Out());
+        PathNamePersistentManager manager;
+        PersistentManager* previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&manager);
+        SerializedFile* file = manager.OpenStreamOnDemand(manager.FileIndexForPath("mainData", true));
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetExternalCount(), 1u);
+        EXPECT_EQ(file->GetExternal(0).pathName, "sharedassets0.assets");
+        ScriptMapper* mapper =
+            dynamic_cast<ScriptMapper*>(manager.LoadObject(manager.InstanceIDForPathAndPathID("mainData", 5)));
+        ASSERT_NE(mapper, nullptr);
+        // The shader is read from the other file when the name is looked up.
+        Shader* shader = mapper->FindShader("Diffuse");
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->GetScript(), shaderText);
+        EXPECT_EQ(shader->GetInstanceID(), manager.InstanceIDForPathAndPathID("sharedassets0.assets", 2));
+        CleanupEngine();
+        SetPersistentManagerInstance(previous);
+        std::filesystem::current_path(previousFolder);
+    }
+    ASSERT_TRUE(InitializeEngineCore());
+
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file: sharedassets0.assets }", "file: sharedassets9.assets }",
+         "mainData.yaml:6: field 'm_Shaders.m_ObjectToName.first': no file 'sharedassets9.assets' is built"},
+        {"ref: DiffuseShader,", "ref: Missing,",
+         "mainData.yaml:6: field 'm_Shaders.m_ObjectToName.first': no object is named 'Missing' in "
+         "'sharedassets0.assets'"},
+        {"ref: DiffuseShader,", "ref: Notes,",
+         "mainData.yaml:6: field 'm_Shaders.m_ObjectToName.first': 'Notes' is a TextAsset, not a Shader"},
+        {"second: Diffuse", "second: { file: ../Outside.txt }",
+         "mainData.yaml:6: field 'm_Shaders.m_ObjectToName.second': '../Outside.txt' is not a path inside the content "
+         "folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove_all(Out());
+        std::string text = kMapperScene;
+        text.replace(text.find(c.from), std::strlen(c.from), c.to);
+        Describe("mainData.yaml", text);
+        LogCapture capture;
+        EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(capture.Contains(c.message));
+        EXPECT_FALSE(std::filesystem::exists(Out()));
+    }
+    // A text field naming a file that is not there.
+    Describe("mainData.yaml", kMapperScene);
+    std::filesystem::remove(m_Folder / "Content" / "Shaders" / "Diffuse.shader");
+    LogCapture capture;
+    EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+    EXPECT_NE(error.find("sharedassets0.assets.yaml:5: field 'm_Script': cannot read '"), std::string::npos) << error;
+    capture.Take();
 }
 
 const char* const kManagers = R"(objects:

@@ -1,9 +1,11 @@
 // vezud-databuilder CONTENT OUTPUT: builds the data folder OUTPUT from the descriptions in CONTENT/Data.
+// Scripts are built against the assemblies already in OUTPUT/Managed.
 
 #include <cstdio>
 
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataBuilderMono.h"
 
 int main(int argc, char** argv)
 {
@@ -12,9 +14,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vezud-databuilder CONTENT-FOLDER OUTPUT-FOLDER\n");
         return 2;
     }
+    RegisterDataBuilderScriptClasses();
     if (!InitializeEngineCore())
         return 1;
+    InstallDataBuilderMono();
     bool built = BuildDataFolder(argv[1], argv[2]);
+    ShutdownDataBuilderMono();
     CleanupEngine();
     return built ? 0 : 1;
 }
