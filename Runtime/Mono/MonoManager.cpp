@@ -379,9 +379,10 @@ std::vector<bool> MonoManager::BuildAssemblyMask() const
 
 void MonoManager::OnAfterLoad(int /*mode*/)
 {
-    // A manager read from the main data resolves its assemblies in the player's data folder.
+    // A manager read from the main data resolves its assemblies in the player's data folder: the current
+    // directory once the engine has started, else the bundle's.
     if (m_DataFolder.empty())
-        m_DataFolder = GetDataPath();
+        m_DataFolder = !GetCurrentDirectory().empty() ? GetCurrentDirectory() : GetDataPath();
     ReloadAssembly(BuildAssemblyMask());
 }
 
