@@ -264,12 +264,13 @@ TEST_F(ScriptDataTest, BootSceneScriptWakesAndRuns)
     {
         m_Loaded.insert(m_Loaded.begin(), world->GetComponentPtrAtIndex(i)->GetInstanceID());
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(world->GetComponentPtrAtIndex(i)))
-            boot = behaviour;
+            if (behaviour->GetScript() != nullptr && behaviour->GetScript()->GetScriptClassName() == "BootLog")
+                boot = behaviour;
     }
     ASSERT_NE(boot, nullptr);
-    ASSERT_NE(boot->GetScript(), nullptr);
-    m_Loaded.push_back(boot->GetScript()->GetInstanceID());
-    EXPECT_EQ(boot->GetScript()->GetScriptClassName(), "BootLog");
+    for (int i = 0; i < world->GetComponentCount(); ++i)
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(world->GetComponentPtrAtIndex(i)))
+            m_Loaded.push_back(behaviour->GetScript()->GetInstanceID());
     EXPECT_TRUE(boot->IsAwake());
 
     for (int frame = 0; frame < 4; ++frame)
@@ -316,7 +317,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
               (std::vector<std::string>{"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"}));
     EXPECT_EQ(loaded->GetDataFolder(), data);
     EXPECT_NE(loaded->GetLoadedImage(2), nullptr);
-    EXPECT_EQ(loaded->GetScriptCount(), 1u);
+    EXPECT_EQ(loaded->GetScriptCount(), 2u);
 
     std::vector<SInt32> pathIDs;
     std::vector<SInt32> instanceIDs;
