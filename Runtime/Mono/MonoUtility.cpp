@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptException.h"
@@ -826,4 +827,20 @@ MonoObject* CallStaticMethodOfClass(MonoClass* klass, const char* methodName, vo
 {
     MonoException* exception = nullptr;
     return CallStaticMethodOfClass(klass, methodName, arguments, &exception);
+}
+
+MonoObject* WrapAsyncOperation(AsyncOperation* operation)
+{
+    if (operation == nullptr)
+        return nullptr;
+    ScriptingManager* manager = GetScriptingManager();
+    MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().asyncOperation : nullptr;
+    MonoObject* wrapper = klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
+    if (wrapper == nullptr)
+    {
+        operation->Release();
+        return nullptr;
+    }
+    SetFirstFieldPointer(wrapper, operation);
+    return wrapper;
 }

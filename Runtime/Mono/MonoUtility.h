@@ -59,6 +59,9 @@ bool CopyAsciiFromUTF16(char* destination, const mono_unichar2* units, int count
 MonoString* CreateScriptingString(const char* text);
 MonoString* CreateScriptingStringForwarder(const char* text);
 MonoString* CreateScriptingStringFromStdString(const std::string& text);
+class AsyncOperation;
+// A new managed AsyncOperation that owns the caller's reference to the operation (released when none can be made).
+MonoObject* WrapAsyncOperation(AsyncOperation* operation);
 MonoString* CreateScriptingStringFromString(const std::string& text);
 
 // ---- exceptions raised for managed code ----

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/RegisterScriptingInternalCalls.h"
 
 // VezudEngine.Application
+void Register_VezudEngine_Application();
 void Register_VezudEngine_Application_UserAuthorization();
 // VezudEngine.AssetBundle
 void Register_VezudEngine_AssetBundle_get_mainAsset();
@@ -25,11 +26,13 @@ void Register_VezudEngine_Object_FindObjectsOfType();
 // VezudEngine.Resources
 void Register_VezudEngine_Resources_Load();
 void Register_VezudEngine_Resources_LoadAssetAtPath();
+void Register_VezudEngine_Resources_UnloadUnusedAssets();
 // VezudEngine.TouchScreenKeyboard
 void Register_VezudEngine_TouchScreenKeyboard();
 
 void RegisterScriptingInternalCalls()
 {
+    Register_VezudEngine_Application();
     Register_VezudEngine_Application_UserAuthorization();
     Register_VezudEngine_AssetBundle_get_mainAsset();
     Register_VezudEngine_AssetBundle_Unload();
@@ -44,6 +47,7 @@ void RegisterScriptingInternalCalls()
     Register_VezudEngine_Object_FindObjectsOfType();
     Register_VezudEngine_Resources_Load();
     Register_VezudEngine_Resources_LoadAssetAtPath();
+    Register_VezudEngine_Resources_UnloadUnusedAssets();
     Register_VezudEngine_TouchScreenKeyboard();
 }
 

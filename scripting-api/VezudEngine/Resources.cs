@@ -16,6 +16,10 @@ namespace VezudEngine
             return Load(path, typeof(Object));
         }
 
+        // Unloads the assets nothing references any more; yield the operation to wait for it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
+
         // Editor only: always null in the player.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object LoadAssetAtPath(string assetPath, Type type);

@@ -1,6 +1,7 @@
 // Internal calls of VezudEngine.Resources.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingExportUtility.h"
@@ -52,6 +53,11 @@ MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoReflectionType* systemTy
     return nullptr;
 }
 
+MonoObject* Resources_CUSTOM_UnloadUnusedAssets()
+{
+    return WrapAsyncOperation(PreloadManagerInstance().UnloadUnusedAssets());
+}
+
 MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString*, MonoReflectionType*)
 {
     return nullptr;
@@ -61,6 +67,11 @@ MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString*, MonoReflectionType*)
 void Register_VezudEngine_Resources_Load()
 {
     VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Resources::Load", Resources_CUSTOM_Load);
+}
+
+void Register_VezudEngine_Resources_UnloadUnusedAssets()
+{
+    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets);
 }
 
 void Register_VezudEngine_Resources_LoadAssetAtPath()
