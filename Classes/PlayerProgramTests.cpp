@@ -207,17 +207,19 @@ TEST(PlayerProgram, GameDataBootsHeadless)
     EXPECT_FALSE(fs::exists(output / FramebufferLayer::FrameFileName(31)));
 }
 
-// The player in a real SDL2 window under a virtual X server.
+// The player in a real SDL2 window under a virtual X server (its number from the process ID, so that runs side by
+// side rarely race for one).
 TEST(PlayerProgram, RealWindowUnderXvfb)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path folder = TestFolder("window");
     const fs::path output = folder / "out";
-    ProgramRun run = RunCommand(
-        "xvfb-run -a " + PlayerCommand(folder, "--frames 8 --screenshots 4 --data '" VEZUD_BUILD_DATA "' --output " +
-                                                   Quoted(output)),
-        folder);
+    ProgramRun run =
+        RunCommand("xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " " +
+                       PlayerCommand(folder, "--frames 8 --screenshots 4 --data '" VEZUD_BUILD_DATA "' --output " +
+                                                 Quoted(output)),
+                   folder);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("running headless"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Boot: sequence started"), std::string::npos) << run.output;
@@ -243,7 +245,7 @@ fs::path BuildProbeData(const fs::path& folder)
 } // namespace
 
 // Scripted input as a script sees it, frame by frame: touches with their phases, taps and positions (origin at
-// the bottom left), the mouse emulated from them, the last tilt sample, the on-screen keyboard's text and done
+// the bottom left), the mouse emulated from them, the frame's last tilt sample, the on-screen keyboard's text and done
 // key, typed text once the keyboard is gone, the device's orientation, and focus pausing and resuming.
 TEST(PlayerProgram, ScriptedInputAsScriptsSeeIt)
 {
@@ -255,6 +257,7 @@ TEST(PlayerProgram, ScriptedInputAsScriptsSeeIt)
 5 touch ended 0 110 90
 6 touch began 0 112 92
 6 touch ended 0 112 92
+8 tilt 0.1 0.2 -0.9
 8 tilt 0.25 -0.5 -0.75
 10 text "Jo\"e"
 11 key backspace down
