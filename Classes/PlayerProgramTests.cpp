@@ -285,13 +285,13 @@ TEST(PlayerProgram, ScriptedInputAsScriptsSeeIt)
     const Lines expected = {
         "Probe 0: touches 0; mouse 0,0 323 up 324 up" + untilted,
         "Probe 1: touches 0; mouse 0,0 323 up 324 up" + untilted,
-        "Probe 2: touches 1 [0 Began taps 1 at 100,400]; mouse 100,400 323 held+down 324 up" + untilted,
-        "Probe 3: touches 1 [0 Moved taps 1 at 110,390]; mouse 110,390 323 held 324 up" + untilted,
-        "Probe 4: touches 1 [0 Stationary taps 1 at 110,390]; mouse 110,390 323 held 324 up" + untilted,
-        "Probe 5: touches 1 [0 Ended taps 1 at 110,390]; mouse 110,390 323 up+released 324 up" + untilted,
+        "Probe 2: touches 1 [0 Began taps 1 at 100,400 moved 0,0]; mouse 100,400 323 held+down 324 up" + untilted,
+        "Probe 3: touches 1 [0 Moved taps 1 at 110,390 moved 10,-10]; mouse 110,390 323 held 324 up" + untilted,
+        "Probe 4: touches 1 [0 Stationary taps 1 at 110,390 moved 0,0]; mouse 110,390 323 held 324 up" + untilted,
+        "Probe 5: touches 1 [0 Ended taps 1 at 110,390 moved 0,0]; mouse 110,390 323 up+released 324 up" + untilted,
         // Began and ended before one frame: seen as began, then as ended; close to the last tap, so a second tap.
-        "Probe 6: touches 1 [0 Began taps 2 at 112,388]; mouse 112,388 323 held+down 324 up" + untilted,
-        "Probe 7: touches 1 [0 Ended taps 2 at 112,388]; mouse 112,388 323 up+released 324 up" + untilted,
+        "Probe 6: touches 1 [0 Began taps 2 at 112,388 moved 0,0]; mouse 112,388 323 held+down 324 up" + untilted,
+        "Probe 7: touches 1 [0 Ended taps 2 at 112,388 moved 0,0]; mouse 112,388 323 up+released 324 up" + untilted,
         "Probe 8: touches 0; mouse 112,388 323 up 324 up" + tilted + "; keyboard '' active; device 1",
         "Probe 9: touches 0; mouse 112,388 323 up 324 up" + tilted + "; keyboard '' active; device 1",
         "Probe 10: touches 0; mouse 112,388 323 up 324 up" + tilted + "; keyboard 'Jo\"e' active; device 1",
@@ -300,10 +300,12 @@ TEST(PlayerProgram, ScriptedInputAsScriptsSeeIt)
         // With the keyboard gone, text reaches the input string.
         "Probe 13: touches 0; mouse 112,388 323 up 324 up" + done + "; typed 'hi'; device 1",
         // Two fingers: the mouse at their midpoint, buttons 0 and 1.
-        "Probe 14: touches 2 [0 Began taps 1 at 200,380] [1 Began taps 1 at 220,340]; mouse 210,360 323 held+down "
+        "Probe 14: touches 2 [0 Began taps 1 at 200,380 moved 0,0] [1 Began taps 1 at 220,340 moved 0,0]; mouse "
+        "210,360 323 held+down "
         "324 held+down" +
             done + "; device 1",
-        "Probe 15: touches 2 [0 Ended taps 1 at 200,380] [1 Ended taps 1 at 220,340]; mouse 210,360 323 "
+        "Probe 15: touches 2 [0 Ended taps 1 at 200,380 moved 0,0] [1 Ended taps 1 at 220,340 moved 0,0]; mouse "
+        "210,360 323 "
         "up+released 324 up+released" +
             done + "; device 1",
         "Probe 16: touches 0" + idle + "; device 3",

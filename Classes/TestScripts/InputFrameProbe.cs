@@ -38,7 +38,8 @@ public class InputFrameProbe : MonoBehaviour
         {
             Touch touch = Input.GetTouch(i);
             line += " [" + touch.fingerId + " " + touch.phase + " taps " + touch.tapCount + " at " +
-                    Number(touch.position.x) + "," + Number(touch.position.y) + "]";
+                    Number(touch.position.x) + "," + Number(touch.position.y) + " moved " + Number(touch.deltaPosition.x) +
+                    "," + Number(touch.deltaPosition.y) + "]";
         }
         Vector3 mouse = Input.mousePosition;
         Vector3 tilt = Input.acceleration;
