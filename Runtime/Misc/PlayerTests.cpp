@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
+#include "Testing/PlayerLoopSteps.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 bool StartTestGraphicsDevice();
@@ -309,56 +310,7 @@ TEST_F(PlayerLoopTest, TraceOfOneFrameFollowsTheLoopOrder)
     Lines trace;
     for (std::string line; std::getline(file, line);)
         trace.push_back(line);
-    const Lines expected = {
-        "ScreenManager::SetMouseInsideWindow",
-        "GfxDevice::PresentFrame",
-        "GfxDevice::BeginFrame",
-        "TimeManager::WaitForTargetFrameRate",
-        "TimeManager::UpdateFrameTime",
-        "UpdateAllWebStreams",
-        "PreloadManager::UpdatePreloading",
-        "Scene::UpdateVisibilityStates",
-        "RenderBufferManager::FrameStep",
-        "TextMeshGenerator2::GarbageCollect",
-        "InputManager::ProcessInput",
-        "DelayedCallManager::RunDueCalls 4",
-        "PhysicsManager::StoreBodyPoses",
-        "AudioManager::FixedUpdate",
-        "FixedBehaviourManager::Update",
-        "AnimationManager::Update",
-        "PhysicsManager::FixedStep",
-        "DelayedCallManager::RunDueCalls 1",
-        "PhysicsManager::InterpolateBodies",
-        "GUIEventManager::ProcessQueuedEvents",
-        "NavigationFrameUpdate",
-        "BehaviourManager::Update",
-        "DelayedCallManager::RunDueCalls 2",
-        "AnimationManager::Update",
-        "PhysicsManager::SyncControllerTransforms",
-        "ParticleSystem::UpdateAllSystems",
-        "LateBehaviourManager::Update",
-        "DelayedCallManager::RunDueCalls 2",
-        "AudioManager::Update",
-        "ParticleEmitter::UpdateAllLegacy",
-        "PhysicsManager::PerFrameMaintenance",
-        "Renderer::UpdateChangedRenderers",
-        "SkinnedMeshRenderer::UpdateAllSkinned",
-        "DeliverScriptMessages",
-        "UpdateManager::Update",
-        "BaseVideoTexture::UpdateAllVideo",
-        "RenderManager::RenderOffscreenCameras",
-        "RenderManager::RenderOnscreenCameras",
-        "GUIEventManager::SendRepaintEvent",
-        "PlayerRunEndOfFrameCalls",
-        "Scene::EndOfFrameClear",
-        "GfxDevice::EndFrame",
-        "ScreenManager::ApplyPendingChanges",
-        "InputManager::EndFrame",
-        "Font::IncrementFrameCounter",
-        "MemoryManager::EndOfFrameCheck",
-        "GameCenter::DeliverQueuedResults",
-    };
-    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(trace, PlayerLoopFrameSteps(false, 1));
 }
 
 // The frame waits for the script's rate, or the display's refresh (60 Hz here) over the quality level's vertical

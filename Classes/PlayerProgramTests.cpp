@@ -1,0 +1,334 @@
+// The player program itself, run as a child process: its flags, the game's data, scripted input and a real window.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Classes/FramebufferLayer.h"
+#include "Runtime/Graphics/Image.h"
+#include "Testing/PlayerLoopSteps.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+typedef std::vector<std::string> Lines;
+
+std::string ReadText(const fs::path& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        std::fclose(file);
+    }
+    return text;
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+Lines SplitLines(const std::string& text)
+{
+    Lines lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines that start with the prefix, in order.
+Lines LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    Lines lines;
+    for (const std::string& line : SplitLines(text))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+struct ProgramRun
+{
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line with its standard output and error into the folder's "out.txt".
+ProgramRun RunCommand(const std::string& command, const fs::path& folder)
+{
+    const fs::path out = folder / "out.txt";
+    const std::string line = command + " > " + Quoted(out) + " 2>&1 < /dev/null";
+    const int status = std::system(line.c_str());
+    ProgramRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = ReadText(out);
+    return run;
+}
+
+// The test process's folder, removed when the process ends.
+struct ProcessFolder
+{
+    fs::path path = fs::temp_directory_path() / ("vezud-program-" + std::to_string(::getpid()));
+    ~ProcessFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+};
+ProcessFolder s_ProcessFolder;
+
+// A fresh folder for one test case; the user folders of the player are inside it.
+fs::path TestFolder(const std::string& name)
+{
+    fs::path folder = s_ProcessFolder.path / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The player with its user folders in the test folder and Mesa's software renderer.
+std::string PlayerCommand(const fs::path& folder, const std::string& arguments)
+{
+    return std::string("env LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DIR='") + VEZUD_MESA_SHADER_CACHE_DIR + "' '" +
+           VEZUD_PLAYER_EXECUTABLE + "' --data-home " + Quoted(folder / "home") + " --config-home " +
+           Quoted(folder / "config") + " --cache-home " + Quoted(folder / "cache") + " " + arguments;
+}
+
+ProgramRun RunPlayer(const fs::path& folder, const std::string& arguments)
+{
+    return RunCommand(PlayerCommand(folder, arguments), folder);
+}
+
+void ExpectScreenshot(const fs::path& path, int width, int height)
+{
+    Image image;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage(path.string(), image, error)) << path << ": " << error;
+    EXPECT_EQ(image.GetWidth(), width) << path;
+    EXPECT_EQ(image.GetHeight(), height) << path;
+}
+} // namespace
+
+// The player program's own answers: its flags, a malformed command line, a data folder it cannot start on.
+TEST(PlayerProgram, FlagsAndStartupFailure)
+{
+    const fs::path folder = TestFolder("flags");
+    auto run = [&](const std::string& arguments) { return RunPlayer(folder, arguments); };
+    ProgramRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag : {"--data", "--headless", "--frames", "--input", "--output", "--timestep", "--screenshots",
+                             "--device", "--orientation", "--data-home", "--cache-home", "--config-home", "--trace"})
+        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+
+    ProgramRun malformed = run("--frames soon");
+    EXPECT_EQ(malformed.status, 2);
+    EXPECT_NE(malformed.output.find("--frames takes a whole number of frames, not 'soon'"), std::string::npos);
+
+    ProgramRun noInput =
+        run("--headless --data " + Quoted(folder / "Data") + " --input " + Quoted(folder / "missing.txt"));
+    EXPECT_EQ(noInput.status, 2);
+    EXPECT_NE(noInput.output.find("Scripted input: "), std::string::npos) << noInput.output;
+    EXPECT_EQ(noInput.output.find("-> applicationDidFinishLaunching()"), std::string::npos);
+
+    ProgramRun noData = run("--headless --frames 3 --data " + Quoted(folder / "Data"));
+    EXPECT_EQ(noData.status, 1);
+    EXPECT_NE(noData.output.find("-> registered mono modules 0x"), std::string::npos) << noData.output;
+    EXPECT_NE(noData.output.find("   engine intialization failed\n"), std::string::npos) << noData.output;
+}
+
+// A headless run of the game's data with a trace: every frame's steps in the loop's order, the first frame
+// presenting after it rendered, each stepped frame with one fixed step.
+TEST(PlayerProgram, TraceOfEveryFrameFollowsTheLoopOrder)
+{
+    const fs::path folder = TestFolder("trace");
+    const fs::path trace = folder / "trace.txt";
+    ProgramRun run = RunPlayer(folder, "--headless --frames 4 --timestep 0.02 --data '" VEZUD_BUILD_DATA "' --trace " +
+                                           Quoted(trace));
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<Lines> frames;
+    for (const std::string& step : SplitLines(ReadText(trace)))
+    {
+        if (step == kPlayerLoopStepsBeforeFixed[0])
+            frames.emplace_back();
+        ASSERT_FALSE(frames.empty()) << step;
+        frames.back().push_back(step);
+    }
+    // The launch frame, then at least one per repaint.
+    ASSERT_GE(frames.size(), 5u);
+    EXPECT_EQ(frames[0], PlayerLoopFrameSteps(true, 1));
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i], PlayerLoopFrameSteps(false, 1)) << "frame " << i;
+}
+
+// The game's built data: the boot scene's scripts log their start sequence in order, and the frames written are
+// the screen's size.
+TEST(PlayerProgram, GameDataBootsHeadless)
+{
+    const fs::path folder = TestFolder("boot");
+    const fs::path output = folder / "out";
+    ProgramRun run = RunPlayer(
+        folder, "--headless --frames 30 --timestep 0.02 --screenshots 10 --data '" VEZUD_BUILD_DATA "' --output " +
+                    Quoted(output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    const Lines expected = {
+        "Boot: scripts running",
+        "Boot: sequence started",
+        "Boot: 3 frames updated",
+        "Boot: waited 3 frames",
+        "Boot: waited 0.1 seconds",
+        "Boot: resumed after the fixed step",
+        "Boot: resumed after the end of the frame",
+        "Boot: ready",
+    };
+    EXPECT_EQ(LinesStartingWith(log, "Boot: "), expected) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    for (int frame : {10, 20, 30})
+        ExpectScreenshot(output / FramebufferLayer::FrameFileName(frame), 480, 320);
+    EXPECT_FALSE(fs::exists(output / FramebufferLayer::FrameFileName(31)));
+}
+
+// The player in a real SDL2 window under a virtual X server (its number from the process ID, so that runs side by
+// side rarely race for one).
+TEST(PlayerProgram, RealWindowUnderXvfb)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path folder = TestFolder("window");
+    const fs::path output = folder / "out";
+    ProgramRun run =
+        RunCommand("xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " " +
+                       PlayerCommand(folder, "--frames 8 --screenshots 4 --data '" VEZUD_BUILD_DATA "' --output " +
+                                                 Quoted(output)),
+                   folder);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("running headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Boot: sequence started"), std::string::npos) << run.output;
+    ExpectScreenshot(output / FramebufferLayer::FrameFileName(4), 480, 320);
+    ExpectScreenshot(output / FramebufferLayer::FrameFileName(8), 480, 320);
+}
+
+namespace
+{
+// Builds the probe scene's data folder in the test folder: the engine's and the probe's assemblies in its
+// Managed folder, then the data builder on the test content.
+fs::path BuildProbeData(const fs::path& folder)
+{
+    const fs::path data = folder / "Data";
+    fs::create_directories(data / "Managed");
+    for (const char* assembly : {VEZUD_ENGINE_ASSEMBLY, VEZUD_PROBE_ASSEMBLY})
+        fs::copy_file(assembly, data / "Managed" / fs::path(assembly).filename());
+    ProgramRun build = RunCommand(
+        std::string("'") + VEZUD_DATABUILDER_EXECUTABLE + "' '" VEZUD_PROBE_CONTENT "' " + Quoted(data), folder);
+    EXPECT_EQ(build.status, 0) << build.output;
+    return data;
+}
+} // namespace
+
+// Scripted input as a script sees it, frame by frame: touches with their phases, taps and positions (origin at
+// the bottom left), the mouse emulated from them, the frame's last tilt sample, the on-screen keyboard's text and done
+// key, typed text once the keyboard is gone, the device's orientation, and focus pausing and resuming.
+TEST(PlayerProgram, ScriptedInputAsScriptsSeeIt)
+{
+    const fs::path folder = TestFolder("input");
+    const fs::path data = BuildProbeData(folder);
+    WriteText(folder / "play.txt", R"(# frame kind values
+2 touch began 0 100 80
+3 touch moved 0 110 90
+5 touch ended 0 110 90
+6 touch began 0 112 92
+6 touch ended 0 112 92
+8 tilt 0.1 0.2 -0.9
+8 tilt 0.25 -0.5 -0.75
+10 text "Jo\"e"
+11 key backspace down
+11 key backspace up
+12 key enter down
+12 key enter up
+13 text "hi"
+14 touch began 1 200 100
+14 touch began 2 220 140
+15 touch ended 1 200 100
+15 touch ended 2 220 140
+16 orientation 3
+18 focus 0
+20 focus 1
+)");
+    ProgramRun run = RunPlayer(folder, "--headless --frames 24 --timestep 0.02 --data " + Quoted(data) + " --input " +
+                                           Quoted(folder / "play.txt"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Each line: the script's own frame count, what it read; "held+down" is a key-down edge, "up+released" a
+    // key-up edge. The paused frames run no Update, so the script's count stops at 18 while paused.
+    const std::string untilted = "; tilt 0,0,0; keyboard '' active; device 1";
+    const std::string tilted = "; tilt 0.25,-0.5,-0.75";
+    const std::string done = tilted + "; keyboard 'Jo\"' done";
+    const std::string idle = "; mouse 210,360 323 up 324 up" + done;
+    const Lines expected = {
+        "Probe 0: touches 0; mouse 0,0 323 up 324 up" + untilted,
+        "Probe 1: touches 0; mouse 0,0 323 up 324 up" + untilted,
+        "Probe 2: touches 1 [0 Began taps 1 at 100,400 moved 0,0]; mouse 100,400 323 held+down 324 up" + untilted,
+        "Probe 3: touches 1 [0 Moved taps 1 at 110,390 moved 10,-10]; mouse 110,390 323 held 324 up" + untilted,
+        "Probe 4: touches 1 [0 Stationary taps 1 at 110,390 moved 0,0]; mouse 110,390 323 held 324 up" + untilted,
+        "Probe 5: touches 1 [0 Ended taps 1 at 110,390 moved 0,0]; mouse 110,390 323 up+released 324 up" + untilted,
+        // Began and ended before one frame: seen as began, then as ended; close to the last tap, so a second tap.
+        "Probe 6: touches 1 [0 Began taps 2 at 112,388 moved 0,0]; mouse 112,388 323 held+down 324 up" + untilted,
+        "Probe 7: touches 1 [0 Ended taps 2 at 112,388 moved 0,0]; mouse 112,388 323 up+released 324 up" + untilted,
+        "Probe 8: touches 0; mouse 112,388 323 up 324 up" + tilted + "; keyboard '' active; device 1",
+        "Probe 9: touches 0; mouse 112,388 323 up 324 up" + tilted + "; keyboard '' active; device 1",
+        "Probe 10: touches 0; mouse 112,388 323 up 324 up" + tilted + "; keyboard 'Jo\"e' active; device 1",
+        "Probe 11: touches 0; mouse 112,388 323 up 324 up" + tilted + "; keyboard 'Jo\"' active; device 1",
+        "Probe 12: touches 0; mouse 112,388 323 up 324 up" + done + "; device 1",
+        // With the keyboard gone, text reaches the input string.
+        "Probe 13: touches 0; mouse 112,388 323 up 324 up" + done + "; typed 'hi'; device 1",
+        // Two fingers: the mouse at their midpoint, buttons 0 and 1.
+        "Probe 14: touches 2 [0 Began taps 1 at 200,380 moved 0,0] [1 Began taps 1 at 220,340 moved 0,0]; mouse "
+        "210,360 323 held+down "
+        "324 held+down" +
+            done + "; device 1",
+        "Probe 15: touches 2 [0 Ended taps 1 at 200,380 moved 0,0] [1 Ended taps 1 at 220,340 moved 0,0]; mouse "
+        "210,360 323 "
+        "up+released 324 up+released" +
+            done + "; device 1",
+        "Probe 16: touches 0" + idle + "; device 3",
+        "Probe 17: touches 0" + idle + "; device 3",
+        "Probe 18: OnApplicationPause True",
+        "Probe 18: OnApplicationPause False",
+        "Probe 18: touches 0" + idle + "; device 3",
+        "Probe 19: touches 0" + idle + "; device 3",
+        "Probe 20: touches 0" + idle + "; device 3",
+        "Probe 21: touches 0" + idle + "; device 3",
+    };
+    EXPECT_EQ(LinesStartingWith(run.output, "Probe "), expected) << run.output;
+}
+
+// A malformed scripted-input line stops the player before its first frame, naming the file and line.
+TEST(PlayerProgram, MalformedScriptedInputStopsBeforeTheFirstFrame)
+{
+    const fs::path folder = TestFolder("malformed");
+    WriteText(folder / "play.txt", "0 touch began 0 10 10\n# a comment\n3 touch moved 1 20 20\n");
+    ProgramRun run =
+        RunPlayer(folder, "--headless --frames 5 --data '" VEZUD_BUILD_DATA "' --input " + Quoted(folder / "play.txt"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("play.txt:3: finger 1 is not down"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("-> applicationDidFinishLaunching()"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Boot: "), std::string::npos) << run.output;
+}
