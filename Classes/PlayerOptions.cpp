@@ -51,7 +51,7 @@ const char* PlayerUsage()
            "  --data-home DIR     in place of $XDG_DATA_HOME (persistent data, documents)\n"
            "  --cache-home DIR    in place of $XDG_CACHE_HOME (caches)\n"
            "  --config-home DIR   in place of $XDG_CONFIG_HOME (player preferences)\n"
-           "  --trace FILE        appends the steps of every player-loop frame to FILE\n"
+           "  --trace FILE        writes the steps of every player-loop frame to FILE, one per line\n"
            "  --help              this text";
 }
 
