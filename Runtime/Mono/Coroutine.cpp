@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptException.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -352,7 +353,7 @@ Coroutine* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator, MonoMeth
     if (moveNext == nullptr || current == nullptr)
     {
         if (method != nullptr)
-            VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", mono_method_get_name(method)), LogMode::kLog,
+            VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", GetMethodName(method)), LogMode::kLog,
                          GetInstanceID());
         else
             VEZUD_LOG_AT("Coroutine couldn't be started!", LogMode::kLog, GetInstanceID());
@@ -379,8 +380,7 @@ Coroutine* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator, MonoMeth
 Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoMethod* method, MonoObject* result)
 {
     MonoClass* enumeratorClass = GetScriptingManager()->GetCommonClasses().iEnumerator;
-    MonoType* returnType = mono_signature_get_return_type(mono_method_signature(method));
-    if (enumeratorClass == nullptr || returnType == nullptr || mono_class_from_mono_type(returnType) != enumeratorClass)
+    if (enumeratorClass == nullptr || GetMethodReturnClass(method) != enumeratorClass)
         return nullptr;
     return StartCoroutineManaged(result, method);
 }

@@ -23,10 +23,13 @@ void Register_VezudEngine_MonoBehaviour();
 // VezudEngine.Object
 void Register_VezudEngine_Object_CompareBaseObjectsInternal();
 void Register_VezudEngine_Object_FindObjectsOfType();
+void Register_VezudEngine_Object_Destroy();
 // VezudEngine.Resources
 void Register_VezudEngine_Resources_Load();
 void Register_VezudEngine_Resources_LoadAssetAtPath();
 void Register_VezudEngine_Resources_UnloadUnusedAssets();
+// VezudEngine.ScriptableObject
+void Register_VezudEngine_ScriptableObject();
 // VezudEngine.TouchScreenKeyboard
 void Register_VezudEngine_TouchScreenKeyboard();
 
@@ -45,9 +48,11 @@ void RegisterScriptingInternalCalls()
     Register_VezudEngine_MonoBehaviour();
     Register_VezudEngine_Object_CompareBaseObjectsInternal();
     Register_VezudEngine_Object_FindObjectsOfType();
+    Register_VezudEngine_Object_Destroy();
     Register_VezudEngine_Resources_Load();
     Register_VezudEngine_Resources_LoadAssetAtPath();
     Register_VezudEngine_Resources_UnloadUnusedAssets();
+    Register_VezudEngine_ScriptableObject();
     Register_VezudEngine_TouchScreenKeyboard();
 }
 

@@ -3,12 +3,18 @@
 #include <string>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -36,9 +42,8 @@ bool SendToEach(const std::vector<SInt32>& gameObjects, const char* methodName, 
     bool received = false;
     for (SInt32 id : gameObjects)
     {
-        Object* object = InstanceIDToObject(id);
-        if (object != nullptr && object->GetClassID() == Vezud::GameObject::GetClassIDStatic())
-            received |= SendMessageToScripts(*static_cast<Vezud::GameObject*>(object), methodName, argument);
+        if (Vezud::GameObject* gameObject = InstanceIDToGameObject(id))
+            received |= SendMessageToScripts(*gameObject, methodName, argument);
     }
     return received;
 }
@@ -281,9 +286,194 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode)
             continue;
         wrappers.push_back(wrapper);
     }
-    MonoArray* array = mono_array_new(mono_domain_get(), klass, wrappers.size());
-    for (size_t i = 0; i < wrappers.size(); ++i)
-        mono_array_setref(array, i, wrappers[i]);
+    return MakeScriptingArrayFromObjects(wrappers.data(), wrappers.size(), klass);
+}
+
+void DestroyObjectDelayed(SInt32 instanceID, float delaySeconds)
+{
+    if (!IsInPlayMode())
+    {
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        return;
+    }
+    Object* object = DereferencePPtr(instanceID);
+    if (object == nullptr)
+        return;
+    if (delaySeconds <= 0.0F)
+    {
+        // Scripts see the disabling at once; their OnDisable may destroy things, so each step looks up again.
+        if (Behaviour* behaviour = CastToBehaviour(object))
+            behaviour->SetEnabled(false);
+        else if (Vezud::GameObject* gameObject = InstanceIDToGameObject(instanceID))
+        {
+            std::vector<SInt32> children;
+            if (Transform* transform = gameObject->QueryComponent<Transform>())
+            {
+                for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                {
+                    Transform* child = transform->GetChild(i);
+                    if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+                        children.push_back(child->GetGameObjectPtr()->GetInstanceID());
+                }
+            }
+            DisableBehavioursOfGameObject(*gameObject);
+            for (SInt32 child : children)
+            {
+                if (Vezud::GameObject* childObject = InstanceIDToGameObject(child))
+                    DisableBehavioursOfGameObject(*childObject);
+            }
+        }
+        object = InstanceIDToObjectNoLock(instanceID);
+        if (object == nullptr)
+            return;
+    }
+    DestroyObjectDelayed(object, delaySeconds);
+}
+
+void DestroyObjectImmediateForScript(Object* object)
+{
+    DestroyObjectImmediate(object, false);
+}
+
+void DisableBehavioursOfGameObject(Vezud::GameObject& gameObject)
+{
+    std::vector<SInt32> behaviours;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), Behaviour::GetClassIDStatic()))
+            continue;
+        if (Vezud::Component* component = gameObject.GetComponentPtrAtIndex(i))
+            behaviours.push_back(component->GetInstanceID());
+    }
+    for (SInt32 id : behaviours)
+    {
+        if (Behaviour* behaviour = InstanceIDToBehaviour(id))
+            behaviour->SetEnabled(false);
+    }
+}
+
+UInt32 TagFromScriptingString(MonoString* name)
+{
+    const std::string text = ScriptingStringToCpp(name);
+    const UInt32 tag = StringToTag(text);
+    if (tag == kUndefinedScriptingTag)
+        RaiseVezudException("Tag: %s is not defined!", text.c_str());
+    return tag;
+}
+
+MonoScript* FindScriptForScriptableObjectClass(MonoClass* klass)
+{
+    if (klass == nullptr)
+    {
+        ErrorString("Instance couldn't be created because type was null.");
+        return nullptr;
+    }
+    const std::string name = GetClassNameString(klass);
+    ScriptingManager* manager = GetScriptingManager();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClass(klass) : nullptr;
+    if (script == nullptr)
+    {
+        ErrorString(
+            Format("Instance of %s couldn't be created because there is no script with that name.", name.c_str()));
+        return nullptr;
+    }
+    if (script->GetScriptType() == kScriptTypeScriptableObjectDerived)
+    {
+        if (script->GetClass() != nullptr)
+            return script;
+        ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                           name.c_str()));
+        return nullptr;
+    }
+    ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+                       "ScriptableObject.",
+                       name.c_str()));
+    return nullptr;
+}
+
+namespace
+{
+// A script asset without a game object; the instance is the given one or a new one of the script's class.
+MonoBehaviour* CreateScriptAsset(MonoScript& script, MonoObject* instance)
+{
+    MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->SetScript(PPtr<MonoScript>(&script), instance);
+    behaviour->ResetToDefaults();
+    behaviour->ResetToSurroundings();
+    behaviour->OnAfterLoad(kInstantiateOrCreateFromCode);
+    return behaviour;
+}
+} // namespace
+
+Object* CreateScriptableObjectNative(MonoObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (const SInt32 instanceID = GetInstanceIDFromScriptingObject(object))
+        return DereferencePPtr(instanceID);
+    MonoClass* klass = mono_object_get_class(object);
+    const std::string nameSpace = GetClassNamespaceString(klass);
+    const std::string name = GetClassNameString(klass);
+    VEZUD_LOG_AT(
+        Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+               nameSpace.c_str(), nameSpace.empty() ? "" : ".", name.c_str(), name.c_str()),
+        LogMode::kWarning, 0);
+    MonoScript* script = FindScriptForScriptableObjectClass(klass);
+    return script != nullptr ? CreateScriptAsset(*script, object) : nullptr;
+}
+
+MonoObject* CreateScriptableObjectInstance(MonoClass* klass)
+{
+    MonoScript* script = FindScriptForScriptableObjectClass(klass);
+    MonoBehaviour* behaviour = script != nullptr ? CreateScriptAsset(*script, nullptr) : nullptr;
+    if (behaviour == nullptr)
+        return nullptr;
+    MonoObject* instance = behaviour->GetInstance();
+    if (instance == nullptr)
+        DestroyObjectImmediate(behaviour);
+    return instance;
+}
+
+Behaviour* CastToBehaviour(Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(Behaviour::GetClassIDStatic()) ? static_cast<Behaviour*>(object)
+                                                                                     : nullptr;
+}
+
+Vezud::GameObject* InstanceIDToGameObject(SInt32 instanceID)
+{
+    Object* object = DereferencePPtr(instanceID);
+    return object != nullptr && object->IsDerivedFrom(Vezud::GameObject::GetClassIDStatic())
+               ? static_cast<Vezud::GameObject*>(object)
+               : nullptr;
+}
+
+Behaviour* InstanceIDToBehaviour(SInt32 instanceID)
+{
+    return CastToBehaviour(DereferencePPtr(instanceID));
+}
+
+MonoClass* GetMethodReturnClass(MonoMethod* method)
+{
+    MonoType* type = method != nullptr ? mono_signature_get_return_type(mono_method_signature(method)) : nullptr;
+    return type != nullptr ? mono_class_from_mono_type(type) : nullptr;
+}
+
+const char* GetMethodName(MonoMethod* method)
+{
+    return method != nullptr ? mono_method_get_name(method) : nullptr;
+}
+
+MonoArray* MakeScriptingArrayFromObjects(MonoObject* const* objects, size_t count, MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, count);
+    for (size_t i = 0; i < count; ++i)
+        mono_array_setref(array, i, objects[i]);
     return array;
 }
 

@@ -1,4 +1,4 @@
-// Internal calls of VezudEngine.Object and VezudEngine.Coroutine.
+// Internal calls of VezudEngine.Object (finding objects), VezudEngine.ScriptableObject and VezudEngine.Coroutine.
 
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -15,6 +15,16 @@ MonoBoolean Object_CUSTOM_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject
 MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
 {
     return FindAllObjectsOfType(type, kFindSceneObjects);
+}
+
+void ScriptableObject_CUSTOM_ctor(MonoObject* self)
+{
+    CreateScriptableObjectNative(self);
+}
+
+MonoObject* ScriptableObject_CUSTOM_CreateInstanceFromType(MonoReflectionType* type)
+{
+    return CreateScriptableObjectInstance(GetClassFromTypeObject(type));
 }
 
 // The collector's finalizer thread: the record is only handed to the main thread.
@@ -38,6 +48,13 @@ void Register_VezudEngine_Object_FindObjectsOfType()
 {
     VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType);
     VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Object::FindSceneObjectsOfType", Object_CUSTOM_FindObjectsOfType);
+}
+
+void Register_VezudEngine_ScriptableObject()
+{
+    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor);
+    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.ScriptableObject::CreateInstanceFromType",
+                                 ScriptableObject_CUSTOM_CreateInstanceFromType);
 }
 
 void Register_VezudEngine_Coroutine_ReleaseCoroutine()

@@ -73,6 +73,12 @@ namespace VezudTests
                                                               BindingFlags.DeclaredOnly))
                     if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
                         count++;
+            // Constructors that create a native side are internal calls too.
+            foreach (Type type in assembly.GetTypes())
+                foreach (ConstructorInfo constructor in type.GetConstructors(BindingFlags.Public | BindingFlags.NonPublic |
+                                                                             BindingFlags.Instance))
+                    if ((constructor.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
+                        count++;
             return count;
         }
 
