@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
@@ -15,13 +16,15 @@ namespace
 {
 constexpr int kGameObjectCount = 1000;
 
-// The player started once on the built data folder, headless (no graphics device), with stepped time so the
-// frame is never paced.
+// The player started once on the built data folder as the shell starts it (the scripting runtime first, since the
+// boot scene holds scripts), headless (no graphics device), with stepped time so the frame is never paced; the
+// boot scene is then cleared.
 bool StartPlayer()
 {
     static const bool s_Started = []
     {
-        if (!PlayerInitEngineNoGraphics(VEZUD_BENCH_DATA_DIR, VEZUD_BENCH_DATA_DIR "/..") ||
+        if (!DefaultPlayerEngineCalls().startScripting(VEZUD_BENCH_DATA_DIR "/Managed") ||
+            !PlayerInitEngineNoGraphics(VEZUD_BENCH_DATA_DIR, VEZUD_BENCH_DATA_DIR "/..") ||
             !PlayerInitEngineGraphics())
             return false;
         LoadFirstScene();
