@@ -22,13 +22,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-#define GLES_CHK(call)                                                                                                 \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        GLES().call;                                                                                                   \
-        CheckGLError(__FILE__, __LINE__);                                                                              \
-    } while (false)
-
 namespace
 {
 AppController* s_Instance = nullptr;

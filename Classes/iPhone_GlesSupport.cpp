@@ -5,14 +5,6 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-// Every GL call is followed by an error check naming its place.
-#define GLES_CHK(call)                                                                                                 \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        GLES().call;                                                                                                   \
-        CheckGLError(__FILE__, __LINE__);                                                                              \
-    } while (false)
-
 namespace
 {
 bool s_DiscardExtension = false;

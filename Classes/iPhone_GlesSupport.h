@@ -61,5 +61,13 @@ bool ResolveMultisampleInto(GLuint targetFramebuffer, GLuint colorTexture, GLuin
 // Prints a pending GL error with the place.
 void CheckGLError(const char* file, int line);
 
+// A GL call through the device's function table, followed by an error check naming its place.
+#define GLES_CHK(call)                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        GLES().call;                                                                                                   \
+        CheckGLError(__FILE__, __LINE__);                                                                              \
+    } while (false)
+
 // The surface the engine's resolve reaches (the shell's); null when none.
 void SetResolveSurface(DrawingSurface* surface);
