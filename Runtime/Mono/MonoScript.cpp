@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -56,14 +57,8 @@ MonoType* FirstParameterType(MonoMethod* method)
     return mono_signature_get_params(mono_method_signature(method), &iterator);
 }
 
-MonoClass* ReturnClass(MonoMethod* method)
-{
-    MonoType* type = mono_signature_get_return_type(mono_method_signature(method));
-    return type != nullptr ? mono_class_from_mono_type(type) : nullptr;
-}
-
-// The native class a managed class stands for, -1 when none.
-int ScriptingClassToClassID(MonoClass* klass)
+// The native class a managed class stands for in the manager's class table, -1 when none.
+int TableClassIDForScriptingClass(MonoClass* klass)
 {
     ScriptingManager* manager = GetScriptingManager();
     return manager != nullptr ? manager->ClassIDForScriptingClass(klass) : -1;
@@ -265,7 +260,7 @@ bool MonoScript::CheckMessageParameter(MonoMethod* method, int messageIndex)
     if (parameterType != kCollisionMessageParameter && parameterType != kControllerHitMessageParameter &&
         parameterType < kIntMessageParameter)
     {
-        const int classID = ScriptingClassToClassID(parameterClass);
+        const int classID = TableClassIDForScriptingClass(parameterClass);
         if (classID != -1 && Object::IsDerivedFromClassID(parameterType, classID))
             return true;
     }
@@ -330,7 +325,7 @@ void MonoScript::BuildMethodCache()
             LogScriptError(std::string("Script error: ") + kFixedSlotNames[slot] + "() can not take parameters.");
             accepted = false;
         }
-        else if (common.iEnumerator != nullptr && ReturnClass(method) == common.iEnumerator)
+        else if (common.iEnumerator != nullptr && GetMethodReturnClass(method) == common.iEnumerator)
         {
             if (slot == kStartSlot || slot == kMainSlot)
                 accepted = false;
