@@ -477,15 +477,16 @@ TEST_F(Shell, WindowChild)
     EXPECT_EQ(controller.GetFrameInterval(), 1);
 }
 
-// The shell in a real SDL2 window: the frame written is what the window shows.
+// The shell in a real SDL2 window: the frame written is what the window shows. Each X server test starts its
+// search for a free display in a range of its own, so parallel runs do not race for one.
 TEST(ShellWindow, RealWindowUnderXvfb)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
     const std::string output = TempFolder("window");
-    const std::string command = "VEZUD_SHELL_WINDOW_OUTPUT='" + output + "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a '" +
-                                testing::internal::GetArgvs()[0] + "' --gtest_filter=Shell.WindowChild > '" + output +
-                                "/child.log' 2>&1";
+    const std::string command = "VEZUD_SHELL_WINDOW_OUTPUT='" + output + "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n " +
+                                std::to_string(1000 + getpid() % 800) + " '" + testing::internal::GetArgvs()[0] +
+                                "' --gtest_filter=Shell.WindowChild > '" + output + "/child.log' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     ExpectClearedFrame(JoinPath(output, FramebufferLayer::FrameFileName(8)), 320, 480);
 }
