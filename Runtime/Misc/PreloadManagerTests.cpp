@@ -124,11 +124,10 @@ TEST_F(PreloadManagerTest, DeliveryResumesCoroutinesOfLiveBehavioursOnly)
     EXPECT_FALSE(manager.IsLoadingOrQueued());
     EXPECT_TRUE(second->IsDone());
     EXPECT_EQ(second->GetProgress(), 1.0f);
-    EXPECT_EQ(TakeEvents(), (Events{"perform second loading", "integrate second main"}));
-    // Delivery is the next step's: the manager still holds its reference.
-    EXPECT_EQ(second->GetReferenceCount(), 2);
+    // The finished operation is delivered by the wait's last step or, when the loading thread was still handing it
+    // back then, by the next one; the coroutine of the destroyed behaviour is only cleaned up.
     manager.UpdatePreloadingSingleStep();
-    EXPECT_EQ(TakeEvents(), Events{"cleanup second"});
+    EXPECT_EQ(TakeEvents(), (Events{"perform second loading", "integrate second main", "cleanup second"}));
     EXPECT_EQ(second->GetReferenceCount(), 1);
 
     RecordingOperation* first = Queue(manager, "first");
