@@ -75,8 +75,11 @@ case "${1:-}" in
     # a rare scheduling hiccup of the thread tests on a loaded machine, and its output stays in the log.
     echo "== tests (normal build)"
     ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
-    echo "== tests (sanitizer build, fuzzers included)"
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
+    echo "== tests (sanitizer build)"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz --repeat until-pass:2 || status=1
+    # Fuzzers get no second try: a crash they find is written out, and a fresh run would rarely find it again.
+    echo "== fuzzers (sanitizer build)"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fuzz || status=1
     exit $status
     ;;
   *)

@@ -309,7 +309,10 @@ void OpenAndReadFileFromMemory(benchmark::State& state)
     {
         SerializedFile file;
         if (!file.OpenMemory(fixture.blocks.data(), fixture.bytes.size(), 0, 0))
+        {
             state.SkipWithError("open failed");
+            break;
+        }
         std::vector<SInt32> pathIDs;
         file.GetAllLoadablePathIDs(pathIDs);
         for (SInt32 pathID : pathIDs)
