@@ -40,10 +40,7 @@ struct MonoBenchHost
         GetMemoryManager().CreateThreadTempAllocator(MemoryManager::kMainThreadTempAllocatorSize);
         Thread::SetMainThreadID(Thread::GetCurrentThreadID());
         RegisterAllClasses();
-        RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass,
-                                        &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass);
-        RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
-        RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
+        RegisterScriptClasses();
         InitializeClassRegistry();
         MessageHandlerInstance().NumberMessages();
         RunClassInitializers();

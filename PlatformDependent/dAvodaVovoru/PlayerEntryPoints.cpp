@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -41,10 +42,7 @@ bool StartScripting(const std::string& managedPath)
     if (!MonoManager::StartMono({managedPath}, managedPath))
         return false;
     SetPlayerScriptMessageDelivery(&DeliverScriptQueues);
-    RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass,
-                                    &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass);
-    RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
+    RegisterScriptClasses();
     return true;
 }
 

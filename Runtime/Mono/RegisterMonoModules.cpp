@@ -4,7 +4,11 @@
 
 #include "Platform/Services/NativePlugins.h"
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace
@@ -98,4 +102,12 @@ void RegisterMonoModules()
     VEZUD_DEVICE_SERVICE_ENTRY_POINTS(VEZUD_REGISTER_ENTRY_POINT)
     VEZUD_GAME_SERVICE_ENTRY_POINTS(VEZUD_REGISTER_ENTRY_POINT)
 #undef VEZUD_REGISTER_ENTRY_POINT
+}
+
+void RegisterScriptClasses()
+{
+    RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass,
+                                    &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass);
+    RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
 }

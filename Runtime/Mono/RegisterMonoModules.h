@@ -9,6 +9,10 @@
 // from the managed folder; the list keeps its order for the log and for lookups.
 void RegisterMonoModules();
 
+// The script classes (script behaviour, script, scripting manager) with their class callbacks; before the class
+// registry is initialised, in every host of the runtime.
+void RegisterScriptClasses();
+
 const std::vector<std::string>& GetRegisteredMonoModules();
 // The marker whose address the process entry logs.
 const void* GetRegisteredMonoModulesMarker();

@@ -236,10 +236,7 @@ bool StartEngineAndRuntime()
     GetMemoryManager().CreateThreadTempAllocator(MemoryManager::kMainThreadTempAllocatorSize);
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     RegisterAllClasses();
-    RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass,
-                                    &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass);
-    RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
+    RegisterScriptClasses();
     RegisterClassLifecycleCallbacks(kTextureClassID, &RegisterProbeClasses, nullptr, nullptr);
     InitializeClassRegistry();
     MessageHandlerInstance().NumberMessages();

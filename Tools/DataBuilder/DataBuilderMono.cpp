@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -131,9 +132,7 @@ MonoBuilderScripting s_Scripting;
 
 void RegisterDataBuilderScriptClasses()
 {
-    RegisterClassLifecycleCallbacks(MonoBehaviour::GetClassIDStatic(), &MonoBehaviour::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(MonoScript::GetClassIDStatic(), &MonoScript::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(MonoManager::GetClassIDStatic(), &MonoManager::RegisterClass, nullptr, nullptr);
+    RegisterScriptClasses();
 }
 
 void InstallDataBuilderMono()
