@@ -100,14 +100,6 @@ bool ParseFloat(const std::string& word, float& value)
     return true;
 }
 
-bool IsWellFormedUTF8(const std::string& text)
-{
-    std::vector<UInt16> units(text.size() + 1);
-    const UInt8* source = reinterpret_cast<const UInt8*>(text.data());
-    UInt16* target = units.data();
-    return DecodeUTF8Units(source, source + text.size(), target, target + units.size(), false) == kUTF8Converted;
-}
-
 // One line into an event; false with the reason in `error`. `fingersDown` follows the file's touches.
 bool ParseLine(const std::vector<std::string>& words, const std::vector<bool>& quoted, int previousFrame,
                bool* fingersDown, ScriptedInputEvent& event, std::string& error)
@@ -222,7 +214,7 @@ bool ParseLine(const std::vector<std::string>& words, const std::vector<bool>& q
             error = "expected 'text \"<text>\"'";
             return false;
         }
-        if (!IsWellFormedUTF8(words[2]))
+        if (!IsValidUTF8(words[2].data(), words[2].size()))
         {
             error = "the text is not UTF-8";
             return false;

@@ -7,9 +7,11 @@ void GUIEventManager::QueueEvent(const GUIInputEvent& event)
     m_CurrentEvent = event;
     if (event.type == GUIInputEvent::kMouseMove)
         return;
-    if (event.type == GUIInputEvent::kMouseDown)
+    // The pressed mask has a bit for each of the first 31 buttons; others are queued without one.
+    const bool masked = event.button >= 0 && event.button < 31;
+    if (event.type == GUIInputEvent::kMouseDown && masked)
         m_PressedMouseButtons |= 1 << event.button;
-    else if (event.type == GUIInputEvent::kMouseUp)
+    else if (event.type == GUIInputEvent::kMouseUp && masked)
         m_PressedMouseButtons &= ~(1 << event.button);
     m_Queue.push_back(event);
 }

@@ -45,7 +45,7 @@ void ClearPending()
     s_Pending = false;
 }
 
-// Renders the frame n x n times with sub-pixel offsets and interleaves the read-backs.
+// Renders the frame n x n times with sub-pixel offsets and interleaves the read-backs; null when one fails.
 Image* CaptureSuperSampled(GfxDevice& device, int n, int x0, int y0, int w, int h)
 {
     Image* large = VEZUD_NEW(Image, kMemTexture)(n * w, n * h, kImageFormatRGBA32);
@@ -55,7 +55,11 @@ Image* CaptureSuperSampled(GfxDevice& device, int n, int x0, int y0, int w, int 
         for (int i = 0; i < n; ++i)
         {
             RenderManagerInstance().RenderOnscreenCameras();
-            device.GrabScreen(x0, y0, w, h, frame.GetImageData());
+            if (!device.GrabScreen(x0, y0, w, h, frame.GetImageData()))
+            {
+                VezudDelete(large, kMemTexture);
+                return nullptr;
+            }
             InterleaveScreenshotSubFrame(*large, frame, n, i, j);
         }
     }
@@ -142,14 +146,18 @@ void CapturePendingScreenshot()
         if (!device->GrabScreen(x0, y0, w, h, image->GetImageData()))
         {
             VezudDelete(image, kMemTexture);
-            LogStringWithLocation("Failed to capture screen shot", 0, "Runtime/Misc/CaptureScreenshot", 552,
-                                  LogMode::kError, 0, 0);
-            ClearPending();
-            return;
+            image = nullptr;
         }
     }
     else
         image = CaptureSuperSampled(*device, s_SuperSize, x0, y0, w, h);
+    if (image == nullptr)
+    {
+        LogStringWithLocation("Failed to capture screen shot", 0, "Runtime/Misc/CaptureScreenshot", 552,
+                              LogMode::kError, 0, 0);
+        ClearPending();
+        return;
+    }
 
     ScreenshotJob* job = VEZUD_NEW(ScreenshotJob, kMemTexture)();
     job->path = s_PendingPath;

@@ -270,13 +270,13 @@ void PreloadManager::UpdatePreloadingSingleStep()
     bool start;
     {
         Mutex::AutoLock lock(m_QueueMutex);
-        start = !m_Thread.IsRunning() && !m_Queue.empty();
+        // While a stop is under way the thread that quit is not started again.
+        start = !m_Thread.IsRunning() && !m_Queue.empty() && !m_Quit.load(std::memory_order_acquire);
     }
     if (start)
     {
         // A previous run that ended is joined before the thread starts again.
         m_Thread.WaitForExit();
-        m_Quit.store(false, std::memory_order_release);
         m_ScriptingDomain = g_Hooks.currentScriptingDomain != nullptr ? g_Hooks.currentScriptingDomain() : nullptr;
         m_Thread.SetPriority(Thread::kBelowNormalPriority);
         m_Thread.Run(&PreloadManager::ThreadEntry, this, kLoadingThreadStackSize);
@@ -380,6 +380,7 @@ void PreloadManager::Stop()
         operation->Release();
     }
     m_ScriptingDomain = nullptr;
+    m_Quit.store(false, std::memory_order_release);
 }
 
 PreloadManager& PreloadManagerInstance()

@@ -380,4 +380,17 @@ TEST_F(AuthorizationTest, AScriptRepliesToTheOpenRequest)
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(Call("AuthorizationWaiter", "RequestedMode"))), 0);
     Frames(1);
 }
+// A message method that returns an enumerator runs as a coroutine of its behaviour.
+TEST_F(CoroutineTest, AMessageReturningAnEnumeratorRunsAsACoroutine)
+{
+    Vezud::GameObject* gameObject = MakeGameObject("Pausing", {"MessageRoutine"});
+    Frames(1);
+    TakeLog();
+    Step("message");
+    MessagePayload paused = MessagePayload::Bool(true);
+    ScriptOf(gameObject)->SendMessage(kPlayerPause, paused);
+    EXPECT_EQ(TakeLog(), "pause True@1:message");
+    Frames(1);
+    EXPECT_EQ(TakeLog(), "after pause@2:update");
+}
 } // namespace

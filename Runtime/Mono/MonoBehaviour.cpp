@@ -446,9 +446,12 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, Message
     void* arguments[1] = {argument};
     const bool takesArgument = mono_signature_get_param_count(mono_method_signature(method)) == 1;
     MonoObject* exception = nullptr;
-    mono_runtime_invoke(method, instance, takesArgument ? arguments : nullptr, &exception);
+    MonoObject* result = mono_runtime_invoke(method, instance, takesArgument ? arguments : nullptr, &exception);
     if (exception != nullptr)
         LogScriptException(exception, behaviour->GetInstanceID());
+    else if (result != nullptr)
+        // A message method that returns an enumerator runs as a coroutine of its behaviour.
+        behaviour->StartCoroutineIfEnumerator(method, result);
 }
 
 template <class TransferFunction>

@@ -66,7 +66,8 @@ bool ComponentIsOfScriptType(Vezud::Component& component, ScriptingClassPtr type
 
 std::string CheckScriptForAdding(MonoScript& script)
 {
-    const char* name = script.GetName().c_str();
+    const std::string scriptName = script.GetName();
+    const char* name = scriptName.c_str();
     const int state = script.GetScriptType();
     if (state == kScriptTypeClassNotFound)
         return Format("Can't add script behaviour %s. The scripts file name does not match the name of the class "

@@ -32,6 +32,12 @@ TEST(TextAssetTest, InvalidTextKeepsOnlyLowBytesWhenValidated)
     EXPECT_TRUE(asset.SetScriptText("a\xff"
                                     "b\x7f"));
     EXPECT_EQ(asset.GetScript(), "ab");
+    // Overlong forms, surrogates, values above U+10FFFF and a truncated last sequence are not UTF-8 either.
+    for (const char* text : {"x\xe0\x80\x80", "x\xed\xa0\x80", "x\xf5\x80\x80\x80", "x\xe2\x82"})
+    {
+        EXPECT_TRUE(asset.SetScriptText(text));
+        EXPECT_EQ(asset.GetScript(), "x") << text;
+    }
 }
 
 struct ScriptMapperTest : SceneTest

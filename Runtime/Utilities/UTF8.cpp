@@ -125,6 +125,20 @@ UTF8DecodeResult DecodeUTF8Units(const UInt8*& source, const UInt8* sourceEnd, U
     return result;
 }
 
+bool IsValidUTF8(const char* text, size_t length)
+{
+    const UInt8* in = reinterpret_cast<const UInt8*>(text);
+    const UInt8* end = in + length;
+    while (in < end)
+    {
+        const int extra = TrailingBytes(*in);
+        if (extra >= end - in || !IsLegalSequence(in, extra + 1))
+            return false;
+        in += extra + 1;
+    }
+    return true;
+}
+
 bool UTF8BytesToUTF16(const char* bytes, int byteCount, UInt16* destination, int* unitCount)
 {
     *unitCount = 0;

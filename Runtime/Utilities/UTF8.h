@@ -19,6 +19,10 @@ enum UTF8DecodeResult
 UTF8DecodeResult DecodeUTF8Units(const UInt8*& source, const UInt8* sourceEnd, UInt16*& target, UInt16* targetEnd,
                                  bool lenient);
 
+// True when the bytes are well-formed UTF-8 by the same rules (no overlong forms, surrogates or values above
+// U+10FFFF, no truncated last sequence).
+bool IsValidUTF8(const char* text, size_t length);
+
 // Lenient conversion into a destination of at least byteCount units. False with 0 units on an illegal
 // sequence; a truncated last sequence is dropped.
 bool UTF8BytesToUTF16(const char* bytes, int byteCount, UInt16* destination, int* unitCount);

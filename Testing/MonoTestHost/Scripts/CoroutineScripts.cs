@@ -38,6 +38,17 @@ namespace VezudTests
         }
     }
 
+    // An engine message whose method returns an enumerator runs it as a coroutine.
+    public class MessageRoutine : MonoBehaviour
+    {
+        IEnumerator OnApplicationPause(bool paused)
+        {
+            CoroutineLog.Add("pause " + paused);
+            yield return null;
+            CoroutineLog.Add("after pause");
+        }
+    }
+
     // Every kind of yield, one after the other.
     public class YieldKinds : MonoBehaviour
     {
