@@ -1,5 +1,6 @@
 #include "Platform/Window/ScriptedInput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -465,11 +466,12 @@ bool ScriptedInput::Parse(const std::string& contents, const std::string& name, 
 
 std::vector<ScriptedInputEvent> ScriptedInput::EventsForFrame(int frame) const
 {
-    std::vector<ScriptedInputEvent> events;
-    for (const ScriptedInputEvent& event : m_Events)
-        if (event.frame == frame)
-            events.push_back(event);
-    return events;
+    // The events are in frame order (the reader refuses a frame that goes back).
+    const auto first = std::lower_bound(m_Events.begin(), m_Events.end(), frame,
+                                        [](const ScriptedInputEvent& event, int value) { return event.frame < value; });
+    const auto last = std::upper_bound(first, m_Events.end(), frame,
+                                       [](int value, const ScriptedInputEvent& event) { return value < event.frame; });
+    return std::vector<ScriptedInputEvent>(first, last);
 }
 
 void DeliverScriptedInputEvent(const ScriptedInputEvent& event)

@@ -140,7 +140,7 @@ bool PlayerStartup(const std::string& bundlePath, const std::string& dataPath)
 {
     const std::string managedPath = JoinPath(dataPath, "Managed");
     SetGfxDeviceCreationHook(&CreateDeviceHook);
-    SetGfxPresentFrameHook(&PresentHook);
+    // The player's shell hooks also install the present hook of the graphics device.
     PlayerShellHooks hooks;
     hooks.presentFrame = &PresentHook;
     hooks.setFrameInterval = &SetFrameIntervalHook;

@@ -116,6 +116,9 @@ private:
 
 // ---- class registry --------------------------------------------------------------------------
 
+// The script behaviour's class, which code below the scripting host recognises by its ID.
+constexpr int kMonoBehaviourClassID = 114;
+
 void RegisterClassLifecycleCallbacks(int classID, ClassLifecycleRoutine registerRoutine,
                                      ClassLifecycleRoutine classInitializer, ClassLifecycleRoutine classCleanup);
 void RegisterMaximumClassID(int count);

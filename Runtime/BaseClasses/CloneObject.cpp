@@ -90,8 +90,6 @@ void BlockMemoryCacheWriter::LockCacheBlock(int block, UInt8** begin, UInt8** en
 
 namespace
 {
-constexpr int kScriptClassID = 114;
-
 Vezud::GameObject* GetGameObjectOf(Object& object)
 {
     if (auto* gameObject = dynamic_cast<Vezud::GameObject*>(&object))
@@ -106,7 +104,7 @@ Object* ProduceCloneShell(Object& object)
     Object* copy = ProduceObject(object.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
     // A script component needs its script before its script fields can be read.
     const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
-    if (copy != nullptr && hooks != nullptr && copy->IsDerivedFrom(kScriptClassID))
+    if (copy != nullptr && hooks != nullptr && copy->IsDerivedFrom(kMonoBehaviourClassID))
         hooks->setScript(static_cast<Vezud::Component&>(*copy),
                          hooks->getScript(static_cast<Vezud::Component&>(object)));
     return copy;

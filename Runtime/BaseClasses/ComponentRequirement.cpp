@@ -104,13 +104,18 @@ void BuildIfNeeded()
 const RequiredComponents& FindRequiredComponents(int classID)
 {
     BuildIfNeeded();
-    return Table().required[classID];
+    static const RequiredComponents s_None;
+    const auto& required = Table().required;
+    const auto found = required.find(classID);
+    return found != required.end() ? found->second : s_None;
 }
 
 bool AllowsMultipleComponents(int classID)
 {
     BuildIfNeeded();
-    return Table().allowsMultiple[classID];
+    const auto& allowsMultiple = Table().allowsMultiple;
+    const auto found = allowsMultiple.find(classID);
+    return found != allowsMultiple.end() && found->second;
 }
 
 void ClearComponentRequirementTable()

@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr int kScriptClassID = 114;
 constexpr int kAssetBundleClassID = 142;
 constexpr int kCameraClassID = 20;
 constexpr int kMainCameraTag = 5;
@@ -29,7 +28,7 @@ constexpr int kMaterialClassID = 21;
 
 bool IsScriptComponent(const Object& object)
 {
-    return object.IsDerivedFrom(kScriptClassID);
+    return object.IsDerivedFrom(kMonoBehaviourClassID);
 }
 
 // The class name, or the script's name followed by " (Script)" for a script component.
@@ -229,7 +228,7 @@ Vezud::Component* AddComponent(Vezud::GameObject& gameObject, int classID, MonoS
         }
     }
 
-    if (classID == kScriptClassID)
+    if (classID == kMonoBehaviourClassID)
     {
         if (script == nullptr)
         {
@@ -269,7 +268,7 @@ Vezud::Component* AddComponentByName(Vezud::GameObject& gameObject, const char* 
         return AddComponent(gameObject, classID, nullptr, error);
     if (const ScriptingComponentHooks* hooks = GetScriptingComponentHooks())
         if (MonoScript* script = hooks->findScriptByClassName(className))
-            return AddComponent(gameObject, kScriptClassID, script, error);
+            return AddComponent(gameObject, kMonoBehaviourClassID, script, error);
     if (classID == -1)
         SetError(error, Format("Can't add component because class '%s' doesn't exist!", className.c_str()));
     else
@@ -479,7 +478,7 @@ Vezud::Component* FindMainCamera()
 
 Vezud::Component* QueryComponentOfType(Vezud::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass)
 {
-    if (classID != kScriptClassID)
+    if (classID != kMonoBehaviourClassID)
         return gameObject.QueryComponentDerived(classID);
     const ScriptingComponentHooks* hooks = GetScriptingComponentHooks();
     if (scriptClass == nullptr || hooks == nullptr)

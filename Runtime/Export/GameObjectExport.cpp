@@ -10,11 +10,6 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
-{
-constexpr int kScriptClassID = 114;
-}
-
 MonoObject* ScriptingAddComponentWithType(Vezud::GameObject& gameObject, MonoReflectionType* type)
 {
     MonoClass* klass = GetClassFromTypeObject(type);
@@ -29,7 +24,7 @@ MonoObject* ScriptingAddComponentWithType(Vezud::GameObject& gameObject, MonoRef
         script = GetScriptingManager()->FindScriptByClass(klass);
         if (script == nullptr)
             script = CreateMonoScriptForClass(klass);
-        classID = kScriptClassID;
+        classID = kMonoBehaviourClassID;
     }
     std::string error;
     Vezud::Component* component = AddComponent(gameObject, classID, script, &error);

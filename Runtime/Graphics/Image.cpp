@@ -99,14 +99,11 @@ bool SaveImageToPNGFile(const Image& image, const std::string& path)
     png.format = image.GetFormat() == kImageFormatRGB24 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
     // A negative stride writes the last row first: the image is stored bottom to top.
     const png_int_32 stride = -png_int_32(image.GetRowBytes());
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.GetImageData(), stride, nullptr) || size == 0)
-    {
-        png_image_free(&png);
-        return false;
-    }
-    std::vector<UInt8, STLAllocator<UInt8, kMemTexture>> bytes(size);
-    const bool encoded = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.GetImageData(), stride, nullptr);
+    // One encode into a buffer of the largest size the image can take; the size written comes back.
+    std::vector<UInt8, STLAllocator<UInt8, kMemTexture>> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = bytes.size();
+    const bool encoded =
+        png_image_write_to_memory(&png, bytes.data(), &size, 0, image.GetImageData(), stride, nullptr) && size != 0;
     png_image_free(&png);
     return encoded && WriteBytesToFile(bytes.data(), int(size), path);
 }

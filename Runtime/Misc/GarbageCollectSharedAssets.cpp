@@ -20,7 +20,6 @@ namespace
 constexpr int kReached = 1;          // flags-word bit 4
 constexpr int kScanned = 2;          // bit 5
 constexpr int kScriptObjectLost = 4; // bit 6
-constexpr int kScriptClassID = 114;
 constexpr int kScriptingManagerClassID = 116;
 constexpr int kKeepHideFlag = 4;
 constexpr int kAssetBundleClassID = 142;
@@ -37,7 +36,7 @@ void AddMark(Object& object, int mark)
 
 bool IsScriptBehaviour(const Object& object)
 {
-    return object.IsDerivedFrom(kScriptClassID);
+    return object.IsDerivedFrom(kMonoBehaviourClassID);
 }
 
 class GarbageCollector : public GenerateIDFunctor

@@ -491,14 +491,12 @@ void PlayerLevelCompleted(int levelIndex, const std::string& levelPath, const st
     for (SInt32 instanceID : g_KeptObjects)
         collector.RemapID(instanceID, kNoTransferFlags);
     std::vector<SInt32> deactivated;
-    std::vector<Object*> marked;
     for (SInt32 instanceID : kept)
     {
         Object* object = InstanceIDToObject(instanceID);
         if (object == nullptr || object->GetTemporaryMarks() != 0)
             continue;
         object->SetTemporaryMarks(1);
-        marked.push_back(object);
         if (Vezud::GameObject* gameObject = dynamic_cast<Vezud::GameObject*>(object))
             if (gameObject->IsActive())
             {

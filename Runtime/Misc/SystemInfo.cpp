@@ -15,6 +15,7 @@
 
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -55,11 +56,6 @@ const struct
     {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
 };
 constexpr int kUnknownLanguage = 40;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
 
 // The preferred language of the locale: the first entry of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG.
 std::string PreferredLanguageCode()
@@ -135,7 +131,7 @@ int SystemLanguageFromCode(const char* code)
     if (code == nullptr || code[0] == 0 || code[1] == 0)
         return kUnknownLanguage;
     for (const auto& language : kLanguages)
-        if (LowerAscii(code[0]) == language.code[0] && LowerAscii(code[1]) == language.code[1])
+        if (ToLower(code[0]) == language.code[0] && ToLower(code[1]) == language.code[1])
             return language.value;
     return kUnknownLanguage;
 }

@@ -12,7 +12,7 @@
 // the script's method cache and turns the engine's life cycle into script messages.
 class MonoBehaviour : public Behaviour
 {
-    DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, 114, false)
+    DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, kMonoBehaviourClassID, false)
 public:
     // The engine fields, then the fields of the script object.
     void WriteBinary(BinaryWriteTransfer& transfer) override;

@@ -22,7 +22,6 @@ namespace
 constexpr UInt32 kFieldSkipFlags = 0xB0; // static, read-only, not serialized
 constexpr UInt32 kSerializableClassFlag = 0x2000;
 constexpr int kMaxNestingDepth = 7;
-constexpr int kMonoBehaviourClassID = 114;
 
 bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attribute)
 {

@@ -17,11 +17,10 @@
 
 namespace
 {
-constexpr int kScriptClassID = 114;
 
 MonoBehaviour* AsBehaviour(Vezud::Component& component)
 {
-    return component.IsDerivedFrom(kScriptClassID) ? static_cast<MonoBehaviour*>(&component) : nullptr;
+    return component.IsDerivedFrom(kMonoBehaviourClassID) ? static_cast<MonoBehaviour*>(&component) : nullptr;
 }
 
 // The behaviour's class, or its script's when it has no script object.
@@ -146,8 +145,8 @@ void AddComponentsRequiredByScript(Vezud::GameObject& gameObject, MonoScript& sc
         MonoScript* required = manager != nullptr ? manager->FindScriptByClass(type) : nullptr;
         if (required == nullptr)
             continue;
-        if (!CanAddRequiredComponent(gameObject, kScriptClassID, &error) ||
-            AddComponent(gameObject, kScriptClassID, required, &error) == nullptr)
+        if (!CanAddRequiredComponent(gameObject, kMonoBehaviourClassID, &error) ||
+            AddComponent(gameObject, kMonoBehaviourClassID, required, &error) == nullptr)
             LogAddError(error, gameObject);
     }
     s_AddingScripts.pop_back();
@@ -224,13 +223,13 @@ void RebindScriptObject(Object& object)
 
 void RecreateScriptObject(Object& object)
 {
-    if (object.IsDerivedFrom(kScriptClassID))
+    if (object.IsDerivedFrom(kMonoBehaviourClassID))
         static_cast<MonoBehaviour&>(object).RebuildMonoInstance(nullptr);
 }
 
 bool DisableBeforeUnload(Object& object)
 {
-    if (!object.IsDerivedFrom(kScriptClassID))
+    if (!object.IsDerivedFrom(kMonoBehaviourClassID))
         return true;
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
     if (behaviour.GetInstance() == nullptr || behaviour.GetScript() == nullptr)

@@ -67,12 +67,8 @@ void AssemblyLoadHook(MonoAssembly* assembly, void*)
     if (fileName == nullptr)
         return;
     std::string path = fileName;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    size_t slash = path.rfind('/');
-    std::string folder = slash != std::string::npos ? path.substr(0, slash) : std::string();
-    if (IsSearchPath(folder))
+    ConvertBackslashesToSlashes(path);
+    if (IsSearchPath(DeleteLastPathNameComponent(path)))
         ConsolePrintf("Platform assembly: %s (this message is harmless)\n", fileName);
     else
         ConsolePrintf("Non platform assembly: %s (this message is harmless)\n", fileName);

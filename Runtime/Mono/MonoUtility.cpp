@@ -11,6 +11,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptException.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -483,18 +484,7 @@ void* GetDirectEntryPoint(MonoMethod* method)
 
 MonoMethod* FindInstanceMethod(MonoClass* klass, const char* methodName)
 {
-    for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
-    {
-        void* iterator = nullptr;
-        while (MonoMethod* method = mono_class_get_methods(current, &iterator))
-        {
-            UInt32 implementationFlags = 0;
-            if ((mono_method_get_flags(method, &implementationFlags) & kMethodAttributeStatic) == 0 &&
-                std::strcmp(mono_method_get_name(method), methodName) == 0)
-                return method;
-        }
-    }
-    return nullptr;
+    return FindMethod(klass, methodName, false);
 }
 
 // ---- invokers ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -38,9 +39,7 @@ bool ParseNextStackFrame(const std::string& trace, size_t& position, int& line, 
     if (colon == std::string::npos)
         return false;
     file = trace.substr(open + 4, colon - (open + 4));
-    for (char& c : file)
-        if (c == '\\')
-            c = '/';
+    ConvertBackslashesToSlashes(file);
     line = 0;
     for (size_t i = colon + 1; i < trace.size() && trace[i] >= '0' && trace[i] <= '9'; ++i)
         line = line * 10 + (trace[i] - '0');

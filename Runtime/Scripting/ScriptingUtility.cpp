@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr int kScriptClassID = 114;
 constexpr int kCubemapClassID = 89;
 constexpr int kDontSaveHideFlag = 4;
 
@@ -63,7 +62,7 @@ void AddComponentsOfType(Vezud::GameObject& gameObject, int classID, MonoClass* 
             else
             {
                 MonoClass* klass =
-                    Object::IsDerivedFromClassID(componentClassID, kScriptClassID) && component != nullptr
+                    Object::IsDerivedFromClassID(componentClassID, kMonoBehaviourClassID) && component != nullptr
                         ? static_cast<MonoBehaviour*>(component)->GetClass()
                         : nullptr;
                 matches = klass != nullptr && mono_class_is_subclass_of(klass, scriptClass, true);
@@ -101,7 +100,7 @@ bool IsTakenAsSceneObject(Object& object)
         return static_cast<Vezud::GameObject&>(object).IsActive();
     if (object.IsDerivedFrom(Vezud::Component::GetClassIDStatic()))
     {
-        if (object.IsDerivedFrom(kScriptClassID) &&
+        if (object.IsDerivedFrom(kMonoBehaviourClassID) &&
             static_cast<MonoBehaviour&>(object).GetScriptType() == kScriptTypeScriptableObjectDerived)
             return true;
         return static_cast<Vezud::Component&>(object).IsGameObjectActive();
@@ -118,7 +117,7 @@ bool SendMessageToScripts(Vezud::GameObject& gameObject, const char* methodName,
     std::vector<SInt32> behaviours;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (gameObject.GetComponentClassIDAtIndex(i) == kScriptClassID)
+        if (gameObject.GetComponentClassIDAtIndex(i) == kMonoBehaviourClassID)
         {
             if (Vezud::Component* component = gameObject.GetComponentPtrAtIndex(i))
                 behaviours.push_back(component->GetInstanceID());
@@ -128,7 +127,7 @@ bool SendMessageToScripts(Vezud::GameObject& gameObject, const char* methodName,
     for (SInt32 id : behaviours)
     {
         Object* object = InstanceIDToObject(id);
-        if (object == nullptr || object->GetClassID() != kScriptClassID)
+        if (object == nullptr || object->GetClassID() != kMonoBehaviourClassID)
             continue;
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
         MonoMethod* method = behaviour->FindMethodByName(methodName);
@@ -225,7 +224,7 @@ MonoObject* ScriptingGetComponentByName(Vezud::GameObject& gameObject, const cha
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), kScriptClassID))
+        if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
             continue;
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
         MonoClass* klass = behaviour != nullptr ? behaviour->GetClass() : nullptr;
@@ -281,7 +280,7 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode)
         MonoObject* wrapper = GetOrCreateScriptingWrapper(object);
         if (wrapper == nullptr)
             continue;
-        if ((object->IsDerivedFrom(kScriptClassID) || object->IsDerivedFrom(kCubemapClassID)) &&
+        if ((object->IsDerivedFrom(kMonoBehaviourClassID) || object->IsDerivedFrom(kCubemapClassID)) &&
             !mono_class_is_subclass_of(mono_object_get_class(wrapper), klass, true))
             continue;
         wrappers.push_back(wrapper);

@@ -900,14 +900,6 @@ std::string PathNamePersistentManager::PathForFileIndex(SInt32 fileIndex)
     return path;
 }
 
-ExternalFileRef PathNamePersistentManager::ReferenceForFileIndex(SInt32 fileIndex)
-{
-    ExternalFileRef reference;
-    reference.pathName = PathForFileIndex(fileIndex);
-    reference.type = 0;
-    return reference;
-}
-
 // ---- process instance ---------------------------------------------------------------------------
 
 void InstanceIDToLocalFileReference(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier)

@@ -182,7 +182,6 @@ public:
 
     SInt32 FileIndexForPath(const std::string& path, bool create) override;
     std::string PathForFileIndex(SInt32 fileIndex) override;
-    ExternalFileRef ReferenceForFileIndex(SInt32 fileIndex) override;
 
 private:
     // Guarded by the base's main mutex.

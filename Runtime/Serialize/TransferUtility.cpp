@@ -11,7 +11,6 @@ namespace
 constexpr int kGameObjectClassID = 1;
 constexpr int kComponentClassID = 2;
 constexpr int kRigidbodyClassID = 54;
-constexpr int kMonoBehaviourClassID = 114;
 } // namespace
 
 SInt32 IDCollectorFunctor::RemapID(SInt32 instanceID, TransferMetaFlags metaFlags)

@@ -15,6 +15,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -28,26 +29,14 @@ std::string& CurrentDirectoryString()
     return directory;
 }
 
-bool EqualsIgnoringCase(const char* a, const char* b)
-{
-    for (; *a != 0 && *b != 0; ++a, ++b)
-    {
-        char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
-        char cb = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
-        if (ca != cb)
-            return false;
-    }
-    return *a == *b;
-}
-
 bool IsIgnoredName(const char* name)
 {
     size_t length = std::strlen(name);
     if (length == 0 || name[0] == '.' || name[length - 1] == '~')
         return true;
-    if (EqualsIgnoringCase(name, "cvs"))
+    if (StrICmp(name, "cvs") == 0)
         return true;
-    return length >= 4 && EqualsIgnoringCase(name + length - 4, ".tmp");
+    return length >= 4 && StrICmp(name + length - 4, ".tmp") == 0;
 }
 
 int DeleteRecursive(const std::string& path)

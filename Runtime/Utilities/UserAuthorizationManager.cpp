@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int kScriptClassID = 114;
 constexpr int kHideInHierarchy = 1;
 } // namespace
 
@@ -81,5 +80,5 @@ Vezud::Component* UserAuthorizationManager::GetDialogScript()
         m_Dialog = dialog->GetInstanceID();
         dialog->SetHideFlags(kHideInHierarchy);
     }
-    return dialog->QueryComponentDerived(kScriptClassID);
+    return dialog->QueryComponentDerived(kMonoBehaviourClassID);
 }
