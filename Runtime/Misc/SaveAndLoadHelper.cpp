@@ -387,20 +387,31 @@ void IntegrateAdditiveLevel(const std::string& levelFile, const std::vector<SInt
     }
 }
 
+namespace
+{
+// Destroys every object of the file that is in memory, except one (the bundle being unloaded).
+void DestroyFileObjects(PersistentManager& manager, const std::string& path, SInt32 except)
+{
+    std::set<SInt32> loaded;
+    manager.CollectLoadedInstanceIDsOfFile(path, loaded);
+    loaded.erase(except);
+    for (SInt32 instanceID : loaded)
+        if (Object* object = InstanceIDToObject(instanceID))
+            Object::DestroyLocked(object);
+    loaded.clear();
+    manager.CollectLoadedInstanceIDsOfFile(path, loaded);
+    loaded.erase(except);
+    if (!loaded.empty())
+        ErrorString("UnloadAssetBundle failed");
+}
+} // namespace
+
 void UnloadFileObjects(const std::string& path)
 {
     PersistentManager* manager = PersistentManagerInstance();
     if (manager == nullptr)
         return;
-    std::set<SInt32> loaded;
-    manager->CollectLoadedInstanceIDsOfFile(path, loaded);
-    for (SInt32 instanceID : loaded)
-        if (Object* object = InstanceIDToObject(instanceID))
-            Object::DestroyLocked(object);
-    loaded.clear();
-    manager->CollectLoadedInstanceIDsOfFile(path, loaded);
-    if (!loaded.empty())
-        ErrorString("UnloadAssetBundle failed");
+    DestroyFileObjects(*manager, path, 0);
     manager->ForgetFileMappings(path);
 }
 
@@ -445,22 +456,16 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
     const SInt32 bundleID = bundle.GetInstanceID();
     for (const std::string& path : files)
     {
+        if (unloadAllLoadedObjects)
+        {
+            DestroyFileObjects(*manager, path, bundleID);
+            continue;
+        }
         std::set<SInt32> loaded;
         manager->CollectLoadedInstanceIDsOfFile(path, loaded);
         loaded.erase(bundleID);
-        if (unloadAllLoadedObjects)
-        {
-            for (SInt32 instanceID : loaded)
-                Object::DestroyLocked(InstanceIDToObject(instanceID));
-            loaded.clear();
-            manager->CollectLoadedInstanceIDsOfFile(path, loaded);
-            loaded.erase(bundleID);
-            if (!loaded.empty())
-                ErrorString("UnloadAssetBundle failed");
-        }
-        else
-            for (SInt32 instanceID : loaded)
-                manager->DetachObject(instanceID, 0);
+        for (SInt32 instanceID : loaded)
+            manager->DetachObject(instanceID, 0);
     }
     if (InstanceIDToObject(bundleID) == &bundle)
         Object::DestroyAndUnpersist(&bundle);
