@@ -157,6 +157,8 @@ int AppController::Run()
     InstallSignalHandlers();
     if (!DidFinishLaunching())
         return 1;
+    // The device makes a launched application active before its run loop is prepared.
+    DidBecomeActive();
     const double prepareAt = Now() + m_Options.launchDelay;
     while (Now() < prepareAt && !m_Quitting)
     {
@@ -697,8 +699,8 @@ void AppController::HandleEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             WillResignActive();
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            DidBecomeActive();
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && m_ResignedActive)
+            DidBecomeActive(); // the shell is active from launch: only a lost focus makes it active again
         else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             WillTerminate();
         return;

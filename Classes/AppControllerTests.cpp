@@ -122,6 +122,17 @@ protected:
     ShellOptions options;
 };
 
+// After launch the shell becomes active once, as the device makes it, before anything resigns.
+void ExpectActiveOnceAfterLaunch(const std::string& text)
+{
+    const std::string active = "-> applicationDidBecomeActive()\n";
+    const size_t launched = text.find("-> applicationDidFinishLaunching()\n");
+    const size_t first = text.find(active);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_LT(launched, first);
+    EXPECT_EQ(text.find(active, first + 1), std::string::npos) << text;
+}
+
 // Loads a written frame and checks that every pixel has the colour of the fake engine's clear (on the 16-bit
 // display buffer the player settings choose by default).
 void ExpectClearedFrame(const std::string& path, int width, int height)
@@ -226,6 +237,7 @@ TEST_F(Shell, HeadlessRunFromLaunchToQuit)
     EXPECT_EQ(controller.GetSurface().height, 480.0f);
     const std::string text = log.Take();
     EXPECT_NE(text.find("-> applicationDidFinishLaunching()\n"), std::string::npos);
+    ExpectActiveOnceAfterLaunch(text);
     EXPECT_NE(text.find("-> force accelerometer registration\n"), std::string::npos);
     EXPECT_EQ(text.find("OpenGLES error"), std::string::npos) << text;
     const std::string last = "-> applicationWillTerminate()\n";
@@ -466,8 +478,10 @@ TEST_F(Shell, WindowChild)
     options.frameCount = 8;
     options.outputFolder = output;
     options.frameOutputEvery = 4;
+    LogCapture log;
     AppController controller(options);
     ASSERT_EQ(controller.Run(), 0);
+    ExpectActiveOnceAfterLaunch(log.Take());
     EXPECT_TRUE(controller.HasDisplayLink());
     EXPECT_EQ(controller.GetFrameInterval(), 2);
     // A script's target frame rate sets the display link's interval.

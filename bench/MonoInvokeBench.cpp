@@ -1,10 +1,12 @@
 // A call from native code into an empty managed instance method: through the runtime's unmanaged thunk
-// (the direct entry point) against mono_runtime_invoke, in the same run.
+// (the direct entry point) against mono_runtime_invoke, in the same run; the script update pass against direct
+// thunk calls; and the read of a script behaviour's float array against one copy of its bytes.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/BenchRatio.h"
@@ -87,11 +90,34 @@ struct MonoBenchHost
             updateInstances.push_back(updater->GetInstance());
         }
         updateThunk = script->GetDirectEntryPoints()[kUpdateSlot];
+
+        // A behaviour whose one field is an array of 10,000 floats, written once; a second one reads it.
+        MonoClass* holderClass = mono_class_from_name(image, "VezudBench", "FloatArrayHolder");
+        MonoScript* holderScript = ProduceObject<MonoScript>();
+        holderScript->Init("FloatArrayHolder", "VezudBench", "VezudBench.dll", holderClass);
+        MonoBehaviour* writer = ProduceObject<MonoBehaviour>();
+        writer->SetScript(PPtr<MonoScript>(holderScript));
+        MonoArray* values = mono_array_new(mono_domain_get(), mono_get_single_class(), kFloatCount);
+        for (int i = 0; i < kFloatCount; ++i)
+            mono_array_set(values, float, i, float(i) * 0.5F);
+        mono_field_set_value(writer->GetInstance(), mono_class_get_field_from_name(holderClass, "values"), values);
+        WriteObjectToBuffer(*writer, floatArrayData);
+        floatArrayReader = ProduceObject<MonoBehaviour>();
+        floatArrayReader->SetScript(PPtr<MonoScript>(holderScript));
+        if (!ReadObjectFromBuffer(*floatArrayReader, floatArrayData.data(), floatArrayData.size()))
+        {
+            std::fprintf(stderr, "bench_mono: the float array did not read back\n");
+            std::exit(1);
+        }
     }
 
     static constexpr int kUpdateBehaviours = 1000;
     std::vector<MonoObject*> updateInstances;
     void* updateThunk = nullptr;
+
+    static constexpr int kFloatCount = 10000;
+    SerializeBuffer floatArrayData;
+    MonoBehaviour* floatArrayReader = nullptr;
 };
 
 MonoBenchHost& Host()
@@ -166,10 +192,35 @@ void DirectThunkPass(benchmark::State& state)
 }
 BENCHMARK(DirectThunkPass)->Unit(benchmark::kMillisecond);
 
+// A script behaviour's 10,000-element float array read from its bytes (a new managed array each time).
+void ScriptFloatArrayRead(benchmark::State& state)
+{
+    MonoBenchHost& host = Host();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            ReadObjectFromBuffer(*host.floatArrayReader, host.floatArrayData.data(), host.floatArrayData.size()));
+}
+BENCHMARK(ScriptFloatArrayRead);
+
+// The same bytes with one copy.
+void OneCopyOfTheBytes(benchmark::State& state)
+{
+    MonoBenchHost& host = Host();
+    std::vector<UInt8> destination(host.floatArrayData.size());
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), host.floatArrayData.data(), host.floatArrayData.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(OneCopyOfTheBytes);
+
 VEZUD_BENCH_RATIO("script Update (1,000 behaviours x 1,000 frames) / direct thunk calls", "ScriptUpdatePass",
                   "DirectThunkPass", 1.3, true);
 VEZUD_BENCH_RATIO("empty managed call: unmanaged thunk / mono_runtime_invoke", "ThunkCall", "RuntimeInvokeCall", 1.0,
                   true);
 VEZUD_BENCH_RATIO("empty managed call: MonoBehaviour::CallMethod / mono_runtime_invoke", "BehaviourCallMethod",
                   "RuntimeInvokeCall", 1.0, true);
+VEZUD_BENCH_RATIO("script behaviour read, 10,000-float array / one copy of its bytes", "ScriptFloatArrayRead",
+                  "OneCopyOfTheBytes", 2.0, true);
 } // namespace

@@ -133,6 +133,11 @@ private:
 void SetDefaultFramebuffer(int framebuffer);
 int GetDefaultFramebuffer();
 
+// Which GL client arrays are enabled now, with the bits of a channel assignment's target mask; device creation
+// clears it.
+UInt32 GetClientArrayMask();
+void SetClientArrayMask(UInt32 mask);
+
 // The device instance; null before creation.
 GfxDevice& GetGfxDevice();
 GfxDevice* GfxDeviceInstance();
@@ -155,8 +160,8 @@ void SetGfxDeviceCreationHook(GfxDeviceCreationHook hook);
 typedef void (*GfxPresentFrameHook)();
 void SetGfxPresentFrameHook(GfxPresentFrameHook hook);
 
-// The engine's device creation: the shell hook's result becomes the instance (also when null); true when a
-// device exists.
+// The engine's device creation: clears the client-array mask, makes the shell hook's result the instance (also
+// when null) and takes the active colour space from the player settings; true when a device exists.
 bool InitializeGfxDevice();
 // Destroys the instance.
 void CleanupGfxDevice();

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Testing/GLESRecorder.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
@@ -300,6 +303,41 @@ TEST_F(RecordedDevice, MatricesAndFrontFace)
     device->SetProjectionMatrix(view);
     EXPECT_EQ(gl.Take().front(), Call("MatrixMode", {GL_PROJECTION}));
     EXPECT_EQ(device->GetProjectionMatrix().m_Data[14], -5.0F);
+}
+
+// Device creation clears the client-array mask and takes the colour space from the player settings (linear only
+// where the device supports it; gamma without settings), also when the hook makes no device.
+TEST(GfxDeviceCreation, ClearsTheClientArrayMaskAndTakesTheColorSpaceFromThePlayerSettings)
+{
+    PlayerSettings settings(kMemBaseObject, kCreateObjectDefault);
+    settings.m_ActiveColorSpace = kLinearColorSpace;
+    const bool linearSupported = PlayerSettings::s_LinearColorSpaceSupported;
+    const int colorSpace = GetActiveColorSpace();
+    SetGfxDeviceCreationHook([]() -> GfxDevice* { return nullptr; });
+    struct Case
+    {
+        bool withSettings;
+        bool linearSupported;
+        int before;
+        int expected;
+    };
+    const Case cases[] = {{true, true, kGammaColorSpace, kLinearColorSpace},
+                          {true, false, kLinearColorSpace, kGammaColorSpace},
+                          {false, true, kLinearColorSpace, kGammaColorSpace}};
+    for (const Case& c : cases)
+    {
+        ManagerContext::Instance().SetManager(ManagerContext::kPlayerSettings, c.withSettings ? &settings : nullptr);
+        PlayerSettings::s_LinearColorSpaceSupported = c.linearSupported;
+        SetActiveColorSpace(c.before);
+        SetClientArrayMask(0x16);
+        EXPECT_FALSE(InitializeGfxDevice());
+        EXPECT_EQ(GetActiveColorSpace(), c.expected) << c.withSettings << c.linearSupported;
+        EXPECT_EQ(GetClientArrayMask(), 0u);
+    }
+    ManagerContext::Instance().SetManager(ManagerContext::kPlayerSettings, nullptr);
+    PlayerSettings::s_LinearColorSpaceSupported = linearSupported;
+    SetActiveColorSpace(colorSpace);
+    SetGfxDeviceCreationHook(nullptr);
 }
 
 TEST(GfxDeviceGL, CreatedHeadlessAndAClearReadsBack)

@@ -257,6 +257,33 @@ TEST_F(TransformTest, FindByPath)
     EXPECT_EQ(Transform::FindByPathFromRoots("/Root/a/c"), nullptr);
 }
 
+// The search from the roots tries the tagged game objects before the untagged ones, whatever their order of
+// activation.
+TEST_F(TransformTest, FindFromTheRootsTriesTaggedObjectsFirst)
+{
+    Transform& untagged = Make("Twin");
+    Transform& tagged = Make("Twin");
+    tagged.GetGameObjectPtr()->SetTag(5);
+    EXPECT_EQ(Transform::FindByPathFromRoots("Twin"), &tagged);
+    EXPECT_EQ(Transform::FindByPathFromRoots("/Twin"), &tagged);
+    tagged.GetGameObjectPtr()->Deactivate();
+    EXPECT_EQ(Transform::FindByPathFromRoots("Twin"), &untagged);
+}
+
+// Each path element and each ".." nests one search; a search nested past 2000 levels gives null, and the
+// nesting count is balanced again afterwards.
+TEST_F(TransformTest, FindStopsPastTheNestingLimit)
+{
+    Transform& root = Make("Root");
+    Transform& a = Make("a", &root);
+    std::string path;
+    for (int i = 0; i < 999; ++i)
+        path += "a/../";
+    EXPECT_EQ(root.Find((path + "a/..").c_str()), &root); // 2000 levels
+    EXPECT_EQ(root.Find((path + "a/../a").c_str()), nullptr);
+    EXPECT_EQ(root.Find("a"), &a);
+}
+
 TEST_F(TransformTest, ConsistencyRepairsAfterLoad)
 {
     LogCapture log;
@@ -343,6 +370,11 @@ TEST_F(TransformTest, BoxHelpers)
     EncapsulateAABB(grown, Vector3f(4, 0, 0));
     ExpectNear(grown.m_Center, Vector3f(2, 0, 0));
     ExpectNear(grown.m_Extent, Vector3f(2, 2, 3));
+    AABB fromZero = AABB::zero;
+    EXPECT_EQ(fromZero, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+    EncapsulateAABB(fromZero, Vector3f(-4, 2, 0));
+    ExpectNear(fromZero.m_Center, Vector3f(-2, 1, 0));
+    ExpectNear(fromZero.m_Extent, Vector3f(2, 1, 0));
     EXPECT_EQ(CalculateSqrDistance(Vector3f(1, 1, 1), box), 0.0F);
     Vector3f closest;
     float distance;

@@ -19,16 +19,20 @@ public:
     }
 
     AABB() = default;
-    AABB(const Vector3f& center, const Vector3f& extent)
+    constexpr AABB(const Vector3f& center, const Vector3f& extent)
         : m_Center(center)
         , m_Extent(extent)
     {
     }
+    // Centre and extent (0, 0, 0).
+    static const AABB zero;
     bool operator==(const AABB& b) const { return m_Center == b.m_Center && m_Extent == b.m_Extent; }
 
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }
 };
+
+inline constexpr AABB AABB::zero(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
 
 // Axis-aligned box as corners.
 class MinMaxBounds

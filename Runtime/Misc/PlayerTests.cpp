@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +312,32 @@ TEST_F(PlayerLoopTest, TraceOfOneFrameFollowsTheLoopOrder)
     for (std::string line; std::getline(file, line);)
         trace.push_back(line);
     EXPECT_EQ(trace, PlayerLoopFrameSteps(false, 1));
+}
+
+// At time scale 0 a frame takes the zero-length physics step and runs no fixed step: the fixed time stays.
+TEST_F(PlayerLoopTest, AFrameAtTimeScaleZeroStepsPausedAndRunsNoFixedStep)
+{
+    PlayerLoop(false, true);
+    TimeManager& time = *GetTimeManagerPtr();
+    time.SetScale(0.0f);
+    const double fixedTime = time.GetFixedTime();
+    std::string path = (m_Folder / "trace.txt").string();
+    SetPlayerLoopTraceFile(path);
+    PlayerLoop(false, true);
+    PlayerLoop(false, true);
+    SetPlayerLoopTraceFile("");
+    time.SetScale(1.0f);
+    std::ifstream file(path);
+    Lines trace;
+    for (std::string line; std::getline(file, line);)
+        trace.push_back(line);
+    Lines frame = PlayerLoopFrameSteps(false, 0);
+    frame.insert(std::find(frame.begin(), frame.end(), "DelayedCallManager::RunDueCalls 4") + 1,
+                 "PhysicsManager::StepPaused");
+    Lines expected = frame;
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(time.GetFixedTime(), fixedTime);
 }
 
 // The frame waits for the script's rate, or the display's refresh (60 Hz here) over the quality level's vertical

@@ -85,6 +85,15 @@ template <class T, class TransferFunction> void TransferValues(void* address, in
         transfer.TransferBasicData(values[i]);
 }
 
+// Sixteen floats row by row, as the engine's Matrix4x4f; the managed matrix lies column-major.
+template <class TransferFunction> void TransferMatrixRows(void* address, TransferFunction& transfer)
+{
+    float* m = static_cast<float*>(address);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            transfer.TransferBasicData(m[column * 4 + row]);
+}
+
 template <class TransferFunction> void TransferByte(void* address, TransferFunction& transfer)
 {
     transfer.TransferBasicData(*static_cast<UInt8*>(address));
@@ -183,6 +192,7 @@ void TransferArrayField(ScriptFieldTransferContext& context, MonoClassField* fie
     MonoClassField* arrayField = field;
     MonoObject* list = nullptr;
     MonoClassField* sizeField = nullptr;
+    bool listCreated = false;
     if (typeCode == MONO_TYPE_GENERICINST)
     {
         sizeField = GetListSizeField(type);
@@ -198,7 +208,7 @@ void TransferArrayField(ScriptFieldTransferContext& context, MonoClassField* fie
             list = NewConstructed(listClass);
             if (list == nullptr)
                 return;
-            mono_field_set_value(container, field, list);
+            listCreated = true;
         }
         container = list;
     }
@@ -214,10 +224,19 @@ void TransferArrayField(ScriptFieldTransferContext& context, MonoClassField* fie
                           IsNestedClassAllowed(element) && context.depth <= kMaxNestingDepth;
     if (words < 0 && !isString && !isReference && !isNested)
     {
+        // The field stays as it was: a list made above is dropped.
         if (mono_class_is_enum(element))
             LogStringWithLocation(Format("Unsupported enum type: %s", mono_field_get_name(field)), 0,
                                   "Runtime/Mono/MonoBehaviourSerialization_Array", 0, LogMode::kError, 0, 0);
         return;
+    }
+    if (listCreated)
+        mono_field_set_value(context.instance, field, list);
+    // Plain and string elements hold no references.
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (!isReference && !isNested)
+            return;
     }
 
     MonoArray* array = nullptr;
@@ -244,12 +263,34 @@ void TransferArrayField(ScriptFieldTransferContext& context, MonoClassField* fie
         }
         if (sizeField != nullptr)
             mono_field_set_value(list, sizeField, &count);
+        // Plain elements lie in the managed array as in the data: one block (matrices are stored transposed).
+        const bool block = words >= 0 && element != common.matrix4x4 && stride == (words > 0 ? words * 4 : 1);
+        if (block)
+        {
+            if (count > 0)
+                transfer.ReadDirect(mono_array_addr_with_size(array, stride, 0), size_t(count) * size_t(stride));
+            if (words == 0)
+                transfer.Align();
+            return;
+        }
+    }
+    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (array == nullptr && isReference && transfer.WritesBack())
+        {
+            array = mono_array_new(mono_domain_get(), element, 0);
+            mono_field_set_value(container, arrayField, array);
+            if (sizeField != nullptr)
+                mono_field_set_value(list, sizeField, &count);
+        }
     }
 
     for (SInt32 i = 0; i < count; ++i)
     {
         char* address = mono_array_addr_with_size(array, stride, uintptr_t(i));
-        if (words > 0)
+        if (element == common.matrix4x4)
+            TransferMatrixRows(address, transfer);
+        else if (words > 0)
             TransferValues<UInt32>(address, words, transfer);
         else if (words == 0)
             transfer.TransferBasicData(*reinterpret_cast<UInt8*>(address));
@@ -349,13 +390,7 @@ bool TransferField(ScriptFieldTransferContext& context, MonoClassField* field, T
         if (words > 0)
         {
             if (klass == common.matrix4x4)
-            {
-                // Row by row; the managed matrix lies column-major.
-                float* m = reinterpret_cast<float*>(address);
-                for (int row = 0; row < 4; ++row)
-                    for (int column = 0; column < 4; ++column)
-                        transfer.TransferBasicData(m[column * 4 + row]);
-            }
+                TransferMatrixRows(address, transfer);
             else
                 TransferValues<UInt32>(address, words, transfer);
         }

@@ -3,17 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 
 namespace
 {
+class SwapFunctor : public GenerateIDFunctor
+{
+public:
+    SInt32 from = 0;
+    SInt32 to = 0;
+    std::vector<std::pair<SInt32, TransferMetaFlags>> seen;
+    SInt32 RemapID(SInt32 oldInstanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.emplace_back(oldInstanceID, metaFlags);
+        return oldInstanceID == from ? to : oldInstanceID;
+    }
+};
+
 class ScriptFieldTest : public testing::Test
 {
 protected:
@@ -135,14 +151,30 @@ TEST_F(ScriptFieldTest, DamagedCountsReadAsEmptyAndMarkTheReader)
     }
 }
 
+// A field, a list and an array of a short-based enumeration: each is reported and left as it was (the list is
+// not created); only "after" is written.
 TEST_F(ScriptFieldTest, UnsupportedEnumIsReportedAndSkipped)
 {
     MonoBehaviour* behaviour = Make("BadEnumScript");
     LogCapture log;
     SerializeBuffer buffer;
     WriteObjectToBuffer(*behaviour, buffer);
-    EXPECT_TRUE(log.Contains("Unsupported enum type: wide"));
     EXPECT_EQ(buffer.size(), 28u);
+    MonoBehaviour* copy = Make("BadEnumScript");
+    EXPECT_TRUE(ReadObjectFromBuffer(*copy, buffer.data(), buffer.size()));
+    SwapFunctor functor;
+    ReferenceRemapTransfer remap(functor, true, kNoTransferInstructionFlags);
+    copy->RemapReferences(remap);
+    for (const char* field : {"wide", "wideList", "wideArray"})
+        EXPECT_TRUE(log.Contains(std::string("Unsupported enum type: ") + field)) << field;
+    for (MonoBehaviour* script : {behaviour, copy})
+        for (const char* field : {"wideList", "wideArray"})
+        {
+            MonoObject* value = nullptr;
+            mono_field_get_value(script->GetInstance(), mono_class_get_field_from_name(m_Script->GetClass(), field),
+                                 &value);
+            EXPECT_EQ(value, nullptr) << field;
+        }
 }
 } // namespace
 
@@ -196,18 +228,6 @@ TEST_F(ScriptFieldTest, TypeTreeListsTheEngineRowsThenTheScriptFields)
 
 namespace
 {
-class SwapFunctor : public GenerateIDFunctor
-{
-public:
-    SInt32 from = 0;
-    SInt32 to = 0;
-    std::vector<std::pair<SInt32, TransferMetaFlags>> seen;
-    SInt32 RemapID(SInt32 oldInstanceID, TransferMetaFlags metaFlags) override
-    {
-        seen.emplace_back(oldInstanceID, metaFlags);
-        return oldInstanceID == from ? to : oldInstanceID;
-    }
-};
 
 TEST_F(ScriptFieldTest, RemapVisitsScriptReferencesAndStoresThemOnWriteBack)
 {
@@ -236,6 +256,144 @@ TEST_F(ScriptFieldTest, RemapVisitsScriptReferencesAndStoresThemOnWriteBack)
         mono_field_get_value(behaviour->GetInstance(), texture, &value);
         EXPECT_EQ(GetInstanceIDFromScriptingObject(value),
                   writeBack ? second->GetInstanceID() : first->GetInstanceID());
+    }
+}
+} // namespace
+
+namespace
+{
+float FloatAt(const SerializeBuffer& buffer, size_t at)
+{
+    float value;
+    std::memcpy(&value, &buffer[at], 4);
+    return value;
+}
+
+SInt32 WordAt(const SerializeBuffer& buffer, size_t at)
+{
+    SInt32 value;
+    std::memcpy(&value, &buffer[at], 4);
+    return value;
+}
+
+const TypeTree* ArrayData(const TypeTree& tree, const char* field)
+{
+    const TypeTree* node = Child(tree, field);
+    const TypeTree* array = node != nullptr ? Child(*node, "Array") : nullptr;
+    return array != nullptr ? Child(*array, "data") : nullptr;
+}
+
+// Element (row, column) of each matrix holds 10 * row + column plus the matrix's offset. A matrix field, array or
+// list lies in the data as the engine's "Matrix4x4f" node lists its elements, row by row, so data laid out by the
+// type tree reads back untransposed; and the binary round trip keeps every element in place.
+TEST_F(ScriptFieldTest, MatrixFieldsArraysAndListsAreRowByRow)
+{
+    MonoBehaviour* source = Make("MatrixScript");
+    CallScriptMethodByName(source->GetInstance(), "Fill", nullptr, nullptr);
+    const std::string expected = Describe(source);
+    ASSERT_EQ(expected.substr(0, 23), "0,1,2,3;10,11,12,13;20,");
+
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*source, buffer);
+    // Engine rows (24 bytes), the field, then the array and the list: each a count and sixteen floats per element.
+    ASSERT_EQ(buffer.size(), 24u + 64 + (4 + 128) + (4 + 64));
+    EXPECT_EQ(WordAt(buffer, 88), 2);
+    EXPECT_EQ(WordAt(buffer, 220), 1);
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    struct Case
+    {
+        const TypeTree* node;
+        size_t at;
+        float offset;
+    };
+    const Case cases[] = {{Child(tree, "single"), 24, 0},
+                          {ArrayData(tree, "matrices"), 92, 100},
+                          {ArrayData(tree, "matrices"), 156, 200},
+                          {ArrayData(tree, "matrixList"), 224, 300}};
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.node, nullptr) << c.offset;
+        EXPECT_EQ(c.node->m_Type, "Matrix4x4f") << c.offset;
+        ASSERT_EQ(c.node->m_Children.size(), 16u) << c.offset;
+        size_t at = c.at;
+        for (const TypeTree& element : c.node->m_Children)
+        {
+            const std::string& name = element.m_Name; // "e" row column
+            EXPECT_EQ(FloatAt(buffer, at), c.offset + float(10 * (name[1] - '0') + (name[2] - '0')))
+                << c.offset << " " << name;
+            at += 4;
+        }
+    }
+
+    MonoBehaviour* copy = Make("MatrixScript");
+    ASSERT_TRUE(ReadObjectFromBuffer(*copy, buffer.data(), buffer.size()));
+    EXPECT_EQ(Describe(copy), expected);
+}
+
+// Byte- and int-based enumerations as bytes and ints, engine objects as instance IDs (0 for null), and a chain of
+// nested arrays: the array held at depth 8 is left out, the rest of that element's fields are not.
+TEST_F(ScriptFieldTest, EnumAndReferenceArraysAndTheNestingLimit)
+{
+    MonoBehaviour* source = Make("ArrayKindsScript");
+    Object* texture = MonoTestHost::ProduceProbe(MonoTestHost::kTextureClassID);
+    m_Objects.insert(m_Objects.begin(), texture);
+    void* arguments[1] = {GetOrCreateScriptingWrapper(texture)};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(FindInstanceMethod(m_Script->GetClass(), "Fill"), source->GetInstance(), arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_EQ(Describe(source),
+              "[C,A] [Angry,Calm,Angry] 2 texture none 0:100 1:101 2:102 3:103 4:104 5:105 6:106 7:107 8:108 9:109 5");
+
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*source, buffer);
+    ASSERT_GT(buffer.size(), 68u);
+    EXPECT_EQ(WordAt(buffer, 24), 2);
+    EXPECT_EQ(WordAt(buffer, 28), 2); // C, A and two bytes of alignment
+    const SInt32 words[] = {3, 1, 0, 1, 2, texture->GetInstanceID(), 0, 0, 0};
+    for (size_t i = 0; i < std::size(words); ++i)
+        EXPECT_EQ(WordAt(buffer, 32 + 4 * i), words[i]) << i;
+
+    MonoBehaviour* copy = Make("ArrayKindsScript");
+    ASSERT_TRUE(ReadObjectFromBuffer(*copy, buffer.data(), buffer.size()));
+    EXPECT_EQ(Describe(copy), "[C,A] [Angry,Calm,Angry] 2 texture none 0:100 1:101 2:102 3:103 4:104 5:105 6:106 "
+                              "7:107 5");
+
+    // The type tree describes the same elements and stops at the same depth.
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    struct Case
+    {
+        const char* field;
+        const char* data;
+    };
+    const Case cases[] = {{"tinies", "UInt8"}, {"moods", "int"}, {"textures", "PPtr<$Texture>"}};
+    for (const Case& c : cases)
+    {
+        const TypeTree* data = ArrayData(tree, c.field);
+        ASSERT_NE(data, nullptr) << c.field;
+        EXPECT_EQ(data->m_Type, c.data) << c.field;
+    }
+    int levels = 0;
+    for (const TypeTree* node = ArrayData(tree, "chain"); node != nullptr; node = ArrayData(*node, "kids"))
+    {
+        EXPECT_EQ(node->m_Type, "Generic Mono");
+        EXPECT_NE(Child(*node, "after"), nullptr) << levels;
+        ++levels;
+    }
+    EXPECT_EQ(levels, 8);
+}
+
+// Remapping with write-back gives a null reference array an empty array; plain and nested arrays stay null.
+TEST_F(ScriptFieldTest, RemapGivesANullReferenceArrayAnEmptyOne)
+{
+    for (bool writeBack : {false, true})
+    {
+        MonoBehaviour* behaviour = Make("ArrayKindsScript");
+        SwapFunctor functor;
+        ReferenceRemapTransfer transfer(functor, writeBack, kNoTransferInstructionFlags);
+        behaviour->RemapReferences(transfer);
+        EXPECT_EQ(Describe(behaviour), writeBack ? "null null 0  0" : "null null null  0");
     }
 }
 } // namespace

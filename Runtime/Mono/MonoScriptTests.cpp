@@ -76,6 +76,18 @@ TEST_F(ScriptClassTest, WrongFixedSignaturesAreReportedAndLeftOut)
         {"RenderImageWrong", kRenderImageFilterSlot,
          "Script error: OnRenderImage.\nThe function parameters have to be of type: RenderTexture and "
          "RenderTexture.\nThe function will be ignored."},
+        {"NetworkViewWrongSecond", kSerializeNetViewSlot,
+         "Script error: OnSerializeNetworkView.\nThe function parameters have to be of type: BitStream and "
+         "NetworkMessageInfo.\nThe function will be ignored."},
+        {"NetworkViewWrongOnly", kSerializeNetViewSlot,
+         "Script error: OnSerializeNetworkView.\nThe function parameters have to be of type: BitStream.\n"
+         "The function will be ignored."},
+        {"AudioFilterWrongChannels", kAudioFilterReadSlot,
+         "Script error: OnAudioFilterRead.\nThe function parameters have to be of type: Single[] and Int32.\n"
+         "The function will be ignored."},
+        {"AudioFilterOneParameter", kAudioFilterReadSlot,
+         "Script error: OnAudioFilterRead.\nThe function must have exactly 2 parameters.\n"
+         "The function will be ignored."},
     };
     for (const Case& c : cases)
     {
@@ -87,8 +99,22 @@ TEST_F(ScriptClassTest, WrongFixedSignaturesAreReportedAndLeftOut)
         ASSERT_EQ(entries.size(), 1u) << c.className;
         EXPECT_EQ(entries[0].type, kLogTypeError);
     }
-    MonoScript* right = Make("RenderImageRight");
-    EXPECT_STREQ(SlotName(right, kRenderImageFilterSlot), "OnRenderImage");
+    struct Accepted
+    {
+        const char* className;
+        int slot;
+        const char* method;
+    };
+    const Accepted accepted[] = {{"RenderImageRight", kRenderImageFilterSlot, "OnRenderImage"},
+                                 {"NetworkViewStream", kSerializeNetViewSlot, "OnSerializeNetworkView"},
+                                 {"NetworkViewStreamAndInfo", kSerializeNetViewSlot, "OnSerializeNetworkView"},
+                                 {"AudioFilterRight", kAudioFilterReadSlot, "OnAudioFilterRead"}};
+    for (const Accepted& c : accepted)
+    {
+        LogCapture log;
+        EXPECT_STREQ(SlotName(Make(c.className), c.slot), c.method) << c.className;
+        EXPECT_EQ(log.Take(), "") << c.className;
+    }
 }
 
 TEST_F(ScriptClassTest, MessageParametersAreChecked)

@@ -15,4 +15,9 @@ namespace VezudBench
         {
         }
     }
+
+    public class FloatArrayHolder : MonoBehaviour
+    {
+        public float[] values;
+    }
 }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -96,6 +97,7 @@ GfxDevice* s_Device = nullptr;
 GfxDeviceCreationHook s_CreationHook = nullptr;
 GfxPresentFrameHook s_PresentHook = nullptr;
 int s_DefaultFramebuffer = -1;
+UInt32 s_ClientArrayMask = 0;
 } // namespace
 
 void BuiltinShaderParamValues::Reset()
@@ -882,13 +884,24 @@ void SetGfxPresentFrameHook(GfxPresentFrameHook hook)
     s_PresentHook = hook;
 }
 
+UInt32 GetClientArrayMask()
+{
+    return s_ClientArrayMask;
+}
+
+void SetClientArrayMask(UInt32 mask)
+{
+    s_ClientArrayMask = mask;
+}
+
 bool InitializeGfxDevice()
 {
+    s_ClientArrayMask = 0;
     GfxDevice* device = s_CreationHook ? s_CreationHook() : nullptr;
     SetGfxDeviceInstance(device);
-    // The player settings choose the colour space; until they are read, gamma.
-    if (GetActiveColorSpace() == kUninitializedColorSpace)
-        SetActiveColorSpace(kGammaColorSpace);
+    // Gamma where the player settings are not loaded.
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    SetActiveColorSpace(settings != nullptr ? settings->GetActiveColorSpace() : kGammaColorSpace);
     return device != nullptr;
 }
 

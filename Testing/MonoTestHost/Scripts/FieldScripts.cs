@@ -83,6 +83,105 @@ namespace VezudTests
     public class BadEnumScript : MonoBehaviour
     {
         public Wide wide;
+        public List<Wide> wideList;
+        public Wide[] wideArray;
         public int after = 5;
+    }
+
+    // A matrix as a field, an array and a list; element (row, column) holds 10 * row + column.
+    public class MatrixScript : MonoBehaviour
+    {
+        public Matrix4x4 single;
+        public Matrix4x4[] matrices;
+        public List<Matrix4x4> matrixList;
+
+        static Matrix4x4 Make(float offset)
+        {
+            var m = new Matrix4x4();
+            m.m00 = offset + 0; m.m01 = offset + 1; m.m02 = offset + 2; m.m03 = offset + 3;
+            m.m10 = offset + 10; m.m11 = offset + 11; m.m12 = offset + 12; m.m13 = offset + 13;
+            m.m20 = offset + 20; m.m21 = offset + 21; m.m22 = offset + 22; m.m23 = offset + 23;
+            m.m30 = offset + 30; m.m31 = offset + 31; m.m32 = offset + 32; m.m33 = offset + 33;
+            return m;
+        }
+
+        public void Fill()
+        {
+            single = Make(0);
+            matrices = new Matrix4x4[] { Make(100), Make(200) };
+            matrixList = new List<Matrix4x4>();
+            matrixList.Add(Make(300));
+        }
+
+        static string Rows(Matrix4x4 m)
+        {
+            return string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                "{0},{1},{2},{3};{4},{5},{6},{7};{8},{9},{10},{11};{12},{13},{14},{15}",
+                m.m00, m.m01, m.m02, m.m03, m.m10, m.m11, m.m12, m.m13,
+                m.m20, m.m21, m.m22, m.m23, m.m30, m.m31, m.m32, m.m33);
+        }
+
+        public string Describe()
+        {
+            var parts = new List<string>();
+            parts.Add(Rows(single));
+            if (matrices != null) foreach (Matrix4x4 m in matrices) parts.Add(Rows(m));
+            if (matrixList != null) foreach (Matrix4x4 m in matrixList) parts.Add(Rows(m));
+            return string.Join(" ", parts.ToArray());
+        }
+    }
+
+    [Serializable]
+    public class Node
+    {
+        public int value;
+        public Node[] kids;
+        public int after;
+    }
+
+    // Enumeration and reference arrays, and a chain of nested arrays deeper than the serializer follows.
+    public class ArrayKindsScript : MonoBehaviour
+    {
+        public Tiny[] tinies;
+        public Mood[] moods;
+        public Texture[] textures;
+        public Node[] chain;
+        public int after;
+
+        public void Fill(Texture reference)
+        {
+            tinies = new Tiny[] { Tiny.C, Tiny.A };
+            moods = new Mood[] { Mood.Angry, Mood.Calm, Mood.Angry };
+            textures = new Texture[] { reference, null };
+            Node[] level = null;
+            for (int i = 9; i >= 0; --i)
+            {
+                var node = new Node();
+                node.value = i; node.after = 100 + i; node.kids = level;
+                level = new Node[] { node };
+            }
+            chain = level;
+            after = 5;
+        }
+
+        static string Join<T>(T[] items)
+        {
+            if (items == null) return "null";
+            var parts = new List<string>();
+            foreach (T item in items) parts.Add(item == null ? "null" : item.ToString());
+            return "[" + string.Join(",", parts.ToArray()) + "]";
+        }
+
+        public string Describe()
+        {
+            var nodes = new List<string>();
+            for (Node[] level = chain; level != null && level.Length > 0; level = level[0].kids)
+                nodes.Add(level[0].value + ":" + level[0].after);
+            string references = textures == null ? "null" : textures.Length.ToString();
+            if (textures != null)
+                foreach (Texture t in textures) references += t == null ? " none" : " texture";
+            return Join(tinies) + " " + Join(moods) + " " + references + " " + string.Join(" ", nodes.ToArray()) +
+                " " + after;
+        }
     }
 }

@@ -64,6 +64,41 @@ namespace VezudTests
         void OnRenderImage(RenderTexture source, RenderTexture destination) {}
     }
 
+    public class NetworkViewStream : MonoBehaviour
+    {
+        void OnSerializeNetworkView(BitStream stream) {}
+    }
+
+    public class NetworkViewStreamAndInfo : MonoBehaviour
+    {
+        void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info) {}
+    }
+
+    public class NetworkViewWrongSecond : MonoBehaviour
+    {
+        void OnSerializeNetworkView(BitStream stream, int info) {}
+    }
+
+    public class NetworkViewWrongOnly : MonoBehaviour
+    {
+        void OnSerializeNetworkView(int stream) {}
+    }
+
+    public class AudioFilterRight : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) {}
+    }
+
+    public class AudioFilterWrongChannels : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, float channels) {}
+    }
+
+    public class AudioFilterOneParameter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data) {}
+    }
+
     public class BaseUpdater : MonoBehaviour
     {
         public void Update() {}
