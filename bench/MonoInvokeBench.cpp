@@ -215,6 +215,16 @@ void OneCopyOfTheBytes(benchmark::State& state)
 }
 BENCHMARK(OneCopyOfTheBytes);
 
+// What every read of the field must do in the runtime: allocate a managed array of that length.
+void ManagedFloatArrayNew(benchmark::State& state)
+{
+    Host();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            mono_array_new(mono_domain_get(), mono_get_single_class(), MonoBenchHost::kFloatCount));
+}
+BENCHMARK(ManagedFloatArrayNew);
+
 VEZUD_BENCH_RATIO("script Update (1,000 behaviours x 1,000 frames) / direct thunk calls", "ScriptUpdatePass",
                   "DirectThunkPass", 1.3, true);
 VEZUD_BENCH_RATIO("empty managed call: unmanaged thunk / mono_runtime_invoke", "ThunkCall", "RuntimeInvokeCall", 1.0,
@@ -223,4 +233,6 @@ VEZUD_BENCH_RATIO("empty managed call: MonoBehaviour::CallMethod / mono_runtime_
                   "RuntimeInvokeCall", 1.0, true);
 VEZUD_BENCH_RATIO("script behaviour read, 10,000-float array / one copy of its bytes", "ScriptFloatArrayRead",
                   "OneCopyOfTheBytes", 2.0, true);
+VEZUD_BENCH_RATIO("script behaviour read, 10,000-float array / the managed array's allocation alone",
+                  "ScriptFloatArrayRead", "ManagedFloatArrayNew", 1.2, true);
 } // namespace
