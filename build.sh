@@ -28,7 +28,13 @@ configure() {  # folder, extra cmake options...
 
 build_normal() {
   configure build
+  # The library graph CMake wrote: acyclic, every link running down the layer order.
+  python3 cmake/check-layers.py --graph build >/dev/null
   cmake --build build -j "$jobs"
+}
+
+check_layers() {  # every #include runs down the layer order (cmake/check-layers.py lists the layers)
+  python3 cmake/check-layers.py
 }
 
 check_format() {  # the formatter keeps the style: every C++ file as .clang-format lays it out
@@ -66,6 +72,7 @@ case "${1:-}" in
   test)
     install_packages
     check_format
+    check_layers
     build_normal
     build_sanitized
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -10,10 +10,12 @@
 #include "Classes/FramebufferLayer.h"
 #include "Platform/Window/GLWindow.h"
 #include "Platform/Window/HeadlessGLContext.h"
-#include "Platform/Window/WindowInput.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
+#include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
+#include "PlatformDependent/dAvodaVovoru/WindowInput.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
+#include "Runtime/Export/RegisterScriptingInternalCalls.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -184,6 +186,7 @@ bool AppController::DidFinishLaunching()
     // This machine runs a recent system: the full-screen layout and the display link are there when a window is.
     m_SystemAtLeast30 = true;
     m_SystemAtLeast31 = !m_Options.headless;
+    InstallScriptingBindings();
     if (!PlayerStartup(m_Options.bundlePath, m_Options.dataPath))
         return false;
     if (m_Options.fixedTimeStep > 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/BaseClasses/ScriptingGCHandle.h"
 
 // An in-process handle table standing in for the managed runtime's collector, installed while it lives.
 // Collect() plays a collection: targets held only by weak handles are gone afterwards.

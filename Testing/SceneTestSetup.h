@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
 // Starts the engine core with the class initialisers and the message table; a fixture registers its own

@@ -13,14 +13,15 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Export/RegisterScriptingInternalCalls.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/BenchRatio.h"
@@ -49,6 +50,7 @@ struct MonoBenchHost
         RunClassInitializers();
         BuildMessageHandlerTableFromClasses();
         RegisterMonoModules();
+        InstallScriptingBindings();
         std::string data = VEZUD_MONO_BENCH_DATA;
         bool started = MonoManager::StartMono({data + "/Managed"}, data + "/Managed");
         MonoManager* manager = started ? ProduceObject<MonoManager>() : nullptr;

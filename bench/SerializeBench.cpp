@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Testing/SerializeTestClasses.h"
 #include "Testing/SerializedFileBuilder.h"
 #include "bench/BenchRatio.h"

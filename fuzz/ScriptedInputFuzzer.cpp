@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/Window/ScriptedInput.h"
+#include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Input/InputManager.h"
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
             break;
         case ScriptedInputEvent::kKey:
-            if (event.id < 1 || event.id >= InputManager::kKeyCount)
+            if (event.id < 1 || event.id >= kKeyCodeCount)
                 __builtin_trap();
             break;
         default:

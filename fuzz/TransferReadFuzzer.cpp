@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/SerializeTestClasses.h"
 

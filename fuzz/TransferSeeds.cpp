@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Testing/SerializeTestClasses.h"
 
 int main(int argc, char** argv)

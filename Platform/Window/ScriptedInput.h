@@ -1,5 +1,6 @@
 // Scripted input: a text file of events, one per line, keyed by frame number, that drives the same input paths a
-// window does. Headless runs and automated plays use it.
+// window does. Headless runs and automated plays use it; the device layer delivers the events
+// (PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h).
 //
 //   <frame> touch began|moved|ended <finger> <x> <y>   finger 0..31; x, y in view points, origin top-left
 //   <frame> tilt <x> <y> <z>                           one accelerometer sample, in g
@@ -57,11 +58,3 @@ public:
 private:
     std::vector<ScriptedInputEvent> m_Events;
 };
-
-// Hands one input event (touch, tilt, key, text) to the engine's input; shell kinds are ignored here.
-// Touches on the on-screen keyboard go to the keyboard, not to the touch table.
-void DeliverScriptedInputEvent(const ScriptedInputEvent& event);
-// Seconds per frame for events without their own time (default 1/60).
-void SetScriptedInputTimeStep(double seconds);
-// Forgets the fingers that are down and the last tap (start of a run, tests).
-void ResetScriptedInputState();

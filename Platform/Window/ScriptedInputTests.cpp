@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "Platform/Window/ScriptedInput.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
+#include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GUI/GUIEventManager.h"

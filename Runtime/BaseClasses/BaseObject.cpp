@@ -5,7 +5,7 @@
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/BaseClasses/PersistentLoaderHooks.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/DynamicBitset.h"
@@ -173,8 +173,8 @@ void Object::DestroyAndUnpersist(Object* object)
         return;
     if (object->IsPersistent())
     {
-        if (PersistentManager* manager = PersistentManagerInstance())
-            manager->DetachObject(object->GetInstanceID(), 1);
+        if (const PersistentLoaderHooks* loader = GetPersistentLoaderHooks())
+            loader->detachObject(object->GetInstanceID(), 1);
         else
             object->SetPersistentBit(false);
     }
@@ -183,8 +183,8 @@ void Object::DestroyAndUnpersist(Object* object)
 
 void Object::UnloadFromMemory(SInt32 instanceID)
 {
-    if (PersistentManager* manager = PersistentManagerInstance())
-        manager->DetachObject(instanceID, 0);
+    if (const PersistentLoaderHooks* loader = GetPersistentLoaderHooks())
+        loader->detachObject(instanceID, 0);
     DestroyLocked(InstanceIDToObjectNoLock(instanceID));
 }
 
@@ -202,8 +202,8 @@ bool Object::IsAvailable(SInt32 instanceID)
 {
     if (InstanceIDToObject(instanceID) != nullptr)
         return true;
-    PersistentManager* manager = PersistentManagerInstance();
-    return manager != nullptr && manager->IsObjectAvailable(instanceID);
+    const PersistentLoaderHooks* loader = GetPersistentLoaderHooks();
+    return loader != nullptr && loader->isObjectAvailable(instanceID);
 }
 
 namespace
@@ -515,8 +515,8 @@ Object* InstanceIDToObjectThreadSafe(SInt32 instanceID)
         return DereferencePPtr(instanceID);
     Object* object = InstanceIDToObject(instanceID);
     if (object == nullptr && instanceID > 0)
-        if (PersistentManager* manager = PersistentManagerInstance())
-            object = manager->LoadObjectThreaded(instanceID);
+        if (const PersistentLoaderHooks* loader = GetPersistentLoaderHooks())
+            object = loader->loadObjectThreaded(instanceID);
     return object;
 }
 
@@ -531,8 +531,8 @@ Object* LoadPersistentObject(SInt32 instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
-    PersistentManager* manager = PersistentManagerInstance();
-    return manager != nullptr ? manager->LoadObject(instanceID) : nullptr;
+    const PersistentLoaderHooks* loader = GetPersistentLoaderHooks();
+    return loader != nullptr ? loader->loadObject(instanceID) : nullptr;
 }
 
 void ObjectMapLock()

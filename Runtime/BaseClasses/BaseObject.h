@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Types.h"
 
 class BinaryReadTransfer;

@@ -4,11 +4,11 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Scripting/ScriptingComponentHooks.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/BaseClasses/ScriptingComponentHooks.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Serialize/TransferFunctions/BinaryReadTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
 
 // ---- remap table -----------------------------------------------------------------------------
 

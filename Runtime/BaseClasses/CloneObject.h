@@ -6,8 +6,8 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/CacheWrap.h"
-#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/CacheWrap.h"
+#include "Runtime/Serialize/TransferFunctions/ReferenceRemapTransfer.h"
 
 class Object;
 

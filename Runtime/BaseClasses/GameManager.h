@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/Ray.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // The engine's singletons are objects of manager classes, reached through the manager context by their
 // fixed index. The hooks let the player loop, level loading and the renderer reach particular managers

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Testing/LogCapture.h"
 
 namespace

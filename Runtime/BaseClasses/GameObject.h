@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 // Transfer flag of object cloning: the hierarchy references of game objects and components are left out.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/Word.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"

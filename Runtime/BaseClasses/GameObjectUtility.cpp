@@ -7,13 +7,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Renderer.h"
-#include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Scripting/ScriptingComponentHooks.h"
+#include "Runtime/BaseClasses/ScriptingComponentHooks.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -23,8 +18,6 @@ constexpr int kAssetBundleClassID = 142;
 constexpr int kCameraClassID = 20;
 constexpr int kMainCameraTag = 5;
 constexpr int kGeneratedPrefabHideFlag = 8;
-constexpr int kMeshClassID = 43;
-constexpr int kMaterialClassID = 21;
 
 bool IsScriptComponent(const Object& object)
 {
@@ -65,11 +58,6 @@ bool HasComponentDerivedFrom(Vezud::GameObject& gameObject, int classID)
 void LogErrorWithObject(const std::string& text, SInt32 instanceID)
 {
     LogStringWithLocation(text, 0, __FILE__, __LINE__, LogMode::kError, instanceID, 0);
-}
-
-void DestroyDelayedCallback(Object* object, void* /*userData*/)
-{
-    DestroyObjectImmediate(object, false);
 }
 
 void NoticeHierarchyDestroy(Vezud::GameObject& gameObject)
@@ -412,12 +400,6 @@ void DestroyObjectImmediate(Object* object, bool force)
     Object::DestroyAndUnpersist(object);
 }
 
-void DestroyObjectDelayed(Object* object, float delaySeconds)
-{
-    CallDelayed(&DestroyDelayedCallback, PPtr<Object>(object), delaySeconds, nullptr, 0.0f, nullptr,
-                DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
-}
-
 void DestroyGameObjectHierarchy(Vezud::GameObject& gameObject)
 {
     const SInt32 instanceID = gameObject.GetInstanceID();
@@ -518,32 +500,4 @@ std::string ObjectToString(Object* object)
         return Format("%s (%s)", object->GetName().c_str(),
                       hooks->scriptClassName(static_cast<Vezud::Component&>(*object)).c_str());
     return Format("%s (VezudEngine.%s)", object->GetName().c_str(), object->GetClassName().c_str());
-}
-
-// ---- primitives ----------------------------------------------------------------------------
-
-Vezud::GameObject* CreatePrimitive(int shape)
-{
-    static const char* const kNames[] = {"Sphere", "Capsule", "Cylinder", "Cube", "Plane"};
-    static const char* const kColliders[] = {"SphereCollider", "CapsuleCollider", "CapsuleCollider", "BoxCollider",
-                                             "MeshCollider"};
-    static const char* const kMeshes[] = {"New-Sphere.fbx", "New-Capsule.fbx", "New-Cylinder.fbx", "Cube.fbx",
-                                          "New-Plane.fbx"};
-    if (shape < 0 || shape > 4)
-        return nullptr;
-    Vezud::GameObject* gameObject =
-        CreateGameObject(kNames[shape], "MeshFilter", kColliders[shape], "MeshRenderer", nullptr);
-    BuiltinResourceManager& builtins = BuiltinResourceManagerInstance();
-    if (auto* filter = static_cast<MeshFilter*>(gameObject->QueryComponentDerived(MeshFilter::GetClassIDStatic())))
-        filter->SetSharedMesh(PPtr<Object>(builtins.GetResource(kMeshClassID, kMeshes[shape])));
-    // The collider fits itself to the mesh once the mesh filter has one.
-    if (Vezud::Component* collider = gameObject->QueryComponentDerived(Collider::GetClassIDStatic()))
-    {
-        collider->ResetToDefaults();
-        collider->ResetToSurroundings();
-        collider->OnAfterLoad(kDefaultAfterLoad);
-    }
-    if (auto* renderer = static_cast<Renderer*>(gameObject->QueryComponentDerived(Renderer::GetClassIDStatic())))
-        renderer->SetMaterial(PPtr<Object>(builtins.GetResource(kMaterialClassID, "Default-Diffuse.mat")), 0);
-    return gameObject;
 }

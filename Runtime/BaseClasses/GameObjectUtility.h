@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Scripting/ScriptingComponentHooks.h"
+#include "Runtime/BaseClasses/ScriptingComponentHooks.h"
 
 class MonoScript;
 
@@ -16,9 +16,6 @@ class MonoScript;
 Vezud::GameObject* CreateGameObject(const char* name, const char* componentName, ...);
 Vezud::GameObject* CreateGameObjectWithComponentList(const char* name, const std::vector<const char*>& components);
 
-// Shapes 0 sphere, 1 capsule, 2 cylinder, 3 cube, 4 plane; null for any other value.
-Vezud::GameObject* CreatePrimitive(int shape);
-
 Vezud::Component* AddComponent(Vezud::GameObject& gameObject, int classID, MonoScript* script = nullptr,
                                std::string* error = nullptr);
 Vezud::Component* AddComponentByName(Vezud::GameObject& gameObject, const char* name, std::string* error = nullptr);
@@ -29,7 +26,6 @@ bool CanAddRequiredComponent(Vezud::GameObject& gameObject, int classID, std::st
 
 bool CanRemoveComponent(Vezud::Component& component, std::string* error);
 void DestroyObjectImmediate(Object* object, bool force = false);
-void DestroyObjectDelayed(Object* object, float delaySeconds);
 void DestroyGameObjectHierarchy(Vezud::GameObject& gameObject);
 // Frees the game object and its loaded components without notifying anything.
 void DeleteGameObjectWithComponents(Vezud::GameObject* gameObject);

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/GameCode/SceneUtility.h"
 
 #include <gtest/gtest.h>
 

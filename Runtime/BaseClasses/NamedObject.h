@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // An asset with a name. Every asset class transfers m_Name first.
 class NamedObject : public EditorExtension

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // The project's user tags and layer names. It keeps no state: reading fills the process-wide tables of
 // Tags.h, writing reads them.

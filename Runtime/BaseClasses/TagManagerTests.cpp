@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/Word.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"

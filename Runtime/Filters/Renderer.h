@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // The abstract base of everything that draws: for now only its material slots.
 class Renderer : public Vezud::Component

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Testing/LogCapture.h"
 #include "Testing/PlayerClasses.h"
 

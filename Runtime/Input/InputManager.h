@@ -6,7 +6,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
+#include "Runtime/Utilities/KeyCodes.h"
 
 class InputManager;
 
@@ -55,7 +56,7 @@ class InputManager : public GlobalGameManager
 public:
     enum
     {
-        kKeyCount = 570,
+        kKeyCount = kKeyCodeCount,
         kJoystickRows = 12,
         kJoystickAxes = 20,
         kMouseButton0 = 323
@@ -101,10 +102,6 @@ private:
     std::vector<UInt32> m_KeysUp;
     std::vector<std::vector<float>> m_Joysticks;
 };
-
-// The key table: exact names; 0 for an unknown name, "" for a code without a name.
-std::string KeyCodeToName(int code);
-int NameToKeyCode(const std::string& name);
 
 InputManager& GetInputManager();
 InputManager* GetInputManagerPtr();

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // The game clock: the frame clock scripts read, the fixed-step clock of physics, the time scale, frame
 // counts, the level-load offset and the frame-rate wait of the player loop. Main thread only.

@@ -9,7 +9,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/SystemInfo.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Testing/LogCapture.h"
 #include "Testing/PlayerClasses.h"
 

@@ -8,8 +8,8 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
 namespace
 {

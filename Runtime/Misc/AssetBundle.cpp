@@ -1,7 +1,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
 
 namespace
 {

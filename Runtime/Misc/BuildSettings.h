@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // The build the player runs: its levels and their data files, the build's switches, the engine version the
 // data was built with and the run-time class hashes asset bundles are checked against. Read from the main

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 

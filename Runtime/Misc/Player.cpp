@@ -43,7 +43,7 @@
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/ReferenceRemapTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 bool PlayerSettings::s_LinearColorSpaceSupported = false;

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // The aspect ratios the player supports, by kind: 0 others, 1 4:3, 2 5:4, 3 16:10, 4 16:9.
 struct AspectRatios

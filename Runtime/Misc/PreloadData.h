@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // The assets a level's shared-assets file lists for loading ahead of the level. The list itself keeps
 // nothing alive: the unused-asset collection does not follow it.

@@ -60,9 +60,11 @@ private:
     bool m_MainThreadPart;
 };
 
-void Resume(Object* behaviour, void*)
+// Resumes only a behaviour that still exists, as the coroutine callback does.
+void Resume(SInt32 behaviourInstanceID, void*)
 {
-    Record("resumed " + behaviour->GetName());
+    if (Object* behaviour = PPtr<Object>(behaviourInstanceID))
+        Record("resumed " + behaviour->GetName());
 }
 void ReleaseCoroutine(void* name)
 {
@@ -118,7 +120,7 @@ TEST_F(PreloadManagerTest, DeliveryResumesCoroutinesOfLiveBehavioursOnly)
     alive->SetName("alive");
     Vezud::GameObject* gone = ProduceObject<Vezud::GameObject>();
     RecordingOperation* second = Queue(manager, "second", true);
-    second->SetCoroutineCallback(&Resume, gone, const_cast<char*>("second"), &ReleaseCoroutine);
+    second->SetCoroutineCallback(&Resume, gone->GetInstanceID(), const_cast<char*>("second"), &ReleaseCoroutine);
     Object::DestroyLocked(gone);
     manager.WaitForAllOperations();
     EXPECT_FALSE(manager.IsLoadingOrQueued());
@@ -131,7 +133,7 @@ TEST_F(PreloadManagerTest, DeliveryResumesCoroutinesOfLiveBehavioursOnly)
     EXPECT_EQ(second->GetReferenceCount(), 1);
 
     RecordingOperation* first = Queue(manager, "first");
-    first->SetCoroutineCallback(&Resume, alive, const_cast<char*>("first"), &ReleaseCoroutine);
+    first->SetCoroutineCallback(&Resume, alive->GetInstanceID(), const_cast<char*>("first"), &ReleaseCoroutine);
     manager.WaitForAllOperations();
     manager.UpdatePreloadingSingleStep();
     EXPECT_EQ(TakeEvents(), (Events{"perform first loading", "resumed alive", "cleanup first"}));
@@ -152,7 +154,7 @@ TEST_F(PreloadManagerTest, StopDropsQueuedOperationsAndTheThreadRestartsOnDemand
     behaviour->SetName("behaviour");
     manager.SetThreadPriority(Thread::kHighPriority);
     RecordingOperation* dropped = Queue(manager, "dropped");
-    dropped->SetCoroutineCallback(&Resume, behaviour, const_cast<char*>("dropped"), &ReleaseCoroutine);
+    dropped->SetCoroutineCallback(&Resume, behaviour->GetInstanceID(), const_cast<char*>("dropped"), &ReleaseCoroutine);
     manager.Stop();
     EXPECT_FALSE(manager.IsLoadingOrQueued());
     EXPECT_EQ(TakeEvents(), Events{"cleanup dropped"});

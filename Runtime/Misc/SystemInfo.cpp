@@ -1,20 +1,15 @@
 #include "Runtime/Misc/SystemInfo.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <ifaddrs.h>
-#include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -28,21 +23,7 @@ const DeviceDescription kDevices[] = {
 std::atomic<int> g_DeviceProfile{kDevicePhone320x480};
 std::atomic<bool> g_IdleTimerEnabled{true};
 std::atomic<int> g_SystemLanguage{-1};
-std::atomic<int> g_PhysicalMemoryMB{0};
 void* g_MainWindow = nullptr;
-
-struct PathSettings
-{
-    std::mutex mutex;
-    std::string overrides[3];
-    std::string bundleIdentifier = "com.vezud.player";
-};
-
-PathSettings& GetPathSettings()
-{
-    static PathSettings settings;
-    return settings;
-}
 
 const struct
 {
@@ -73,40 +54,6 @@ std::string PreferredLanguageCode()
             return value;
     }
     return std::string();
-}
-
-std::string HomeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return home;
-    passwd entry;
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr)
-        return found->pw_dir;
-    return std::string();
-}
-
-std::string XDGFolder(const char* variable, const char* homeRelative)
-{
-    const char* value = std::getenv(variable);
-    // Relative values are invalid and ignored.
-    if (value != nullptr && value[0] == '/')
-        return value;
-    std::string home = HomeFolder();
-    if (home.empty())
-        return std::string();
-    return JoinPath(home, homeRelative);
-}
-
-std::string ApplicationFolder(UserFolder folder)
-{
-    std::string base = GetUserFolder(folder);
-    if (base.empty())
-        return std::string();
-    return JoinPath(base, GetBundleIdentifier());
 }
 } // namespace
 
@@ -198,33 +145,6 @@ float GetScreenDPI()
     return ScreenDPIForMachine(device.machineName, device.screenScale);
 }
 
-int GetProcessorCount()
-{
-    long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? int(count) : 1;
-}
-
-int GetPhysicalMemoryMB()
-{
-    int cached = g_PhysicalMemoryMB.load();
-    if (cached != 0)
-        return cached;
-    std::ifstream meminfo("/proc/meminfo");
-    std::string name;
-    long long kilobytes = 0;
-    while (meminfo >> name >> kilobytes)
-    {
-        if (name == "MemTotal:")
-        {
-            int megabytes = int(kilobytes >> 10);
-            g_PhysicalMemoryMB.store(megabytes);
-            return megabytes;
-        }
-        meminfo.ignore(256, '\n');
-    }
-    return 0;
-}
-
 bool IsIdleTimerEnabled()
 {
     return g_IdleTimerEnabled.load();
@@ -265,97 +185,7 @@ int GetInternetReachability()
     return InternetReachabilityFromFlags(flags);
 }
 
-void SetUserFolderOverride(UserFolder folder, const std::string& path)
-{
-    if (folder < kUserDataFolder || folder > kUserConfigFolder)
-        return;
-    PathSettings& settings = GetPathSettings();
-    std::lock_guard<std::mutex> lock(settings.mutex);
-    settings.overrides[folder] = path;
-}
-
-std::string GetUserFolder(UserFolder folder)
-{
-    if (folder < kUserDataFolder || folder > kUserConfigFolder)
-        return std::string();
-    {
-        PathSettings& settings = GetPathSettings();
-        std::lock_guard<std::mutex> lock(settings.mutex);
-        if (!settings.overrides[folder].empty())
-            return settings.overrides[folder];
-    }
-    switch (folder)
-    {
-    case kUserDataFolder:
-        return XDGFolder("XDG_DATA_HOME", ".local/share");
-    case kUserCacheFolder:
-        return XDGFolder("XDG_CACHE_HOME", ".cache");
-    default:
-        return XDGFolder("XDG_CONFIG_HOME", ".config");
-    }
-}
-
-void SetBundleIdentifier(const std::string& identifier)
-{
-    PathSettings& settings = GetPathSettings();
-    std::lock_guard<std::mutex> lock(settings.mutex);
-    settings.bundleIdentifier = identifier;
-}
-
-std::string GetBundleIdentifier()
-{
-    PathSettings& settings = GetPathSettings();
-    std::lock_guard<std::mutex> lock(settings.mutex);
-    return settings.bundleIdentifier;
-}
-
-std::string GetUserDirectoryPath(int directory)
-{
-    switch (directory)
-    {
-    case kCachesDirectory:
-        return ApplicationFolder(kUserCacheFolder);
-    case kLibraryDirectory:
-    {
-        std::string caches = ApplicationFolder(kUserCacheFolder);
-        return caches.empty() ? caches : JoinPath(caches, "Library");
-    }
-    case kDocumentsDirectory:
-        return ApplicationFolder(kUserDataFolder);
-    default:
-        return std::string();
-    }
-}
-
-std::string GetCachesDirectoryPath()
-{
-    return GetUserDirectoryPath(kCachesDirectory);
-}
-
-std::string GetLibraryDirectoryPath()
-{
-    return GetUserDirectoryPath(kLibraryDirectory);
-}
-
-std::string GetDocumentsDirectoryPath()
-{
-    return GetUserDirectoryPath(kDocumentsDirectory);
-}
-
-std::string GetPreferencesDirectoryPath()
-{
-    return ApplicationFolder(kUserConfigFolder);
-}
-
 void SetNoBackupAttribute(const char*) {}
-
-double GetTimeSinceStartup()
-{
-    static std::once_flag started;
-    static std::chrono::steady_clock::time_point start;
-    std::call_once(started, [] { start = std::chrono::steady_clock::now(); });
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void SetScreenSize(int width, int height)
 {

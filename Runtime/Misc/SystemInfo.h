@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "Runtime/Utilities/Clock.h"
+#include "Runtime/Utilities/Machine.h"
 #include "Runtime/Utilities/Types.h"
+#include "Runtime/Utilities/UserFolders.h"
 
 // Platform queries over process-wide cached values. Everything runs on the main thread except
 // GetTimeSinceStartup, which any thread may call.
 //
-// From the machine: the language (the locale's environment), the system version (uname), the processor count,
-// the physical memory (/proc/meminfo), reachability (the network interfaces), the clock (monotonic).
+// From the machine: the language (the locale's environment), the system version (uname), reachability (the
+// network interfaces); the processor count, the memory, the clock and the user folders are the foundation's.
 // Fixed answers where this system has no counterpart: model, machine name and screen come from the device
 // profile; the idle timer is a flag nothing else reads; the carrier network is never reported; the no-backup
 // attribute sets nothing.
@@ -45,9 +48,6 @@ int DeviceGenerationFromMachineName(const char* machineName);
 std::string GetSystemVersion();
 float GetScreenDPI();
 float ScreenDPIForMachine(const char* machineName, float scale);
-int GetProcessorCount();
-// Physical memory in megabytes; 0 when unknown (asked again next time).
-int GetPhysicalMemoryMB();
 
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);
@@ -58,40 +58,8 @@ int GetInternetReachability();
 // The reachability answer for the flag bits 2 reachable, 4 connection required, 0x40000 carrier network.
 int InternetReachabilityFromFlags(UInt32 flags);
 
-// User folders: the XDG base folders, each overridable (the player's flags, tests); an empty path restores the
-// XDG default.
-enum UserFolder
-{
-    kUserDataFolder = 0,   // $XDG_DATA_HOME, default ~/.local/share
-    kUserCacheFolder = 1,  // $XDG_CACHE_HOME, default ~/.cache
-    kUserConfigFolder = 2, // $XDG_CONFIG_HOME, default ~/.config
-};
-void SetUserFolderOverride(UserFolder folder, const std::string& path);
-std::string GetUserFolder(UserFolder folder);
-
-// The application's folders below the user folders are named after the bundle identifier.
-void SetBundleIdentifier(const std::string& identifier);
-std::string GetBundleIdentifier();
-
-enum UserDirectory
-{
-    kLibraryDirectory = 5,
-    kDocumentsDirectory = 9,
-    kCachesDirectory = 13,
-};
-// Caches: <cache>/<bundle id>; library: <cache>/<bundle id>/Library; documents: <data>/<bundle id>.
-// Empty when the user folder is unknown.
-std::string GetUserDirectoryPath(int directory);
-std::string GetCachesDirectoryPath();
-std::string GetLibraryDirectoryPath();
-std::string GetDocumentsDirectoryPath();
-// <config>/<bundle id>: the player preferences.
-std::string GetPreferencesDirectoryPath();
 // Backups on this system read no such marker; kept for its callers.
 void SetNoBackupAttribute(const char* path);
-
-// Seconds since the first call, on the monotonic clock.
-double GetTimeSinceStartup();
 
 // The drawing surface size, stored in the screen manager; called by graphics start-up.
 void SetScreenSize(int width, int height);

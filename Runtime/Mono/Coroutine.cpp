@@ -7,12 +7,12 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptException.h"
-#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Threads/AsyncOperation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -100,7 +100,7 @@ void ForgetAsyncOperation(Coroutine* coroutine, bool removeCallback)
         return;
     coroutine->m_AsyncOperation = nullptr;
     if (removeCallback)
-        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->SetCoroutineCallback(nullptr, 0, nullptr, nullptr);
     operation->Release();
 }
 
@@ -147,8 +147,9 @@ void WaitForAsyncOperation(Coroutine* coroutine, AsyncOperation* operation)
     }
     ForgetAsyncOperation(coroutine, false);
     ++coroutine->m_RefCount;
-    operation->SetCoroutineCallback(&Coroutine::ContinueCoroutine, coroutine->m_Behaviour, coroutine,
-                                    &Coroutine::CleanupCoroutine);
+    operation->SetCoroutineCallback(&Coroutine::ContinueCoroutineOfBehaviour,
+                                    coroutine->m_Behaviour != nullptr ? coroutine->m_Behaviour->GetInstanceID() : 0,
+                                    coroutine, &Coroutine::CleanupCoroutine);
     coroutine->m_AsyncOperation = operation;
     operation->Retain();
 }
@@ -249,6 +250,12 @@ void Coroutine::ProcessCoroutineCurrent(Coroutine* coroutine)
         WaitForAsyncOperation(coroutine, static_cast<AsyncOperation*>(GetFirstFieldPointer(yielded)));
     else
         ScheduleContinuation(coroutine, 0.0F, kNextFrameModes);
+}
+
+void Coroutine::ContinueCoroutineOfBehaviour(SInt32 behaviourInstanceID, void* userData)
+{
+    if (Object* behaviour = PPtr<Object>(behaviourInstanceID))
+        ContinueCoroutine(behaviour, userData);
 }
 
 void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)

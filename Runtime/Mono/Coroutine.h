@@ -39,6 +39,8 @@ struct Coroutine
     static void ProcessCoroutineCurrent(Coroutine* coroutine);
     // The delayed-call and operation callback: steps the coroutine when it still belongs to the behaviour.
     static void ContinueCoroutine(Object* behaviour, void* userData);
+    // The operation callback: continues as above while the behaviour exists.
+    static void ContinueCoroutineOfBehaviour(SInt32 behaviourInstanceID, void* userData);
     // The clean-up of every callback that holds a reference.
     static void CleanupCoroutine(void* userData);
 };

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Utilities/UserAuthorizationManager.h"
+#include "Runtime/Threads/AsyncOperation.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 #include "Testing/MonoTestHost/ScriptFrameTest.h"

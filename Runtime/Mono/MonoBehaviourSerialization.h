@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // One walk over the serialized fields of a managed object; built on the stack.
 struct ScriptFieldTransferContext

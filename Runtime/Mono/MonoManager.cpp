@@ -7,12 +7,12 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptException.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Mono/ScriptingBindingHooks.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -316,7 +316,10 @@ bool MonoManager::StartMono(const std::vector<std::string>& searchPaths, const s
     InstallScriptingGCHandles();
     s_MonoRunning = true;
 
-    RegisterAllInternalCalls();
+    if (const ScriptingBindingHooks* bindings = GetScriptingBindingHooks())
+        bindings->registerInternalCalls();
+    else
+        ErrorString("The scripting runtime started without its bindings: no internal call is registered");
     return true;
 }
 

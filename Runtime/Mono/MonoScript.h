@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // Fixed slots of the method cache; slot kScriptMessageSlotBase + i holds engine message i.
 enum ScriptMethodSlot

@@ -8,13 +8,13 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptException.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

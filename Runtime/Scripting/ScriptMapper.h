@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 class Shader;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 // A named asset holding a text, or any bytes; the base of scripts and shaders.
 class TextAsset : public NamedObject

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/TransferFunctions/CacheWrap.h"
 #include "Runtime/Utilities/File.h"
 
 // A file read through a small cache of blocks; the least recently used unlocked block is dropped

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Misc/SystemInfo.h"
-#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -79,7 +79,7 @@ void LoadProgress::Advance(float count)
 PersistentManager::PersistentManager(int maxCacheBlocks)
     : m_MaxCacheBlocks(maxCacheBlocks > 0 ? maxCacheBlocks : 1)
 {
-    s_PersistentManager = this;
+    SetPersistentManagerInstance(this);
     ReserveLoadedInstanceIDs();
     RegisterBuiltinTypeRenames();
 }
@@ -100,7 +100,7 @@ PersistentManager::~PersistentManager()
         m_LoadingSet.clear();
     }
     if (s_PersistentManager == this)
-        s_PersistentManager = nullptr;
+        SetPersistentManagerInstance(nullptr);
     m_Mutex.Unlock();
 }
 
@@ -902,29 +902,28 @@ std::string PathNamePersistentManager::PathForFileIndex(SInt32 fileIndex)
 
 // ---- process instance ---------------------------------------------------------------------------
 
-void InstanceIDToLocalFileReference(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier)
-{
-    identifier = LocalSerializedObjectIdentifier();
-    if (instanceID == 0)
-        return;
-    if (PersistentManager* manager = PersistentManagerInstance())
-        manager->InstanceIDToLocalFileReference(instanceID, identifier);
-}
-
-SInt32 LocalFileReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier)
-{
-    if (identifier.localIdentifierInFile == 0)
-        return 0;
-    PersistentManager* manager = PersistentManagerInstance();
-    return manager != nullptr ? manager->LocalFileReferenceToInstanceID(identifier) : 0;
-}
-
 PersistentManager* PersistentManagerInstance()
 {
     return s_PersistentManager;
 }
 
+namespace
+{
+// The object model's loader table, forwarding to the instance.
+const PersistentLoaderHooks kLoaderHooks = {
+    [](SInt32 instanceID, int mode) { s_PersistentManager->DetachObject(instanceID, mode); },
+    [](SInt32 instanceID) { return s_PersistentManager->IsObjectAvailable(instanceID); },
+    [](SInt32 instanceID) { return s_PersistentManager->LoadObject(instanceID); },
+    [](SInt32 instanceID) { return s_PersistentManager->LoadObjectThreaded(instanceID); },
+    [](SInt32 instanceID, LocalSerializedObjectIdentifier& identifier)
+    { s_PersistentManager->InstanceIDToLocalFileReference(instanceID, identifier); },
+    [](const LocalSerializedObjectIdentifier& identifier)
+    { return s_PersistentManager->LocalFileReferenceToInstanceID(identifier); },
+};
+} // namespace
+
 void SetPersistentManagerInstance(PersistentManager* manager)
 {
     s_PersistentManager = manager;
+    SetPersistentLoaderHooks(manager != nullptr ? &kLoaderHooks : nullptr);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/BaseClasses/PersistentLoaderHooks.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
@@ -16,14 +17,6 @@
 
 class Object;
 class AwakeBuckets;
-
-// An object reference as a serialized file stores it: file ID 0 is the file itself, k its k-th
-// external file; path ID 0 is null.
-struct LocalSerializedObjectIdentifier
-{
-    SInt32 localSerializedFileIndex = 0;
-    SInt32 localIdentifierInFile = 0;
-};
 
 // Progress of a threaded load: done counts up to total; the output receives scale x done / total.
 struct LoadProgress
@@ -199,5 +192,3 @@ PersistentManager* PersistentManagerInstance();
 void SetPersistentManagerInstance(PersistentManager* manager);
 
 // Through the persistent manager of the process; null references without one.
-void InstanceIDToLocalFileReference(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier);
-SInt32 LocalFileReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier);

@@ -5,9 +5,9 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Serialize/CacheWrap.h"
-#include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Serialize/TransferFunctions/CacheWrap.h"
+#include "Runtime/Serialize/TransferFunctions/ResourceImage.h"
+#include "Runtime/Serialize/TransferFunctions/SerializationMetaFlags.h"
 #include "Runtime/Utilities/GUID.h"
 
 // One object of a serialized file; byteStart already includes the data start.

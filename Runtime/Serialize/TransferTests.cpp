@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -340,8 +341,9 @@ TEST(CachedReader, OutOfRangeReadReportsOnceAndDeliversZeros)
     EXPECT_EQ(value, 0u);
     EXPECT_TRUE(reader.HasError());
     std::string text = log.Take();
-    const std::string report = "The file 'MemoryStream' is corrupted! Remove it and launch vezud again!\n[Position "
-                               "out of bounds!]\n \n(Filename: Runtime/Serialize/CacheWrap.cpp Line: ";
+    const std::string report =
+        "The file 'MemoryStream' is corrupted! Remove it and launch vezud again!\n[Position "
+        "out of bounds!]\n \n(Filename: Runtime/Serialize/TransferFunctions/CacheWrap.cpp Line: ";
     EXPECT_EQ(text.find(report), 0u) << text;
     EXPECT_EQ(text.find(report, 1), std::string::npos) << text;
     reader.SetPosition(8);

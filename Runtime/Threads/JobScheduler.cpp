@@ -1,8 +1,8 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Machine.h"
 
 namespace
 {

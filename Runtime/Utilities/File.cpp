@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/UserFolders.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

@@ -12,13 +12,14 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Export/RegisterScriptingInternalCalls.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -245,6 +246,7 @@ bool StartEngineAndRuntime()
 
     RegisterMonoModules();
     ConsolePrintf("-> registered mono modules %p\n", GetRegisteredMonoModulesMarker());
+    InstallScriptingBindings();
     std::string managed = s_DataFolder + "/Managed";
     if (!MonoManager::StartMono({managed}, managed))
         return false;

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/DataBuilderMono.h"
 
+#include "Runtime/Export/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -32,6 +33,7 @@ public:
             std::string managed = dataFolder + "/Managed";
             if (!IsMonoRunning())
             {
+                InstallScriptingBindings();
                 if (!MonoManager::StartMono({managed}, managed))
                 {
                     error = "the scripting runtime did not start";

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/SerializeTestClasses.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
-#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
+#include "Runtime/Serialize/ResourceManager.h"
 
 namespace
 {

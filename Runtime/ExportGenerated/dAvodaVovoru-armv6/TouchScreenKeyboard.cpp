@@ -3,7 +3,7 @@
 
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
 
 namespace
 {

@@ -1,16 +1,16 @@
 // Internal calls of VezudEngine.Application and VezudEngine.AsyncOperation.
 
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/UserAuthorizationManager.h"
+#include "Runtime/Threads/AsyncOperation.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Internal calls of VezudEngine.Debug.
 
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingExportUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

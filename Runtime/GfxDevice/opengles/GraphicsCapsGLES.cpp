@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Machine.h"
 
 namespace
 {

@@ -1,7 +1,0 @@
-#pragma once
-
-// Registers the native implementation of every internal call of the engine assembly, once, before any
-// script assembly loads. Grouped by managed class in alphabetical order, each class in declaration order.
-void RegisterScriptingInternalCalls();
-// The scripting start-up's forwarder.
-void RegisterAllInternalCalls();
