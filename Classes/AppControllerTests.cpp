@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Utilities/File.h"
@@ -51,7 +52,7 @@ PlayerEngineCalls FakeCalls()
     PlayerEngineCalls calls;
     calls.startScripting = [](const std::string&) { return Step("scripting"); };
     calls.initEngineNoGraphics = [](const std::string&, const std::string&) { return Step("engine"); };
-    calls.initGfxDevice = []() { return Step("device") && InitializeGfxDevice(); };
+    calls.initGfxDevice = []() { return Step("device") && InitializeGfxDevice(GetPlayerStartupColorSpace()); };
     calls.initEngineGraphics = []() { return Step("graphics"); };
     calls.initializeInput = []() { Step("input"); };
     calls.loadFirstScene = []() { Step("first scene"); };

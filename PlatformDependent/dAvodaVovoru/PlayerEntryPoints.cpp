@@ -112,7 +112,7 @@ PlayerEngineCalls DefaultPlayerEngineCalls()
     PlayerEngineCalls calls;
     calls.startScripting = &StartScripting;
     calls.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
-    calls.initGfxDevice = &InitializeGfxDevice;
+    calls.initGfxDevice = []() { return InitializeGfxDevice(GetPlayerStartupColorSpace()); };
     calls.initEngineGraphics = &PlayerInitEngineGraphics;
     calls.initializeInput = &InitializeInput;
     calls.loadFirstScene = &LoadFirstScene;

@@ -161,7 +161,8 @@ typedef void (*GfxPresentFrameHook)();
 void SetGfxPresentFrameHook(GfxPresentFrameHook hook);
 
 // The engine's device creation: clears the client-array mask, makes the shell hook's result the instance (also
-// when null) and takes the active colour space from the player settings; true when a device exists.
-bool InitializeGfxDevice();
+// when null) and makes the colour space active (the player's start-up passes the player settings' choice); true
+// when a device exists.
+bool InitializeGfxDevice(int colorSpace);
 // Destroys the instance.
 void CleanupGfxDevice();

@@ -330,7 +330,7 @@ TEST(GfxDeviceCreation, ClearsTheClientArrayMaskAndTakesTheColorSpaceFromThePlay
         PlayerSettings::s_LinearColorSpaceSupported = c.linearSupported;
         SetActiveColorSpace(c.before);
         SetClientArrayMask(0x16);
-        EXPECT_FALSE(InitializeGfxDevice());
+        EXPECT_FALSE(InitializeGfxDevice(GetPlayerStartupColorSpace()));
         EXPECT_EQ(GetActiveColorSpace(), c.expected) << c.withSettings << c.linearSupported;
         EXPECT_EQ(GetClientArrayMask(), 0u);
     }
@@ -347,7 +347,7 @@ TEST(GfxDeviceGL, CreatedHeadlessAndAClearReadsBack)
     ResetGLExtensionCache();
     LogCapture log;
     SetGfxDeviceCreationHook([]() { return CreateGfxDeviceGLES(); });
-    ASSERT_TRUE(InitializeGfxDevice());
+    ASSERT_TRUE(InitializeGfxDevice(GetPlayerStartupColorSpace()));
     SetGfxDeviceCreationHook(nullptr);
     GfxDevice& device = GetGfxDevice();
     EXPECT_TRUE(log.Contains("Creating OpenGLES1.x graphics device\n"));

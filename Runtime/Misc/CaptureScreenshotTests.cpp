@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Utilities/File.h"
 #include "Testing/HeadlessGL.h"
@@ -115,7 +116,7 @@ TEST(CaptureScreenshot, CapturesTheBoundFramebuffer)
     const std::string documents = UseTemporaryDocuments();
     LogCapture log;
     SetGfxDeviceCreationHook([]() { return CreateGfxDeviceGLES(); });
-    ASSERT_TRUE(InitializeGfxDevice());
+    ASSERT_TRUE(InitializeGfxDevice(GetPlayerStartupColorSpace()));
     SetGfxDeviceCreationHook(nullptr);
     log.Clear();
     GfxDevice& device = GetGfxDevice();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -106,6 +107,12 @@ bool PlayerSettings::GetAutorotationAllowed(int orientation) const
 PlayerSettings* GetPlayerSettingsPtr()
 {
     return static_cast<PlayerSettings*>(ManagerAtIndex(ManagerContext::kPlayerSettings));
+}
+
+int GetPlayerStartupColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetActiveColorSpace() : kGammaColorSpace;
 }
 
 PlayerSettings& GetPlayerSettings()

@@ -91,3 +91,5 @@ public:
 
 PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsPtr();
+// The colour space the graphics device starts in: the player settings' choice, gamma where they are not loaded.
+int GetPlayerStartupColorSpace();

@@ -8,7 +8,6 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Math/ColorSpace.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -894,14 +893,12 @@ void SetClientArrayMask(UInt32 mask)
     s_ClientArrayMask = mask;
 }
 
-bool InitializeGfxDevice()
+bool InitializeGfxDevice(int colorSpace)
 {
     s_ClientArrayMask = 0;
     GfxDevice* device = s_CreationHook ? s_CreationHook() : nullptr;
     SetGfxDeviceInstance(device);
-    // Gamma where the player settings are not loaded.
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    SetActiveColorSpace(settings != nullptr ? settings->GetActiveColorSpace() : kGammaColorSpace);
+    SetActiveColorSpace(colorSpace);
     return device != nullptr;
 }
 
