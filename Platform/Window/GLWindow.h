@@ -39,4 +39,6 @@ private:
     void* m_RenderContext = nullptr;
     void* m_PresentContext = nullptr;
     unsigned m_Texture = 0;
+    int m_TextureWidth = 0;
+    int m_TextureHeight = 0;
 };
