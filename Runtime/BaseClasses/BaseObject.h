@@ -287,7 +287,9 @@ public:                                                                         
 #define IMPLEMENT_OBJECT_CLASS(Name)                                                                                   \
     Object* Name::Produce(MemoryLabel label, ObjectCreationMode mode)                                                  \
     {                                                                                                                  \
-        void* memory = AllocateWithLabelAlign16(sizeof(Name), label, __FILE__, __LINE__);                              \
+        void* memory = alignof(Name) > 16                                                                              \
+                           ? AllocateWithLabel(sizeof(Name), int(alignof(Name)), label, 0, __FILE__, __LINE__)         \
+                           : AllocateWithLabelAlign16(sizeof(Name), label, __FILE__, __LINE__);                        \
         return memory != nullptr ? new (memory) Name(label, mode) : nullptr;                                           \
     }                                                                                                                  \
     void Name::RegisterClass()                                                                                         \

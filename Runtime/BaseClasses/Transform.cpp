@@ -71,12 +71,12 @@ Matrix3x3f Absolute(const Matrix3x3f& m)
 
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode)
-    , m_LocalRotation(0, 0, 0, 1)
-    , m_LocalPosition(0, 0, 0)
-    , m_LocalScale(1, 1, 1)
     , m_CachedTransformType(kNoScaleTransform)
     , m_HasCachedMatrix(0)
     , m_LocalScaleKind(kNoScaleTransform)
+    , m_LocalRotation(0, 0, 0, 1)
+    , m_LocalPosition(0, 0, 0)
+    , m_LocalScale(1, 1, 1)
 {
 }
 
@@ -690,26 +690,114 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
             child->SendMessageToHierarchy(message, data);
 }
 
-void Transform::SendTransformChanged(int mask)
+namespace
+{
+// The subtree walks run on a stack of their own: hierarchies may be deeper than the thread's stack allows
+// recursion. Each frame is a transform and the next of its children to visit; the child count is read again at
+// every step, as a recursive walk would, because message handlers may change the hierarchy.
+class SubtreeWalk
+{
+public:
+    struct Frame
+    {
+        Transform* transform;
+        size_t next;
+    };
+    SubtreeWalk() = default;
+    SubtreeWalk(const SubtreeWalk&) = delete;
+    SubtreeWalk& operator=(const SubtreeWalk&) = delete;
+
+    void Push(Transform* transform)
+    {
+        if (m_Size == kInline && m_Heap.empty())
+            m_Heap.assign(m_Inline, m_Inline + kInline);
+        if (m_Heap.empty())
+            m_Inline[m_Size] = Frame{transform, 0};
+        else if (m_Size < m_Heap.size())
+            m_Heap[m_Size] = Frame{transform, 0};
+        else
+            m_Heap.push_back(Frame{transform, 0});
+        ++m_Size;
+    }
+    bool IsEmpty() const { return m_Size == 0; }
+    Frame& Top() { return m_Heap.empty() ? m_Inline[m_Size - 1] : m_Heap[m_Size - 1]; }
+    void Pop() { --m_Size; }
+
+private:
+    static constexpr size_t kInline = 32;
+    Frame m_Inline[kInline];
+    std::vector<Frame> m_Heap;
+    size_t m_Size = 0;
+};
+} // namespace
+
+// Called for every transform of a changed subtree: most game objects take no interest in the message.
+inline void Transform::NotifyTransformChanged(int mask)
 {
     m_HasCachedMatrix = 0;
-    if (GameObject* gameObject = GetGameObjectPtr())
-        if (gameObject->GetSupportedMessages() & kSupportsTransformChanged)
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    int supported = gameObject->GetSupportedMessagesInternal();
+    if (supported == kSupportedMessagesNotComputed)
+        supported = gameObject->GetSupportedMessages();
+    if (supported & kSupportsTransformChanged)
+    {
+        MessagePayload data = MessagePayload::Int(mask);
+        gameObject->SendMessage(kTransformChanged, data);
+    }
+}
+
+void Transform::SendTransformChanged(int mask)
+{
+    NotifyTransformChanged(mask);
+    if (m_Children.empty())
+        return;
+    // Depth first, a transform before its children; every descendant hears the mask with the position bit.
+    const int descendantMask = mask | kPositionChanged;
+    SubtreeWalk walk;
+    walk.Push(this);
+    while (!walk.IsEmpty())
+    {
+        SubtreeWalk::Frame& frame = walk.Top();
+        TransformList& children = frame.transform->m_Children;
+        if (frame.next >= children.size())
         {
-            MessagePayload data = MessagePayload::Int(mask);
-            gameObject->SendMessage(kTransformChanged, data);
+            walk.Pop();
+            continue;
         }
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
-            child->SendTransformChanged(mask | kPositionChanged);
+        Transform* child = children[frame.next++].Get();
+        if (child == nullptr)
+            continue;
+        child->NotifyTransformChanged(descendantMask);
+        if (!child->m_Children.empty())
+            walk.Push(child);
+    }
 }
 
 void Transform::InvalidateCachedMatrices()
 {
     m_HasCachedMatrix = 0;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
-            child->InvalidateCachedMatrices();
+    if (m_Children.empty())
+        return;
+    SubtreeWalk walk;
+    walk.Push(this);
+    while (!walk.IsEmpty())
+    {
+        SubtreeWalk::Frame& frame = walk.Top();
+        TransformList& children = frame.transform->m_Children;
+        if (frame.next >= children.size())
+        {
+            walk.Pop();
+            continue;
+        }
+        Transform* child = children[frame.next++].Get();
+        if (child == nullptr)
+            continue;
+        child->m_HasCachedMatrix = 0;
+        if (!child->m_Children.empty())
+            walk.Push(child);
+    }
 }
 
 Transform* Transform::FindChildByName(const char* name, size_t length)

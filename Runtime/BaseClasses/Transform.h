@@ -121,18 +121,20 @@ public:
 
 private:
     int ComputeLocalToWorldIteratively(Matrix4x4f& out);
+    // Drops the cache and sends the message to this transform's game object alone.
+    void NotifyTransformChanged(int mask);
     void RecalculateLocalScaleKind() { m_LocalScaleKind = static_cast<UInt8>(ComputeScaleKind(m_LocalScale)); }
     Vector3f ParentInverseTransformPoint(const Vector3f& point) const;
     Transform* FindChildByName(const char* name, size_t length);
 
-    // The fields a walk up the father chain reads come first, together.
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
-    ObjectRefSlot<Transform> m_Father;
     UInt8 m_CachedTransformType;
     UInt8 m_HasCachedMatrix;
     UInt8 m_LocalScaleKind;
+    // The fields a walk up the father chain reads share one cache line (the class is allocated at 64 bytes).
+    alignas(64) Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    ObjectRefSlot<Transform> m_Father;
     TransformList m_Children;
     Matrix4x4f m_CachedLocalToWorld;
 };
