@@ -43,7 +43,6 @@
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/TransferFunctions/ReferenceRemapTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -151,31 +150,6 @@ void InstallLoadingHooks()
     SetPreloadManagerHooks(hooks);
     SetManagedHeapCollection(&CollectManagedHeap);
 }
-
-// Collects the objects in memory that an object reaches through any of its references.
-class KeptObjectCollector : public GenerateIDFunctor
-{
-public:
-    explicit KeptObjectCollector(std::set<SInt32>& collected)
-        : m_Collected(collected)
-    {
-    }
-    SInt32 RemapID(SInt32 instanceID, TransferMetaFlags) override
-    {
-        if (instanceID == 0 || m_Collected.count(instanceID) != 0)
-            return instanceID;
-        Object* object = InstanceIDToObject(instanceID);
-        if (object == nullptr)
-            return instanceID;
-        m_Collected.insert(instanceID);
-        ReferenceRemapTransfer transfer(*this, false, kNoTransferInstructionFlags);
-        object->RemapReferences(transfer);
-        return instanceID;
-    }
-
-private:
-    std::set<SInt32>& m_Collected;
-};
 
 void DestroyPersistentManager()
 {
@@ -487,9 +461,7 @@ void PlayerLevelCompleted(int levelIndex, const std::string& levelPath, const st
     HideKeyboardIfPresent();
     // The kept objects and everything they reference survive; kept game objects sleep through the change.
     std::set<SInt32> kept;
-    KeptObjectCollector collector(kept);
-    for (SInt32 instanceID : g_KeptObjects)
-        collector.RemapID(instanceID, kNoTransferFlags);
+    CollectKeptObjects(g_KeptObjects, kept);
     std::vector<SInt32> deactivated;
     for (SInt32 instanceID : kept)
     {

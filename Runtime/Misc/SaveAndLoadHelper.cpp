@@ -330,6 +330,30 @@ void DestroySceneObjects()
     DestroySceneObjects(std::set<SInt32>());
 }
 
+namespace
+{
+// Follows every reference to an object in memory; nothing is loaded.
+class KeptObjectWalk : public ReferenceWalk
+{
+public:
+    explicit KeptObjectWalk(std::set<SInt32>& collected)
+        : ReferenceWalk(collected)
+    {
+    }
+
+protected:
+    bool Follows(TransferMetaFlags) const override { return true; }
+    Object* Resolve(SInt32 instanceID) override { return InstanceIDToObject(instanceID); }
+};
+} // namespace
+
+void CollectKeptObjects(const std::set<SInt32>& keptRoots, std::set<SInt32>& kept)
+{
+    KeptObjectWalk walk(kept);
+    for (SInt32 instanceID : keptRoots)
+        walk.Walk(instanceID, kNoTransferFlags);
+}
+
 void DestroySceneObjects(const std::set<SInt32>& kept)
 {
     for (SInt32 instanceID : LiveObjectsOf(Vezud::GameObject::GetClassIDStatic()))

@@ -36,6 +36,8 @@ void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& man
 void DestroySceneObjects();
 // The same, sparing the game objects whose instance IDs are kept (objects kept across level loads).
 void DestroySceneObjects(const std::set<SInt32>& kept);
+// The objects in memory that the kept objects reach through any of their references, the kept ones included.
+void CollectKeptObjects(const std::set<SInt32>& keptRoots, std::set<SInt32>& kept);
 // The level's loaded objects are entered and awoken; the level's stream is closed between the two.
 void AwakeLoadedLevelObjects(const std::string& levelFile);
 // The main-thread end of a level that replaces the current one: managers installed, objects awoken, unused

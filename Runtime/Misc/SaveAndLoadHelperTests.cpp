@@ -9,6 +9,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SceneTestSetup.h"
 
 namespace
 {
@@ -71,4 +72,50 @@ TEST(EngineStartup, CoreStartAndCleanup)
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+class KeptObjectsTest : public SceneTest
+{
+};
+} // namespace
+
+// The walks over what kept objects reference and over a changed subtree run on stacks of their own: a hierarchy
+// 50,000 deep is collected and notified whole.
+TEST_F(KeptObjectsTest, DeepHierarchyIsCollectedWithoutRecursion)
+{
+    constexpr int kDepth = 50000;
+    Vezud::GameObject* root = MakeGameObject("root", false);
+    Transform* above = &TransformOf(root);
+    for (int i = 1; i < kDepth; ++i)
+    {
+        Transform* transform = &TransformOf(MakeGameObject("link", false));
+        // Linked directly: re-parenting keeps the world pose by walking the whole chain each time.
+        transform->SetParentInternal(above);
+        ObjectRefSlot<Transform> slot;
+        slot.Set(transform);
+        above->GetChildrenInternal().push_back(slot);
+        above = transform;
+    }
+    Vezud::GameObject* unrelated = MakeGameObject("unrelated", false);
+
+    std::set<SInt32> kept;
+    CollectKeptObjects({root->GetInstanceID(), 0, 123456789}, kept);
+    EXPECT_EQ(kept.size(), size_t(2 * kDepth));
+    EXPECT_EQ(kept.count(above->GetInstanceID()), 1u);
+    EXPECT_EQ(kept.count(above->GetGameObjectInstanceID()), 1u);
+    EXPECT_EQ(kept.count(unrelated->GetInstanceID()), 0u);
+
+    // From the deepest game object the walk climbs the father links to the same set.
+    std::set<SInt32> fromLeaf;
+    CollectKeptObjects({above->GetGameObjectInstanceID()}, fromLeaf);
+    EXPECT_EQ(fromLeaf, kept);
+
+    // Moving the root reaches the deepest transform the same way.
+    above->GetLocalToWorldMatrix();
+    ASSERT_TRUE(above->IsMatrixCacheValid());
+    TransformOf(root).SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_FALSE(above->IsMatrixCacheValid());
+    EXPECT_FLOAT_EQ(above->GetPosition().x, 1.0F);
 }

@@ -13,24 +13,50 @@ constexpr int kComponentClassID = 2;
 constexpr int kRigidbodyClassID = 54;
 } // namespace
 
-SInt32 IDCollectorFunctor::RemapID(SInt32 instanceID, TransferMetaFlags metaFlags)
+void ReferenceWalk::Walk(SInt32 instanceID, TransferMetaFlags metaFlags)
 {
-    if ((metaFlags & kStrongPPtrMask) == 0)
-        return instanceID;
-    Object* object = PPtr<Object>(instanceID).Get();
-    if (object == nullptr)
-        return instanceID;
-    if (!m_Collected.insert(instanceID).second)
-        return instanceID;
-    ReferenceRemapTransfer transfer(*this, false, kNoTransferInstructionFlags);
-    object->RemapReferences(transfer);
+    if (instanceID == 0 || !Follows(metaFlags))
+        return;
+    m_Stack.push_back(instanceID);
+    while (!m_Stack.empty())
+    {
+        const SInt32 id = m_Stack.back();
+        m_Stack.pop_back();
+        if (m_Collected.count(id) != 0)
+            continue;
+        Object* object = Resolve(id);
+        if (object == nullptr)
+            continue;
+        m_Collected.insert(id);
+        m_References.clear();
+        ReferenceRemapTransfer transfer(*this, false, kNoTransferInstructionFlags);
+        object->RemapReferences(transfer);
+        // Reversed, so that the first reference is visited first.
+        m_Stack.insert(m_Stack.end(), m_References.rbegin(), m_References.rend());
+    }
+}
+
+SInt32 ReferenceWalk::RemapID(SInt32 instanceID, TransferMetaFlags metaFlags)
+{
+    if (instanceID != 0 && Follows(metaFlags))
+        m_References.push_back(instanceID);
     return instanceID;
+}
+
+bool IDCollectorFunctor::Follows(TransferMetaFlags metaFlags) const
+{
+    return (metaFlags & kStrongPPtrMask) != 0;
+}
+
+Object* IDCollectorFunctor::Resolve(SInt32 instanceID)
+{
+    return PPtr<Object>(instanceID).Get();
 }
 
 void GatherDependencies(Object& object, std::set<SInt32>& collected)
 {
     IDCollectorFunctor functor(collected);
-    functor.RemapID(object.GetInstanceID(), kStrongPPtrMask);
+    functor.Walk(object.GetInstanceID(), kStrongPPtrMask);
 }
 
 void CopySerializedData(Object& source, Object& destination)

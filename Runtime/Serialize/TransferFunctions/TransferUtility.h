@@ -9,19 +9,45 @@
 
 class Object;
 
-// Collects every object reachable through references whose meta flags hold kStrongPPtrMask, loading
-// objects that are not in memory. Never changes a reference.
-class IDCollectorFunctor : public GenerateIDFunctor
+// Collects the objects reachable from a start object through its references, depth first (each reference's
+// objects before the next reference's), on an explicit stack: a hierarchy may be far deeper than the thread's
+// stack allows recursion. Subclasses choose the references followed and how an ID becomes an object.
+class ReferenceWalk : public GenerateIDFunctor
 {
 public:
-    explicit IDCollectorFunctor(std::set<SInt32>& collected)
+    explicit ReferenceWalk(std::set<SInt32>& collected)
         : m_Collected(collected)
     {
     }
+    // Adds the object and everything it reaches that is not collected yet.
+    void Walk(SInt32 instanceID, TransferMetaFlags metaFlags);
+    // Notes a reference of the object being visited; never changes it.
     SInt32 RemapID(SInt32 instanceID, TransferMetaFlags metaFlags) override;
+
+protected:
+    virtual bool Follows(TransferMetaFlags metaFlags) const = 0;
+    // The object to visit, or null when there is none.
+    virtual Object* Resolve(SInt32 instanceID) = 0;
 
 private:
     std::set<SInt32>& m_Collected;
+    std::vector<SInt32> m_Stack;
+    std::vector<SInt32> m_References;
+};
+
+// Collects every object reachable through references whose meta flags hold kStrongPPtrMask, loading
+// objects that are not in memory. Never changes a reference.
+class IDCollectorFunctor : public ReferenceWalk
+{
+public:
+    explicit IDCollectorFunctor(std::set<SInt32>& collected)
+        : ReferenceWalk(collected)
+    {
+    }
+
+protected:
+    bool Follows(TransferMetaFlags metaFlags) const override;
+    Object* Resolve(SInt32 instanceID) override;
 };
 
 // Adds the object and everything reachable from it through followed references.
