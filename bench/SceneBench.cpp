@@ -176,7 +176,7 @@ void VectorUpdatePass(benchmark::State& state)
 BENCHMARK(VectorUpdatePass);
 
 VEZUD_BENCH_RATIO("transform hierarchy: move the root, read 10,000 world positions / plain arrays",
-                  "TransformHierarchyWorldPositions", "PlainHierarchyWorldPositions", 1.5, true);
-VEZUD_BENCH_RATIO("behaviour update pass (10,000) / std::vector loop", "BehaviourUpdatePass", "VectorUpdatePass", 1.3,
+                  "TransformHierarchyWorldPositions", "PlainHierarchyWorldPositions", 1.3, true);
+VEZUD_BENCH_RATIO("behaviour update pass (10,000) / std::vector loop", "BehaviourUpdatePass", "VectorUpdatePass", 1.2,
                   true);
 } // namespace

@@ -11,6 +11,71 @@ LateBehaviourManager* s_LateBehaviourManager = nullptr;
 UpdateManager* s_UpdateManager = nullptr;
 } // namespace
 
+void BehaviourListNode::RemoveFromList()
+{
+    if (m_List != nullptr)
+        m_List->Remove(*this);
+}
+
+BehaviourCallList::~BehaviourCallList()
+{
+    for (Entry& entry : m_Entries)
+        if (entry.node != nullptr)
+            entry.node->m_List = nullptr;
+}
+
+void BehaviourCallList::PushBack(BehaviourListNode& node)
+{
+    node.RemoveFromList();
+    // Lists that no pass compacts (nodes joining and leaving between passes) stay bounded.
+    if (m_EmptySlots >= 32 && m_EmptySlots * 2 >= m_Entries.size())
+        Compact();
+    node.m_List = this;
+    node.m_Index = m_Entries.size();
+    m_Entries.push_back(Entry{node.m_Data, &node});
+}
+
+void BehaviourCallList::Remove(BehaviourListNode& node)
+{
+    Entry& entry = m_Entries[node.m_Index];
+    entry.owner = nullptr;
+    entry.node = nullptr;
+    ++m_EmptySlots;
+    node.m_List = nullptr;
+}
+
+void BehaviourCallList::AppendAll(BehaviourCallList& other)
+{
+    if (&other == this)
+        return;
+    for (Entry& entry : other.m_Entries)
+    {
+        if (entry.node == nullptr)
+            continue;
+        entry.node->m_List = this;
+        entry.node->m_Index = m_Entries.size();
+        m_Entries.push_back(entry);
+    }
+    other.m_Entries.clear();
+    other.m_EmptySlots = 0;
+}
+
+void BehaviourCallList::Compact()
+{
+    if (m_EmptySlots == 0)
+        return;
+    size_t kept = 0;
+    for (Entry& entry : m_Entries)
+    {
+        if (entry.node == nullptr)
+            continue;
+        entry.node->m_Index = kept;
+        m_Entries[kept++] = entry;
+    }
+    m_Entries.resize(kept);
+    m_EmptySlots = 0;
+}
+
 BaseBehaviourManager::~BaseBehaviourManager()
 {
     for (ListMap::value_type& entry : m_Lists)
@@ -28,8 +93,8 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int key)
     if (found == m_Lists.end())
     {
         Lists lists;
-        lists.main = VEZUD_NEW(BehaviourList, kMemDefault)();
-        lists.pending = VEZUD_NEW(BehaviourList, kMemDefault)();
+        lists.main = VEZUD_NEW(BehaviourCallList, kMemDefault)();
+        lists.pending = VEZUD_NEW(BehaviourCallList, kMemDefault)();
         found = m_Lists.insert(std::make_pair(key, lists)).first;
     }
     found->second.pending->PushBack(node);
