@@ -228,7 +228,7 @@ void ManagedFloatArrayNew(benchmark::State& state)
 BENCHMARK(ManagedFloatArrayNew);
 
 VEZUD_BENCH_RATIO("script Update (1,000 behaviours x 1,000 frames) / direct thunk calls", "ScriptUpdatePass",
-                  "DirectThunkPass", 1.3, true);
+                  "DirectThunkPass", 1.1, true);
 VEZUD_BENCH_RATIO("empty managed call: unmanaged thunk / mono_runtime_invoke", "ThunkCall", "RuntimeInvokeCall", 1.0,
                   true);
 VEZUD_BENCH_RATIO("empty managed call: MonoBehaviour::CallMethod / mono_runtime_invoke", "BehaviourCallMethod",

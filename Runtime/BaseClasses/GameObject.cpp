@@ -37,12 +37,6 @@ Component::~Component()
         notifications->Post(kDestroyedComponentNotification, this);
 }
 
-bool Component::IsGameObjectActive() const
-{
-    const GameObject* gameObject = GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->IsActive();
-}
-
 void Component::CheckConsistency()
 {
     GameObject* gameObject = m_GameObject.Get();

@@ -70,7 +70,7 @@ public:
     const GameObject* GetGameObjectPtr() const { return const_cast<Component*>(this)->m_GameObject.Get(); }
     SInt32 GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject.Set(gameObject); }
-    bool IsGameObjectActive() const;
+    inline bool IsGameObjectActive() const;
 
     void SendMessage(const MessageIdentifier& message, MessagePayload& data);
     void SendMessage(const MessageIdentifier& message)
@@ -167,6 +167,12 @@ private:
     std::basic_string<char, std::char_traits<char>, STLAllocator<char, kMemSTL>> m_Name;
     ListNode<GameObject> m_ActiveListNode;
 };
+
+inline bool Component::IsGameObjectActive() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
 } // namespace Vezud
 
 // The active game objects: the tagged ones (tag not 0), then the untagged ones.

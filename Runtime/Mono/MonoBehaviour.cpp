@@ -83,6 +83,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     m_ScriptClass = nullptr;
     m_MethodCache = nullptr;
     m_DirectEntryPoints = nullptr;
+    m_VoidEntryPoints = nullptr;
     m_MethodNames = nullptr;
     m_ScriptType = kScriptTypeNotInitialized;
 }
@@ -203,6 +204,7 @@ bool MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
     m_ScriptClass = klass;
     m_MethodCache = &script->GetMethodCache();
     m_DirectEntryPoints = &script->GetDirectEntryPoints();
+    m_VoidEntryPoints = &script->GetVoidEntryPoints();
     m_MethodNames = &script->GetMethodNameMap();
     return true;
 }
@@ -268,31 +270,45 @@ void MonoBehaviour::CallDelayedStart()
         CallMethodStartingCoroutine(method, (*m_DirectEntryPoints)[kCoroutineStartSlot], nullptr);
 }
 
+// The managers' calls: the slot's method runs when there is one and the game object is active, straight
+// through its entry point when the method takes and returns nothing.
+inline void MonoBehaviour::CallUpdateSlot(int slot)
+{
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    if (!m_DidStart)
+        CallDelayedStart();
+    if (!IsInstanceAlive())
+        return;
+    MonoMethod* method = GetMethod(slot);
+    if (method == nullptr || !IsGameObjectActive())
+        return;
+    void* entryPoint = (*m_VoidEntryPoints)[slot];
+    if (entryPoint == nullptr)
+    {
+        CallSlot(slot);
+        return;
+    }
+    MonoException* exception = nullptr;
+    reinterpret_cast<void (*)(MonoObject*, MonoException**)>(entryPoint)(GetInstance(), &exception);
+    if (exception != nullptr)
+        LogScriptException(exception, GetInstanceID());
+}
+
 void MonoBehaviour::Update()
 {
-    if (GetInstance() == nullptr)
-        return;
-    CallDelayedStart();
-    if (IsInstanceAlive())
-        CallMethodIfAvailable(kUpdateSlot);
+    CallUpdateSlot(kUpdateSlot);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    if (GetInstance() == nullptr)
-        return;
-    CallDelayedStart();
-    if (IsInstanceAlive())
-        CallMethodIfAvailable(kFixedUpdateSlot);
+    CallUpdateSlot(kFixedUpdateSlot);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    if (GetInstance() == nullptr)
-        return;
-    CallDelayedStart();
-    if (IsInstanceAlive())
-        CallMethodIfAvailable(kLateUpdateSlot);
+    CallUpdateSlot(kLateUpdateSlot);
 }
 
 void MonoBehaviour::OnAfterLoad(int mode)

@@ -101,21 +101,24 @@ public:
 private:
     template <class TransferFunction> void TransferNativePart(TransferFunction& transfer, PPtr<MonoScript>& script);
     void CallSlot(int slot);
+    void CallUpdateSlot(int slot);
     bool HasStartOrMain() const;
 
+    // What the managers' per-frame calls read comes first, next to the object's header.
     PPtr<MonoScript> m_Script;
-    std::string m_Name;
-    MonoClass* m_ScriptClass = nullptr;
-    const MonoScript::MethodCache* m_MethodCache = nullptr;
-    const MonoScript::EntryPoints* m_DirectEntryPoints = nullptr;
-    const MonoScript::MethodNameMap* m_MethodNames = nullptr;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    ListHead<Coroutine> m_ActiveCoroutines;
-    int m_ScriptType = kScriptTypeNotInitialized;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
+    const MonoScript::MethodCache* m_MethodCache = nullptr;
+    const MonoScript::EntryPoints* m_VoidEntryPoints = nullptr;
+    const MonoScript::EntryPoints* m_DirectEntryPoints = nullptr;
+    int m_ScriptType = kScriptTypeNotInitialized;
+    MonoClass* m_ScriptClass = nullptr;
+    const MonoScript::MethodNameMap* m_MethodNames = nullptr;
+    std::string m_Name;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    ListHead<Coroutine> m_ActiveCoroutines;
 };

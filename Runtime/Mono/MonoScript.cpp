@@ -51,6 +51,11 @@ int ParameterCount(MonoMethod* method)
     return int(mono_signature_get_param_count(mono_method_signature(method)));
 }
 
+int ReturnTypeCode(MonoMethod* method)
+{
+    return mono_type_get_type(mono_signature_get_return_type(mono_method_signature(method)));
+}
+
 MonoType* FirstParameterType(MonoMethod* method)
 {
     void* iterator = nullptr;
@@ -124,6 +129,7 @@ bool MonoScript::SetClass(MonoClass* klass)
 {
     m_MethodCache.clear();
     m_DirectEntryPoints.clear();
+    m_VoidEntryPoints.clear();
     m_Class = nullptr;
     if (klass == nullptr)
     {
@@ -290,6 +296,7 @@ void MonoScript::BuildMethodCache()
     const int messageCount = messages.GetMessageCount();
     m_MethodCache.assign(size_t(kScriptMessageSlotBase + messageCount), nullptr);
     m_DirectEntryPoints.assign(m_MethodCache.size(), nullptr);
+    m_VoidEntryPoints.assign(m_MethodCache.size(), nullptr);
     const CommonScriptingClasses& common = GetScriptingManager()->GetCommonClasses();
 
     for (int slot = 0; slot < kScriptMessageSlotBase; ++slot)
@@ -339,6 +346,8 @@ void MonoScript::BuildMethodCache()
             continue;
         m_MethodCache[slot] = method;
         m_DirectEntryPoints[slot] = GetDirectEntryPoint(method);
+        if (ParameterCount(method) == 0 && ReturnTypeCode(method) == MONO_TYPE_VOID)
+            m_VoidEntryPoints[slot] = m_DirectEntryPoints[slot];
     }
 
     for (int index = 0; index < messageCount; ++index)

@@ -92,6 +92,9 @@ public:
 
     const MethodCache& GetMethodCache() const { return m_MethodCache; }
     const EntryPoints& GetDirectEntryPoints() const { return m_DirectEntryPoints; }
+    // The direct entry points of the fixed slots whose method takes nothing and returns nothing (the per-frame
+    // calls), null elsewhere: such a call needs no look-up of the method's signature.
+    const EntryPoints& GetVoidEntryPoints() const { return m_VoidEntryPoints; }
     const MethodNameMap& GetMethodNameMap() const { return m_MethodNames; }
     MonoMethod* GetMethod(int slot) const
     {
@@ -113,6 +116,7 @@ private:
     MonoClass* m_Class = nullptr;
     MethodCache m_MethodCache;
     EntryPoints m_DirectEntryPoints;
+    EntryPoints m_VoidEntryPoints;
     MethodNameMap m_MethodNames;
     std::string m_ClassName;
     std::string m_Namespace;
