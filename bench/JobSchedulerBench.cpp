@@ -1,4 +1,5 @@
-// 10,000 tiny jobs in one group on all cores against std::thread workers pulling from a mutex-guarded queue.
+// 10,000 tiny jobs in one group on all cores against std::thread workers pulling from a mutex-guarded queue, and
+// against oneTBB's task_group running the same jobs.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -137,6 +141,29 @@ void StdThreadQueueTinyJobs(benchmark::State& state)
 }
 BENCHMARK(StdThreadQueueTinyJobs)->UseRealTime();
 
+// The same jobs spawned into a task group on an arena of one thread per processor (the waiter counts as one).
+void TbbTaskGroupTinyJobs(benchmark::State& state)
+{
+    static oneapi::tbb::task_arena arena(GetProcessorCount());
+    std::vector<JobData>& jobs = Inputs();
+    for (auto _ : state)
+    {
+        arena.execute(
+            [&]
+            {
+                oneapi::tbb::task_group group;
+                for (JobData& job : jobs)
+                    group.run([&job] { job.result = TinyJob(&job.input); });
+                group.wait();
+            });
+        benchmark::DoNotOptimize(jobs.back().result);
+    }
+    state.SetItemsProcessed(state.iterations() * kJobCount);
+}
+BENCHMARK(TbbTaskGroupTinyJobs)->UseRealTime();
+
 VEZUD_BENCH_RATIO("job scheduler / std::thread queue (10,000 tiny jobs)", "JobSchedulerTinyJobs/real_time",
                   "StdThreadQueueTinyJobs/real_time", 1.0, true);
+VEZUD_BENCH_RATIO("job scheduler / oneTBB task_group (10,000 tiny jobs)", "JobSchedulerTinyJobs/real_time",
+                  "TbbTaskGroupTinyJobs/real_time", 1.5, true);
 } // namespace

@@ -1,5 +1,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 
+#include <new>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Machine.h"
@@ -14,13 +16,12 @@ JobScheduler::JobScheduler(int workerCount, int groupCount)
     , m_GroupCount(groupCount)
     , m_WorkerCount(workerCount < 0 ? GetProcessorCount() - 1 : workerCount)
     , m_Workers(nullptr)
-    , m_NextSerial(0)
     , m_Quit(false)
-    , m_JobPool(false, "JobScheduler", sizeof(Job), 16384, kMemDefault)
 {
     if (m_WorkerCount < 0)
         m_WorkerCount = 0;
-    m_Groups = static_cast<JobGroup*>(VEZUD_MALLOC(kMemDefault, sizeof(JobGroup) * m_GroupCount));
+    m_Groups = static_cast<JobGroup*>(
+        VEZUD_MALLOC_ALIGNED(kMemDefault, sizeof(JobGroup) * size_t(m_GroupCount), alignof(JobGroup)));
     for (int i = 0; i < m_GroupCount; ++i)
         new (&m_Groups[i]) JobGroup();
     if (m_WorkerCount == 0)
@@ -49,8 +50,12 @@ JobScheduler::~JobScheduler()
     {
         // Jobs never waited for are dropped with their group.
         JobGroup& group = m_Groups[i];
-        while (Job* job = TakeFromGroup(group))
-            FreeJob(job);
+        if (Cell* cells = group.cells.load())
+        {
+            for (size_t cell = 0; cell < kGroupCapacity; ++cell)
+                cells[cell].~Cell();
+            VEZUD_FREE(kMemDefault, cells);
+        }
         group.~JobGroup();
     }
     VEZUD_FREE(kMemDefault, m_Groups);
@@ -61,14 +66,31 @@ JobScheduler::JobGroupID JobScheduler::BeginGroup(int priority)
     Mutex::AutoLock lock(m_Mutex);
     for (int i = 0; i < m_GroupCount; ++i)
     {
-        if (!m_Groups[i].free)
+        JobGroup& group = m_Groups[i];
+        if (!group.free)
             continue;
-        m_Groups[i].priority = static_cast<SInt16>(priority);
-        m_Groups[i].free = false;
+        EnsureCells(group);
+        group.priority.store(static_cast<SInt16>(priority), std::memory_order_relaxed);
+        group.free = false;
         return i;
     }
     ErrorString("JobScheduler: too many job groups");
     return -1;
+}
+
+// Under the mutex: the ring is made on the group's first use and kept.
+void JobScheduler::EnsureCells(JobGroup& group)
+{
+    if (group.cells.load(std::memory_order_relaxed) != nullptr || m_WorkerCount == 0)
+        return;
+    Cell* cells = static_cast<Cell*>(VEZUD_MALLOC_ALIGNED(kMemDefault, sizeof(Cell) * kGroupCapacity, alignof(Cell)));
+    for (size_t i = 0; i < kGroupCapacity; ++i)
+    {
+        Cell* cell = new (&cells[i]) Cell();
+        cell->sequence.store(i, std::memory_order_relaxed);
+        cell->serial.store(0, std::memory_order_relaxed);
+    }
+    group.cells.store(cells, std::memory_order_release);
 }
 
 void JobScheduler::RunAtOnce(JobFunction function, void* userData, int* result)
@@ -76,6 +98,69 @@ void JobScheduler::RunAtOnce(JobFunction function, void* userData, int* result)
     int value = function(userData);
     if (result != nullptr)
         *result = value;
+}
+
+bool JobScheduler::Enqueue(JobGroup& group, const Job& job)
+{
+    Cell* cells = group.cells.load(std::memory_order_acquire);
+    size_t position = group.enqueuePosition.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        Cell& cell = cells[position & (kGroupCapacity - 1)];
+        const size_t sequence = cell.sequence.load(std::memory_order_acquire);
+        const intptr_t difference = intptr_t(sequence) - intptr_t(position);
+        if (difference == 0)
+        {
+            if (group.enqueuePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+            {
+                cell.job = job;
+                cell.serial.store(m_NextSerial.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+                cell.sequence.store(position + 1, std::memory_order_release);
+                return true;
+            }
+        }
+        else if (difference < 0)
+            return false; // full
+        else
+            position = group.enqueuePosition.load(std::memory_order_relaxed);
+    }
+}
+
+bool JobScheduler::TryTake(JobGroup& group, Job& job)
+{
+    Cell* cells = group.cells.load(std::memory_order_acquire);
+    if (cells == nullptr)
+        return false;
+    size_t position = group.dequeuePosition.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        Cell& cell = cells[position & (kGroupCapacity - 1)];
+        const size_t sequence = cell.sequence.load(std::memory_order_acquire);
+        const intptr_t difference = intptr_t(sequence) - intptr_t(position + 1);
+        if (difference == 0)
+        {
+            if (group.dequeuePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+            {
+                job = cell.job;
+                cell.sequence.store(position + kGroupCapacity, std::memory_order_release);
+                return true;
+            }
+        }
+        else if (difference < 0)
+            return false; // empty
+        else
+            position = group.dequeuePosition.load(std::memory_order_relaxed);
+    }
+}
+
+bool JobScheduler::HasPendingJob(const JobGroup& group) const
+{
+    const Cell* cells = group.cells.load(std::memory_order_acquire);
+    if (cells == nullptr)
+        return false;
+    const size_t position = group.dequeuePosition.load(std::memory_order_seq_cst);
+    const Cell& cell = cells[position & (kGroupCapacity - 1)];
+    return cell.sequence.load(std::memory_order_seq_cst) == position + 1;
 }
 
 bool JobScheduler::SubmitJob(JobGroupID group, JobFunction function, void* userData, int* result)
@@ -90,26 +175,48 @@ bool JobScheduler::SubmitJob(JobGroupID group, JobFunction function, void* userD
         ErrorString("Invalid job group ID");
         return false;
     }
+    JobGroup& jobGroup = m_Groups[group];
+    if (jobGroup.cells.load(std::memory_order_acquire) == nullptr)
     {
         Mutex::AutoLock lock(m_Mutex);
-        void* memory = m_JobPool.Allocate(sizeof(Job));
-        if (memory == nullptr)
-        {
-            // Out of memory: the job still runs, here.
-            RunAtOnce(function, userData, result);
-            return true;
-        }
-        Job* job = new (memory) Job();
-        job->node.SetData(job);
-        job->function = function;
-        job->userData = userData;
-        job->result = result;
-        job->group = &m_Groups[group];
-        job->serial = m_NextSerial++;
-        m_Groups[group].pending.PushBack(job->node);
+        EnsureCells(jobGroup);
     }
-    m_WorkerSemaphore.Signal();
+    const Job job = {function, userData, result};
+    // Counted before it can be taken, so that finished never passes submitted.
+    jobGroup.submitted.fetch_add(1, std::memory_order_relaxed);
+    while (!Enqueue(jobGroup, job))
+    {
+        // Full: this thread works off the group's oldest job, which makes room.
+        Job oldest;
+        if (TryTake(jobGroup, oldest))
+            RunJob(oldest, jobGroup);
+    }
+    WakeOneSleepingWorker();
     return true;
+}
+
+void JobScheduler::WakeOneSleepingWorker()
+{
+    // Pairs with the fence of a worker going to sleep: either it sees the new job or this sees it asleep.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    int sleeping = m_Sleeping.load(std::memory_order_relaxed);
+    while (sleeping > 0)
+        if (m_Sleeping.compare_exchange_weak(sleeping, sleeping - 1, std::memory_order_relaxed))
+        {
+            m_WorkerSemaphore.Signal();
+            return;
+        }
+}
+
+// A worker that registered as asleep but found work: false when a submission already claimed it (its signal is
+// on the way and must be taken).
+bool JobScheduler::LeaveSleepers()
+{
+    int sleeping = m_Sleeping.load(std::memory_order_relaxed);
+    while (sleeping > 0)
+        if (m_Sleeping.compare_exchange_weak(sleeping, sleeping - 1, std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
 void JobScheduler::WaitForGroup(JobGroupID group)
@@ -126,78 +233,112 @@ void JobScheduler::WaitForGroup(JobGroupID group)
     {
         for (;;)
         {
-            Job* job;
-            {
-                Mutex::AutoLock lock(m_Mutex);
-                job = TakeFromGroup(jobGroup);
-            }
-            if (job == nullptr)
+            Job job;
+            while (TryTake(jobGroup, job))
+                RunJob(job, jobGroup);
+            if (jobGroup.finished.load(std::memory_order_acquire) == jobGroup.submitted.load(std::memory_order_acquire))
                 break;
-            RunJob(job);
-        }
-        m_Mutex.Lock();
-        while (!jobGroup.running.IsEmpty())
-        {
-            m_Mutex.Unlock();
+            // Jobs still run elsewhere: wait a little, then sleep until the last of them finishes.
+            if (SpinForGroup(jobGroup))
+                continue;
+            jobGroup.waiterSleeping.store(true, std::memory_order_seq_cst);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            const bool settled =
+                jobGroup.finished.load(std::memory_order_seq_cst) == jobGroup.submitted.load(std::memory_order_seq_cst);
+            if ((settled || HasPendingJob(jobGroup)) && jobGroup.waiterSleeping.exchange(false))
+                continue;
             jobGroup.done.WaitForSignal();
-            m_Mutex.Lock();
         }
-        // Jobs this thread ran signalled too: drop what is left so the count stays bounded.
-        while (jobGroup.done.TryWaitForSignal())
-        {
-        }
-        m_Mutex.Unlock();
+        std::atomic_thread_fence(std::memory_order_acquire);
     }
     Mutex::AutoLock lock(m_Mutex);
     jobGroup.free = true;
 }
 
-// Under the mutex: moves the group's first pending job to its running list.
-JobScheduler::Job* JobScheduler::TakeFromGroup(JobGroup& group)
+// True as soon as the group has a pending job or none left running; false after about kSpinRounds pauses.
+bool JobScheduler::SpinForGroup(const JobGroup& group) const
 {
-    ListNode<Job>* node = group.pending.First();
-    if (node == nullptr)
-        return nullptr;
-    group.running.PushBack(*node);
-    return node->GetData();
-}
-
-// Under the mutex: the highest-priority group wins, then the older first job.
-JobScheduler::Job* JobScheduler::TakeNextJob()
-{
-    JobGroup* best = nullptr;
-    for (int i = 0; i < m_GroupCount; ++i)
+    for (int round = 0; round < kSpinRounds; ++round)
     {
-        JobGroup& group = m_Groups[i];
-        ListNode<Job>* first = group.pending.First();
-        if (first == nullptr)
-            continue;
-        if (best == nullptr || group.priority > best->priority ||
-            (group.priority == best->priority && first->GetData()->serial < best->pending.First()->GetData()->serial))
-            best = &group;
+        for (int pause = 0; pause < 16; ++pause)
+            __builtin_ia32_pause();
+        if (group.finished.load(std::memory_order_acquire) == group.submitted.load(std::memory_order_acquire) ||
+            HasPendingJob(group))
+            return true;
     }
-    return best != nullptr ? TakeFromGroup(*best) : nullptr;
+    return false;
 }
 
-void JobScheduler::RunJob(Job* job)
+// Among the groups with a pending job the highest priority wins, then the older first job.
+bool JobScheduler::TakeNextJob(Job& job, JobGroup*& taken)
 {
-    int value = job->function(job->userData);
-    if (job->result != nullptr)
+    for (;;)
+    {
+        JobGroup* best = nullptr;
+        int bestPriority = 0;
+        int bestSerial = 0;
+        for (int i = 0; i < m_GroupCount; ++i)
+        {
+            JobGroup& group = m_Groups[i];
+            const Cell* cells = group.cells.load(std::memory_order_acquire);
+            if (cells == nullptr)
+                continue;
+            const size_t position = group.dequeuePosition.load(std::memory_order_acquire);
+            const Cell& cell = cells[position & (kGroupCapacity - 1)];
+            if (cell.sequence.load(std::memory_order_acquire) != position + 1)
+                continue;
+            const int priority = group.priority.load(std::memory_order_relaxed);
+            const int serial = cell.serial.load(std::memory_order_relaxed);
+            if (best == nullptr || priority > bestPriority || (priority == bestPriority && serial < bestSerial))
+            {
+                best = &group;
+                bestPriority = priority;
+                bestSerial = serial;
+            }
+        }
+        if (best == nullptr)
+            return false;
+        if (TryTake(*best, job))
+        {
+            taken = best;
+            return true;
+        }
+    }
+}
+
+void JobScheduler::RunJob(const Job& job, JobGroup& group)
+{
+    int value = job.function(job.userData);
+    if (job.result != nullptr)
     {
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        *job->result = value;
+        *job.result = value;
     }
-    Mutex::AutoLock lock(m_Mutex);
-    JobGroup* group = job->group;
-    FreeJob(job);
-    group->done.Signal();
+    const size_t finished = group.finished.fetch_add(1, std::memory_order_seq_cst) + 1;
+    if (group.waiterSleeping.load(std::memory_order_seq_cst) &&
+        finished == group.submitted.load(std::memory_order_seq_cst) && group.waiterSleeping.exchange(false))
+        group.done.Signal();
 }
 
-// Under the mutex.
-void JobScheduler::FreeJob(Job* job)
+bool JobScheduler::HasAnyPendingJob() const
 {
-    job->~Job();
-    m_JobPool.Deallocate(job);
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (HasPendingJob(m_Groups[i]))
+            return true;
+    return false;
+}
+
+// True as soon as a job is pending or the scheduler quits; false after about kSpinRounds pauses.
+bool JobScheduler::SpinForJob() const
+{
+    for (int round = 0; round < kSpinRounds; ++round)
+    {
+        for (int pause = 0; pause < 16; ++pause)
+            __builtin_ia32_pause();
+        if (HasAnyPendingJob() || m_Quit.load(std::memory_order_relaxed))
+            return true;
+    }
+    return false;
 }
 
 void* JobScheduler::WorkerLoop(void* data)
@@ -205,13 +346,22 @@ void* JobScheduler::WorkerLoop(void* data)
     JobScheduler* scheduler = static_cast<JobScheduler*>(data);
     while (!scheduler->m_Quit.load(std::memory_order_acquire))
     {
-        Job* job;
+        Job job;
+        JobGroup* group = nullptr;
+        if (scheduler->TakeNextJob(job, group))
         {
-            Mutex::AutoLock lock(scheduler->m_Mutex);
-            job = scheduler->TakeNextJob();
+            scheduler->RunJob(job, *group);
+            continue;
         }
-        if (job != nullptr)
-            scheduler->RunJob(job);
+        // Nothing to take: jobs come in bursts, so look again for a short while before paying for a sleep.
+        if (scheduler->SpinForJob())
+            continue;
+        // Announce the sleep, then look once more before sleeping.
+        scheduler->m_Sleeping.fetch_add(1, std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const bool work = scheduler->m_Quit.load(std::memory_order_seq_cst) || scheduler->HasAnyPendingJob();
+        if (work && scheduler->LeaveSleepers())
+            continue;
         scheduler->m_WorkerSemaphore.WaitForSignal();
     }
     return nullptr;
