@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
@@ -97,6 +98,8 @@ PersistentManager::~PersistentManager()
             if (record.object != nullptr)
                 Object::DeleteWithLabel(record.object);
         m_LoadedObjects.clear();
+        m_LoadedIndex.clear();
+        m_DuplicateRecords = 0;
         m_LoadingSet.clear();
     }
     if (s_PersistentManager == this)
@@ -570,10 +573,39 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 
 PersistentManager::LoadedList::iterator PersistentManager::FindRecordLocked(SInt32 instanceID)
 {
-    for (LoadedList::iterator it = m_LoadedObjects.begin(); it != m_LoadedObjects.end(); ++it)
-        if (it->instanceID == instanceID)
-            return it;
-    return m_LoadedObjects.end();
+    LoadedIndex::iterator found = m_LoadedIndex.find(instanceID);
+    return found != m_LoadedIndex.end() ? found->second : m_LoadedObjects.end();
+}
+
+PersistentManager::LoadedList::iterator PersistentManager::AppendRecordLocked(SInt32 instanceID)
+{
+    LoadedRecord entry;
+    entry.instanceID = instanceID;
+    LoadedList::iterator record = m_LoadedObjects.insert(m_LoadedObjects.end(), entry);
+    if (!m_LoadedIndex.emplace(instanceID, record).second)
+        ++m_DuplicateRecords;
+    return record;
+}
+
+PersistentManager::LoadedList::iterator PersistentManager::EraseRecordLocked(LoadedList::iterator record)
+{
+    LoadedIndex::iterator found = m_LoadedIndex.find(record->instanceID);
+    if (found != m_LoadedIndex.end() && found->second == record)
+    {
+        m_LoadedIndex.erase(found);
+        // Only a later record can share the ID: the index names the first one.
+        if (m_DuplicateRecords > 0)
+            for (LoadedList::iterator later = std::next(record); later != m_LoadedObjects.end(); ++later)
+                if (later->instanceID == record->instanceID)
+                {
+                    m_LoadedIndex.emplace(later->instanceID, later);
+                    --m_DuplicateRecords;
+                    break;
+                }
+    }
+    else if (m_DuplicateRecords > 0)
+        --m_DuplicateRecords;
+    return m_LoadedObjects.erase(record);
 }
 
 Object* PersistentManager::ReadThreaded(SInt32 instanceID, SInt32 fileIndex, SInt32 pathID, bool persistent)
@@ -582,9 +614,7 @@ Object* PersistentManager::ReadThreaded(SInt32 instanceID, SInt32 fileIndex, SIn
     LoadedList::iterator record;
     {
         Mutex::AutoLock list(m_ListMutex);
-        LoadedRecord entry;
-        entry.instanceID = instanceID;
-        record = m_LoadedObjects.insert(m_LoadedObjects.end(), entry);
+        record = AppendRecordLocked(instanceID);
     }
     Object* object = nullptr;
     file->ProduceSerializedObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
@@ -739,7 +769,7 @@ Object* PersistentManager::IntegrateRecordAndUnlockList(LoadedList::iterator rec
 {
     // Called with the list mutex held once; releases it before the after-load hook.
     Object* object = record->object;
-    m_LoadedObjects.erase(record);
+    EraseRecordLocked(record);
     if (object != nullptr)
     {
         ObjectMapLock();
@@ -819,7 +849,7 @@ void PersistentManager::TakeAllLoadedObjects(AwakeBuckets& buckets)
             RegisterInstance(it->object);
             buckets.Add(*it->object);
         }
-        it = m_LoadedObjects.erase(it);
+        it = EraseRecordLocked(it);
     }
     ObjectMapUnlock();
 }
@@ -854,14 +884,9 @@ void PersistentManager::ClearLoadedOrPendingIDs(SInt32* instanceIDs, int count)
 {
     Mutex::AutoLock list(m_ListMutex);
     if (!m_LoadedObjects.empty())
-    {
-        std::set<SInt32> waiting;
-        for (const LoadedRecord& record : m_LoadedObjects)
-            waiting.insert(record.instanceID);
         for (int i = 0; i < count; ++i)
-            if (waiting.count(instanceIDs[i]) != 0)
+            if (m_LoadedIndex.count(instanceIDs[i]) != 0)
                 instanceIDs[i] = 0;
-    }
     ObjectMapLock();
     ClearInstanceIDsInMemory(instanceIDs, count);
     ObjectMapUnlock();

@@ -5,9 +5,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PersistentLoaderHooks.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -136,6 +138,10 @@ private:
         bool threadReadComplete = false;
     };
     typedef std::list<LoadedRecord, MemoryPoolAllocator<LoadedRecord, kMemSerialization>> LoadedList;
+    // The first waiting record of each instance ID, so that a look-up does not walk the list.
+    typedef std::unordered_map<SInt32, LoadedList::iterator, std::hash<SInt32>, std::equal_to<SInt32>,
+                               STLAllocator<std::pair<const SInt32, LoadedList::iterator>, kMemSerialization>>
+        LoadedIndex;
 
     StreamSlot* SlotForIndex(SInt32 fileIndex);
     void EnsureSlot(SInt32 fileIndex);
@@ -143,6 +149,8 @@ private:
     void LinkExternals(SInt32 fileIndex);
     bool MarkDestroyedInFile(SInt32 instanceID);
     LoadedList::iterator FindRecordLocked(SInt32 instanceID);
+    LoadedList::iterator AppendRecordLocked(SInt32 instanceID);
+    LoadedList::iterator EraseRecordLocked(LoadedList::iterator record);
     // One threaded read of an ID whose file is open, with the file pushed by the caller.
     Object* ReadThreaded(SInt32 instanceID, SInt32 fileIndex, SInt32 pathID, bool persistent);
     Object* IntegrateRecordAndUnlockList(LoadedList::iterator record);
@@ -162,6 +170,8 @@ private:
     std::set<std::string> m_MemoryStreamNames;
 
     LoadedList m_LoadedObjects;
+    LoadedIndex m_LoadedIndex;
+    size_t m_DuplicateRecords = 0; // records of an ID that already had one (the index names the first)
     std::set<SInt32> m_LoadingSet;
     std::atomic<bool> m_IntegrationSwitch{false};
     int m_BulkLoadDepth = 0; // whole-file and list loads running (main mutex)

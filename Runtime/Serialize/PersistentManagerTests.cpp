@@ -513,3 +513,53 @@ TEST_F(PersistentManagerTest, IntegrationStallsOnAnObjectStillBeingReadAndResume
     EXPECT_NE(nullptr, InstanceIDToObject(id));
     EXPECT_FALSE(m_Manager->IsIntegrating());
 }
+
+// A large level waits whole in the list: waiting objects are found, taken and cleared by instance ID anywhere in
+// it, and the rest integrates in reading order.
+TEST_F(PersistentManagerTest, LargeLevelWaitingObjectsAreFoundByID)
+{
+    SerializedFileBuilder builder;
+    const int kCount = 20000;
+    for (int i = 1; i <= kCount; ++i)
+        builder.AddObject(UInt64(i), kAwakeClass, AwakeBytes(i, 0, 0));
+    Write("level", builder);
+    std::vector<SInt32> pathIDs;
+    std::vector<SInt32> ids;
+    std::thread loader([&] { m_Manager->LoadWholeFileThreaded("level", pathIDs, ids, -1, false, nullptr); });
+    loader.join();
+    ASSERT_EQ(size_t(kCount), ids.size());
+    const SInt32 unknown = ids.back() + 1000;
+    EXPECT_EQ(nullptr, m_Manager->FindLoadedObject(unknown));
+    EXPECT_FALSE(m_Manager->IsBeingLoaded(unknown));
+
+    // The last thousand, newest first, are taken by following references to them.
+    const int kTaken = 1000;
+    for (int i = kCount - 1; i >= kCount - kTaken; --i)
+    {
+        const SInt32 id = ids[size_t(i)];
+        ASSERT_TRUE(m_Manager->IsBeingLoaded(id)) << i;
+        Object* waiting = m_Manager->FindLoadedObject(id);
+        ASSERT_NE(nullptr, waiting) << i;
+        EXPECT_EQ(waiting, PPtr<Object>(id).Get()) << i;
+        EXPECT_EQ(nullptr, m_Manager->FindLoadedObject(id)) << i;
+        EXPECT_EQ(waiting, InstanceIDToObject(id)) << i;
+    }
+    std::vector<SInt32> cleared = ids;
+    cleared.push_back(unknown);
+    m_Manager->ClearLoadedOrPendingIDs(cleared.data(), int(cleared.size()));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(0, cleared[size_t(i)]) << i;
+    EXPECT_EQ(unknown, cleared.back());
+
+    TestAwakeObject::Journal().clear();
+    m_Manager->IntegrateAllLoadedObjects();
+    EXPECT_FALSE(m_Manager->HasLoadedObjectsWaiting());
+    ASSERT_EQ(size_t(kCount - kTaken), TestAwakeObject::Journal().size());
+    EXPECT_EQ("load3:" + std::to_string(ids[0]), TestAwakeObject::Journal().front());
+    for (int i = 0; i < kCount; ++i)
+    {
+        TestAwakeObject* object = dynamic_cast<TestAwakeObject*>(InstanceIDToObject(ids[size_t(i)]));
+        ASSERT_NE(nullptr, object) << i;
+        EXPECT_EQ(i + 1, object->m_Value);
+    }
+}
