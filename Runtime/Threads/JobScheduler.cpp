@@ -260,7 +260,7 @@ bool JobScheduler::SpinForGroup(const JobGroup& group) const
 {
     for (int round = 0; round < kSpinRounds; ++round)
     {
-        for (int pause = 0; pause < 16; ++pause)
+        for (int pause = 0; pause < 64; ++pause)
             __builtin_ia32_pause();
         if (group.finished.load(std::memory_order_acquire) == group.submitted.load(std::memory_order_acquire) ||
             HasPendingJob(group))
@@ -333,7 +333,7 @@ bool JobScheduler::SpinForJob() const
 {
     for (int round = 0; round < kSpinRounds; ++round)
     {
-        for (int pause = 0; pause < 16; ++pause)
+        for (int pause = 0; pause < 64; ++pause)
             __builtin_ia32_pause();
         if (HasAnyPendingJob() || m_Quit.load(std::memory_order_relaxed))
             return true;

@@ -23,9 +23,8 @@ public:
     static constexpr int kGroupCount = 4;
     // Pending jobs a group holds; a submitter that finds its group full runs the group's oldest job itself.
     static constexpr size_t kGroupCapacity = 4096;
-    // Rounds of 16 pauses (some 20 to 50 microseconds in all) that an idle worker or waiter looks for work before
-    // it sleeps.
-    static constexpr int kSpinRounds = 200;
+    // Rounds of 64 pauses (tens of microseconds in all) that an idle worker or waiter looks for work before it sleeps.
+    static constexpr int kSpinRounds = 100;
 
     // workerCount below 0: one less than the processor count.
     explicit JobScheduler(int workerCount = -1, int groupCount = kGroupCount);
