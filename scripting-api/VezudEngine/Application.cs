@@ -2,31 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace VezudEngine
 {
-    // Permission bits a script asks the user for; bits 1 and 2 are granted from the start.
-    public enum UserAuthorization
-    {
-        WebCam = 1,
-        Microphone = 2,
-    }
-
-    public enum LogType
-    {
-        Error = 0,
-        Assert = 1,
-        Warning = 2,
-        Log = 3,
-        Exception = 4,
-    }
-
-    // Priority of the background loading thread.
-    public enum ThreadPriority
-    {
-        Low = 0,
-        BelowNormal = 1,
-        Normal = 2,
-        High = 4,
-    }
-
     public sealed class Application
     {
         // ---- levels

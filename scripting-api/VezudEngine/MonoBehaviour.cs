@@ -3,7 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace VezudEngine
 {
-    public partial class MonoBehaviour
+    // The base class of every script component.
+    public class MonoBehaviour : Behaviour
     {
         // Calls the method of that name after time seconds.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -4,18 +4,6 @@ using System.Runtime.InteropServices;
 
 namespace VezudEngine
 {
-    public enum TouchScreenKeyboardType
-    {
-        Default = 0,
-        ASCIICapable = 1,
-        NumbersAndPunctuation = 2,
-        URL = 3,
-        NumberPad = 4,
-        PhonePad = 5,
-        NamePhonePad = 6,
-        EmailAddress = 7,
-    }
-
     // The device's on-screen keyboard. Constructing one opens it; every keyboard shares the one text.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class TouchScreenKeyboard

@@ -3,19 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace VezudEngine
 {
-    public partial class Component : Object
-    {
-    }
-
-    public class Behaviour : Component
-    {
-    }
-
-    // The base class of every script component.
-    public partial class MonoBehaviour : Behaviour
-    {
-    }
-
     // The base class of script assets. Made with CreateInstance; `new` works but warns.
     public class ScriptableObject : Object
     {
@@ -34,25 +21,5 @@ namespace VezudEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern ScriptableObject CreateInstanceFromType(Type type);
-    }
-
-    public class Camera : Behaviour
-    {
-    }
-
-    public class Collider : Component
-    {
-    }
-
-    public class Texture : Object
-    {
-    }
-
-    public class RenderTexture : Texture
-    {
-    }
-
-    public class Mesh : Object
-    {
     }
 }

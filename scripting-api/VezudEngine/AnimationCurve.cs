@@ -1,0 +1,11 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace VezudEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationCurve
+    {
+        internal IntPtr m_Ptr;
+    }
+}

@@ -1,0 +1,9 @@
+using System;
+
+namespace VezudEngine
+{
+    [AttributeUsage(AttributeTargets.Method)]
+    public sealed class ImageEffectOpaque : Attribute
+    {
+    }
+}

@@ -1,0 +1,8 @@
+namespace VezudEngine
+{
+    public enum SendMessageOptions
+    {
+        RequireReceiver = 0,
+        DontRequireReceiver = 1,
+    }
+}

@@ -1,0 +1,8 @@
+using System;
+
+namespace VezudEngine
+{
+    public sealed class SerializePrivateVariables : Attribute
+    {
+    }
+}

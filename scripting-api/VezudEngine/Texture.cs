@@ -1,0 +1,6 @@
+namespace VezudEngine
+{
+    public class Texture : Object
+    {
+    }
+}

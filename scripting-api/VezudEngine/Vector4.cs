@@ -1,0 +1,13 @@
+using System.Runtime.InteropServices;
+
+namespace VezudEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Vector4
+    {
+        public float x;
+        public float y;
+        public float z;
+        public float w;
+    }
+}

@@ -1,0 +1,6 @@
+namespace VezudEngine
+{
+    public sealed class WaitForFixedUpdate : YieldInstruction
+    {
+    }
+}
