@@ -15,7 +15,7 @@
 #include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
 #include "PlatformDependent/dAvodaVovoru/WindowInput.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
-#include "Runtime/Export/RegisterScriptingInternalCalls.h"
+#include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"

@@ -25,7 +25,7 @@ LAYERS = [
                "Runtime/NavMesh"], ["vezud_scene"]),
     ("scripting", ["Runtime/Mono"], ["vezud_scripting"]),
     ("player", ["Runtime/Misc", "PlatformDependent"], ["vezud_player"]),
-    ("bindings", ["Runtime/Export", "Runtime/ExportGenerated"], ["vezud_bindings"]),
+    ("bindings", ["Runtime/Bindings"], ["vezud_bindings"]),
     ("shell", ["Classes"], ["vezud_shell"]),
     ("tools", ["Tools"], ["vezud_databuilder", "vezud_databuilder_mono"]),
     ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing"]),

@@ -8,7 +8,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
-#include "Runtime/Mono/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/File.h"
 #include "Testing/LogCapture.h"
@@ -159,9 +159,12 @@ TEST(MonoManager, NewPinnedScriptingObjectHoldsTheRecord)
 
 TEST(MonoManager, RegistersEveryEngineInternalCallAndTheNativeEntryPoints)
 {
+    // Grows with every internal call the engine assembly declares.
+    constexpr int kEngineInternalCallCount = 93;
     MonoObject* count = MonoTestHost::CallTestMethod("SelfTests", "EngineInternalCallCount");
     ASSERT_NE(count, nullptr);
-    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(count)), GetRegisteredInternalCallCount());
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(count)), kEngineInternalCallCount);
+    EXPECT_EQ(GetRegisteredInternalCallCount(), kEngineInternalCallCount);
     EXPECT_EQ(GetNativeEntryPointCount(), 55);
     EXPECT_EQ(GetRegisteredMonoModules().size(), 10u);
     EXPECT_EQ(GetRegisteredMonoModules().front(), "Assembly-CSharp-firstpass");

@@ -8,7 +8,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 

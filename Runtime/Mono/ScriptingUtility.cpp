@@ -176,6 +176,16 @@ bool BroadcastMessageByManagedName(Vezud::GameObject& gameObject, MonoString* me
     return BroadcastMessageToScripts(gameObject, ScriptingStringToCpp(methodName).c_str(), argument);
 }
 
+void CheckMessageReceived(bool received, int options, Vezud::GameObject& gameObject, const char* call,
+                          MonoString* methodName)
+{
+    if (received || options != kSendMessageRequireReceiver)
+        return;
+    VEZUD_LOG_AT(Format("%s: object %s does not have receiver for function %s!", call, gameObject.GetName().c_str(),
+                        ScriptingStringToCpp(methodName).c_str()),
+                 LogMode::kError, gameObject.GetInstanceID());
+}
+
 void GetComponentsOfType(Vezud::GameObject& gameObject, MonoClass* klass, bool firstOnly, bool recursive,
                          bool includeInactive, ScriptingObjectList& result)
 {

@@ -28,6 +28,11 @@ bool BroadcastMessageToScripts(Vezud::GameObject& gameObject, const char* method
 bool SendMessageByManagedName(Vezud::GameObject& gameObject, MonoString* methodName, MonoObject* argument);
 bool SendMessageUpwardsByManagedName(Vezud::GameObject& gameObject, MonoString* methodName, MonoObject* argument);
 bool BroadcastMessageByManagedName(Vezud::GameObject& gameObject, MonoString* methodName, MonoObject* argument);
+// The SendMessageOptions of the managed API: a message that requires a receiver and reached none is logged against
+// the game object ("<call>: object <name> does not have receiver for function <method>!").
+constexpr int kSendMessageRequireReceiver = 0;
+void CheckMessageReceived(bool received, int options, Vezud::GameObject& gameObject, const char* call,
+                          MonoString* methodName);
 
 typedef std::vector<Object*, STLAllocator<Object*, kMemMono>> ScriptingObjectList;
 

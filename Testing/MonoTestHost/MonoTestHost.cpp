@@ -12,14 +12,14 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Export/RegisterScriptingInternalCalls.h"
+#include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
-#include "Runtime/Mono/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -153,13 +153,8 @@ MonoString* Echo(MonoString* text)
 }
 int NativeInstanceID(MonoObject* target)
 {
-    Object* object = ScriptingObjectToNative<Object>(target);
-    if (object == nullptr)
-    {
-        RaiseNullReferenceException(target);
-        return 0;
-    }
-    return object->GetInstanceID();
+    Object* object = RequireNativeObject<Object>(target);
+    return object != nullptr ? object->GetInstanceID() : 0;
 }
 
 // The runtime's own resolution of an internal call by its method's name (not in the public headers).

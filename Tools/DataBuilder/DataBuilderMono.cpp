@@ -1,6 +1,6 @@
 #include "Tools/DataBuilder/DataBuilderMono.h"
 
-#include "Runtime/Export/RegisterScriptingInternalCalls.h"
+#include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Serialize/ResourceManager.h"
 
 namespace
@@ -14,7 +14,7 @@ bool IsOfClass(MonoObject* object, MonoClass* klass)
     return own != nullptr && (own == klass || mono_class_is_subclass_of(own, klass, true));
 }
 
-MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoReflectionType* systemTypeInstance)
+MonoObject* Resources_Load(MonoString* path, MonoReflectionType* systemTypeInstance)
 {
     MonoClass* klass = GetClassFromTypeObject(systemTypeInstance);
     if (klass == nullptr)
@@ -53,28 +53,20 @@ MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoReflectionType* systemTy
     return nullptr;
 }
 
-MonoObject* Resources_CUSTOM_UnloadUnusedAssets()
+MonoObject* Resources_UnloadUnusedAssets()
 {
     return WrapAsyncOperation(PreloadManagerInstance().UnloadUnusedAssets());
 }
 
-MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString*, MonoReflectionType*)
+MonoObject* Resources_LoadAssetAtPath(MonoString*, MonoReflectionType*)
 {
     return nullptr;
 }
 } // namespace
 
-void Register_VezudEngine_Resources_Load()
+void RegisterResourcesBindings()
 {
-    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Resources::Load", Resources_CUSTOM_Load);
-}
-
-void Register_VezudEngine_Resources_UnloadUnusedAssets()
-{
-    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets);
-}
-
-void Register_VezudEngine_Resources_LoadAssetAtPath()
-{
-    VEZUD_REGISTER_INTERNAL_CALL("VezudEngine.Resources::LoadAssetAtPath", Resources_CUSTOM_LoadAssetAtPath);
+    VEZUD_BIND_INTERNAL_CALL(Resources, Load);
+    VEZUD_BIND_INTERNAL_CALL(Resources, UnloadUnusedAssets);
+    VEZUD_BIND_INTERNAL_CALL(Resources, LoadAssetAtPath);
 }

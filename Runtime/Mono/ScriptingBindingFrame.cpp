@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptingExportUtility.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
 
 namespace
 {

@@ -1,0 +1,172 @@
+// Internal calls of VezudEngine.Application.
+
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// ---- levels
+
+MonoObject* Application_LoadLevelAsync(MonoString* levelName, int index, MonoBoolean additive,
+                                       MonoBoolean mustCompleteNextFrame)
+{
+    const std::string name = levelName != nullptr ? ScriptingStringToCpp(levelName) : std::string();
+    return WrapAsyncOperation(PlayerLoadLevelAsync(name, levelName != nullptr ? -1 : index,
+                                                   ScriptingBoolToBool(additive),
+                                                   ScriptingBoolToBool(mustCompleteNextFrame)));
+}
+
+int Application_get_loadedLevel()
+{
+    return PlayerGetLoadedLevel();
+}
+
+MonoString* Application_get_loadedLevelName()
+{
+    return CreateScriptingStringFromStdString(PlayerGetLoadedLevelName());
+}
+
+int Application_get_levelCount()
+{
+    return PlayerGetLevelCount();
+}
+
+MonoBoolean Application_get_isLoadingLevel()
+{
+    return PreloadManagerInstance().IsLoadingOrQueued() ? 1 : 0;
+}
+
+int Application_get_backgroundLoadingPriority()
+{
+    return PreloadManagerInstance().GetThreadPriority();
+}
+
+void Application_set_backgroundLoadingPriority(int priority)
+{
+    PreloadManagerInstance().SetThreadPriority(priority);
+}
+
+MonoBoolean Application_CanStreamedLevelBeLoaded(int levelIndex)
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    return build != nullptr && levelIndex >= 0 && levelIndex < build->GetLevelCount() ? 1 : 0;
+}
+
+MonoBoolean Application_CanStreamedLevelBeLoadedByName(MonoString* levelName)
+{
+    const std::string name = ScriptingStringToCpp(levelName);
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (build != nullptr && build->GetLevelIndexByName(name) != -1)
+        return 1;
+    // A level that arrived in a web stream file.
+    PersistentManager* manager = PersistentManagerInstance();
+    return manager != nullptr && manager->IsStreamLoaded(Format("BuildPlayer-%s", name.c_str())) ? 1 : 0;
+}
+
+float Application_GetStreamProgressForLevel(int levelIndex)
+{
+    return Application_CanStreamedLevelBeLoaded(levelIndex) ? 1.0f : 0.0f;
+}
+
+void Application_DontDestroyOnLoad(MonoObject* target)
+{
+    if (Object* object = ScriptingObjectToNative<Object>(target))
+        PlayerDontDestroyOnLoad(object);
+}
+
+// ---- running
+
+int Application_get_targetFrameRate()
+{
+    return GetTargetFrameRate();
+}
+
+void Application_set_targetFrameRate(int rate)
+{
+    SetTargetFrameRate(rate);
+}
+
+MonoBoolean Application_get_runInBackground()
+{
+    return PlayerGetRunInBackground() ? 1 : 0;
+}
+
+void Application_set_runInBackground(MonoBoolean run)
+{
+    PlayerSetRunInBackground(ScriptingBoolToBool(run));
+}
+
+void Application_Quit()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->quitRequested = true;
+}
+
+void Application_CancelQuit()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->quitRequested = false;
+}
+
+void Application_CaptureScreenshot(MonoString* fileName, int superSize)
+{
+    QueueScreenshot(ScriptingStringToCpp(fileName), superSize);
+}
+
+// ---- user authorization
+
+MonoObject* Application_RequestUserAuthorization(int mode)
+{
+    return WrapAsyncOperation(UserAuthorizationManagerInstance().RequestUserAuthorization(mode));
+}
+
+MonoBoolean Application_HasUserAuthorization(int mode)
+{
+    return UserAuthorizationManagerInstance().HasUserAuthorization(mode) ? 1 : 0;
+}
+
+int Application_GetUserAuthorizationRequestMode_Internal()
+{
+    return UserAuthorizationManagerInstance().GetRequestedModes();
+}
+
+void Application_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
+{
+    UserAuthorizationManagerInstance().ReplyToUserAuthorizationRequest(ScriptingBoolToBool(reply),
+                                                                       ScriptingBoolToBool(remember));
+}
+} // namespace
+
+void RegisterApplicationBindings()
+{
+    VEZUD_BIND_INTERNAL_CALL(Application, LoadLevelAsync);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_loadedLevel);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_loadedLevelName);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_levelCount);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_isLoadingLevel);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_backgroundLoadingPriority);
+    VEZUD_BIND_INTERNAL_CALL(Application, set_backgroundLoadingPriority);
+    VEZUD_BIND_INTERNAL_CALL(Application, CanStreamedLevelBeLoaded);
+    VEZUD_BIND_INTERNAL_CALL(Application, CanStreamedLevelBeLoadedByName);
+    VEZUD_BIND_INTERNAL_CALL(Application, GetStreamProgressForLevel);
+    VEZUD_BIND_INTERNAL_CALL(Application, DontDestroyOnLoad);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_targetFrameRate);
+    VEZUD_BIND_INTERNAL_CALL(Application, set_targetFrameRate);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_runInBackground);
+    VEZUD_BIND_INTERNAL_CALL(Application, set_runInBackground);
+    VEZUD_BIND_INTERNAL_CALL(Application, Quit);
+    VEZUD_BIND_INTERNAL_CALL(Application, CancelQuit);
+    VEZUD_BIND_INTERNAL_CALL(Application, CaptureScreenshot);
+    VEZUD_BIND_INTERNAL_CALL(Application, RequestUserAuthorization);
+    VEZUD_BIND_INTERNAL_CALL(Application, HasUserAuthorization);
+    VEZUD_BIND_INTERNAL_CALL(Application, GetUserAuthorizationRequestMode_Internal);
+    VEZUD_BIND_INTERNAL_CALL(Application, ReplyToUserAuthorizationRequest);
+}
