@@ -16,7 +16,8 @@ import sys
 # Bottom to top: (layer, folders, libraries). A file belongs to the layer of its longest matching folder.
 LAYERS = [
     ("foundation", ["Runtime/Utilities", "Runtime/Allocator", "Runtime/Threads", "Runtime/Math"], ["vezud_foundation"]),
-    ("platform", ["Platform/Services", "Platform/Window"], ["vezud_services", "vezud_window"]),
+    ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter"],
+     ["vezud_services", "vezud_window", "vezud_blitter"]),
     ("baseclasses", ["Runtime/BaseClasses", "Runtime/Serialize/TransferFunctions"], ["vezud_baseclasses"]),
     ("serialize", ["Runtime/Serialize"], ["vezud_serialize"]),
     ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics"], ["vezud_gfx"]),
