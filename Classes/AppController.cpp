@@ -16,6 +16,7 @@
 #include "PlatformDependent/dAvodaVovoru/WindowInput.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
+#include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -107,11 +108,9 @@ AppController::AppController(const ShellOptions& options)
     : m_Options(options)
 {
     s_Instance = this;
-    PlayerShellCallbacks callbacks;
-    callbacks.createViewHierarchy = &CreateViewHierarchyCallback;
-    callbacks.presentSurface = &PresentSurfaceCallback;
-    callbacks.setFrameInterval = &SetFrameIntervalCallback;
-    SetPlayerShellCallbacks(callbacks);
+    static const ShellHooks kShellHooks = {&CreateViewHierarchyCallback, &PresentSurfaceCallback,
+                                           &SetFrameIntervalCallback};
+    SetShellHooks(&kShellHooks);
     if (m_Options.stopProcess == nullptr)
         m_Options.stopProcess = &StopThisProcess;
 
@@ -133,7 +132,7 @@ AppController::~AppController()
         SetGLESFunctions(m_PreviousGLFunctions);
     m_HeadlessContext.reset();
     m_Window.reset();
-    SetPlayerShellCallbacks(PlayerShellCallbacks());
+    SetShellHooks(nullptr);
     if (s_Instance == this)
         s_Instance = nullptr;
 }

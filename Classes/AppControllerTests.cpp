@@ -47,9 +47,9 @@ bool Step(const char* name)
     return s_Engine->failAt != name;
 }
 
-PlayerEngineCalls FakeCalls()
+PlayerEngineHooks FakeCalls()
 {
-    PlayerEngineCalls calls;
+    PlayerEngineHooks calls;
     calls.startScripting = [](const std::string&) { return Step("scripting"); };
     calls.initEngineNoGraphics = [](const std::string&, const std::string&) { return Step("engine"); };
     calls.initGfxDevice = []() { return Step("device") && InitializeGfxDevice(GetPlayerStartupColorSpace()); };
@@ -104,7 +104,8 @@ protected:
         SetUserFolderOverride(kUserDataFolder, TempFolder("data"));
         std::filesystem::create_directories(JoinPath(GetDocumentsDirectoryPath(), "shots"));
         s_Engine = &engine;
-        SetPlayerEngineCalls(FakeCalls());
+        static const PlayerEngineHooks kFake = FakeCalls();
+        SetPlayerEngineHooks(&kFake);
         options.bundlePath = TempFolder("bundle");
         options.dataPath = JoinPath(options.bundlePath, "Data");
         options.headless = true;
@@ -115,7 +116,7 @@ protected:
     {
         CleanupGfxDevice();
         ScreenManager::Destroy();
-        SetPlayerEngineCalls(DefaultPlayerEngineCalls());
+        SetPlayerEngineHooks(nullptr);
         s_Engine = nullptr;
     }
 

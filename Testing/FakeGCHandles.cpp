@@ -22,7 +22,7 @@ UInt32 NewHandle(ScriptingObjectPtr object, bool weak)
     return handle;
 }
 
-const ScriptingGCHandleFunctions kFunctions = {
+const ScriptingGCHandleHooks kHooks = {
     [](ScriptingObjectPtr object) { return NewHandle(object, false); },
     [](ScriptingObjectPtr object, bool) { return NewHandle(object, true); },
     [](UInt32 handle) -> ScriptingObjectPtr
@@ -39,12 +39,12 @@ FakeGCHandles::FakeGCHandles()
 {
     g_Handles.clear();
     g_Cleared.clear();
-    SetScriptingGCHandleFunctions(&kFunctions);
+    SetScriptingGCHandleHooks(&kHooks);
 }
 
 FakeGCHandles::~FakeGCHandles()
 {
-    SetScriptingGCHandleFunctions(nullptr);
+    SetScriptingGCHandleHooks(nullptr);
     g_Handles.clear();
     g_Cleared.clear();
 }

@@ -23,7 +23,7 @@ bool StartPlayer()
 {
     static const bool s_Started = []
     {
-        if (!DefaultPlayerEngineCalls().startScripting(VEZUD_BENCH_DATA_DIR "/Managed") ||
+        if (!DefaultPlayerEngineHooks().startScripting(VEZUD_BENCH_DATA_DIR "/Managed") ||
             !PlayerInitEngineNoGraphics(VEZUD_BENCH_DATA_DIR, VEZUD_BENCH_DATA_DIR "/..") ||
             !PlayerInitEngineGraphics())
             return false;

@@ -28,16 +28,12 @@ LAYERS = [
     ("player", ["Runtime/Misc", "PlatformDependent"], ["vezud_player"]),
     ("bindings", ["Runtime/Bindings"], ["vezud_bindings"]),
     ("shell", ["Classes"], ["vezud_shell"]),
-    ("tools", ["Tools"], ["vezud_databuilder", "vezud_databuilder_mono"]),
+    ("tools", ["Tools"], ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect"]),
     ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing"]),
 ]
 
 # Includes allowed to run up, each with its reason: (including file, included file, why).
 EXCEPTIONS = [
-    ("Tools/serialized-inspect/main.cpp", "Testing/SerializeTestClasses.h",
-     "the inspector registers the serialization fixture classes so that fixture files show their fields"),
-    ("Tools/serialized-inspect/MakeFixtures.cpp", "Testing/SerializedFileBuilder.h",
-     "the inspector's fixture files are written with the tests' byte builder"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
@@ -23,8 +24,7 @@
 
 namespace
 {
-PlayerShellCallbacks s_Shell;
-PlayerEngineCalls s_Engine = DefaultPlayerEngineCalls();
+PlayerEngineHooks s_Engine = DefaultPlayerEngineHooks();
 float s_ContentScale = 1.0f;
 bool s_EngineReady = false;
 
@@ -61,24 +61,13 @@ GfxDevice* CreateDeviceHook()
 {
     void* window = nullptr;
     int width = 0, height = 0, api = 0;
-    if (s_Shell.createViewHierarchy == nullptr || !s_Shell.createViewHierarchy(&window, &width, &height, &api))
+    const ShellHooks& shell = GetShellHooks();
+    if (shell.createViewHierarchy == nullptr || !shell.createViewHierarchy(&window, &width, &height, &api))
         return nullptr;
     SetMainWindow(window);
     SetScreenSize(width, height);
     RenderManagerInstance().SetWindowRect(0, 0, float(width), float(height));
     return api == 1 ? CreateGfxDeviceGLES() : nullptr;
-}
-
-void PresentHook()
-{
-    if (s_Shell.presentSurface != nullptr)
-        s_Shell.presentSurface();
-}
-
-void SetFrameIntervalHook(int rate)
-{
-    if (s_Shell.setFrameInterval != nullptr)
-        s_Shell.setFrameInterval(rate);
 }
 
 // The autorotation mask and the requested orientation from the player settings.
@@ -107,9 +96,9 @@ template <class T> T Setting(T PlayerSettings::*field, T defaultValue)
 }
 } // namespace
 
-PlayerEngineCalls DefaultPlayerEngineCalls()
+PlayerEngineHooks DefaultPlayerEngineHooks()
 {
-    PlayerEngineCalls calls;
+    PlayerEngineHooks calls;
     calls.startScripting = &StartScripting;
     calls.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
     calls.initGfxDevice = []() { return InitializeGfxDevice(GetPlayerStartupColorSpace()); };
@@ -126,25 +115,15 @@ PlayerEngineCalls DefaultPlayerEngineCalls()
     return calls;
 }
 
-void SetPlayerEngineCalls(const PlayerEngineCalls& calls)
+void SetPlayerEngineHooks(const PlayerEngineHooks* hooks)
 {
-    s_Engine = calls;
-}
-
-void SetPlayerShellCallbacks(const PlayerShellCallbacks& callbacks)
-{
-    s_Shell = callbacks;
+    s_Engine = hooks != nullptr ? *hooks : DefaultPlayerEngineHooks();
 }
 
 bool PlayerStartup(const std::string& bundlePath, const std::string& dataPath)
 {
     const std::string managedPath = JoinPath(dataPath, "Managed");
     SetGfxDeviceCreationHook(&CreateDeviceHook);
-    // The player's shell hooks also install the present hook of the graphics device.
-    PlayerShellHooks hooks;
-    hooks.presentFrame = &PresentHook;
-    hooks.setFrameInterval = &SetFrameIntervalHook;
-    SetPlayerShellHooks(hooks);
     s_EngineReady = false;
 
     if (!s_Engine.startScripting(managedPath))

@@ -7,20 +7,8 @@
 
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 
-// What the entry points need of the shell.
-struct PlayerShellCallbacks
-{
-    // Creates window, view and context; the window, the surface size in pixels and the context's rendering API.
-    bool (*createViewHierarchy)(void** window, int* width, int* height, int* api) = nullptr;
-    // Presents the drawing surface.
-    void (*presentSurface)() = nullptr;
-    // A script changed the target frame rate: the display link's interval follows.
-    void (*setFrameInterval)(int rate) = nullptr;
-};
-void SetPlayerShellCallbacks(const PlayerShellCallbacks& callbacks);
-
 // The engine behind the entry points: the real one unless a test installs its own.
-struct PlayerEngineCalls
+struct PlayerEngineHooks
 {
     bool (*startScripting)(const std::string& managedPath);
     bool (*initEngineNoGraphics)(const std::string& dataPath, const std::string& bundlePath);
@@ -36,8 +24,9 @@ struct PlayerEngineCalls
     void (*syncPreferences)();
     int (*getTargetFrameRate)();
 };
-PlayerEngineCalls DefaultPlayerEngineCalls();
-void SetPlayerEngineCalls(const PlayerEngineCalls& calls);
+PlayerEngineHooks DefaultPlayerEngineHooks();
+// Null restores the real engine.
+void SetPlayerEngineHooks(const PlayerEngineHooks* hooks);
 
 // Start-up with the folder holding the data folder and the data folder itself: the scripting runtime on
 // data/"Managed", the engine without graphics, the screen manager from the player settings, the graphics device,

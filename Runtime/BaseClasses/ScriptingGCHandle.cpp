@@ -2,37 +2,37 @@
 
 namespace
 {
-const ScriptingGCHandleFunctions* s_Functions = nullptr;
+const ScriptingGCHandleHooks* s_Hooks = nullptr;
 } // namespace
 
-void SetScriptingGCHandleFunctions(const ScriptingGCHandleFunctions* functions)
+void SetScriptingGCHandleHooks(const ScriptingGCHandleHooks* hooks)
 {
-    s_Functions = functions;
+    s_Hooks = hooks;
 }
 
 UInt32 ScriptingGCHandleNewPinned(ScriptingObjectPtr object)
 {
-    return s_Functions ? s_Functions->newPinned(object) : 0;
+    return s_Hooks ? s_Hooks->newPinned(object) : 0;
 }
 
 UInt32 ScriptingGCHandleNewWeak(ScriptingObjectPtr object, bool trackResurrection)
 {
-    return s_Functions ? s_Functions->newWeak(object, trackResurrection) : 0;
+    return s_Hooks ? s_Hooks->newWeak(object, trackResurrection) : 0;
 }
 
 ScriptingObjectPtr ScriptingGCHandleGetTarget(UInt32 handle)
 {
-    return s_Functions ? s_Functions->getTarget(handle) : nullptr;
+    return s_Hooks ? s_Hooks->getTarget(handle) : nullptr;
 }
 
 void ScriptingGCHandleFree(UInt32 handle)
 {
-    if (s_Functions)
-        s_Functions->free(handle);
+    if (s_Hooks)
+        s_Hooks->free(handle);
 }
 
 void ScriptingWrapperClearCachedPointer(ScriptingObjectPtr wrapper)
 {
-    if (s_Functions && wrapper)
-        s_Functions->clearCachedPointer(wrapper);
+    if (s_Hooks && wrapper)
+        s_Hooks->clearCachedPointer(wrapper);
 }

@@ -7,7 +7,7 @@
 // until then no handle can be made (every call answers 0 or null).
 typedef void* ScriptingObjectPtr;
 
-struct ScriptingGCHandleFunctions
+struct ScriptingGCHandleHooks
 {
     UInt32 (*newPinned)(ScriptingObjectPtr object);
     UInt32 (*newWeak)(ScriptingObjectPtr object, bool trackResurrection);
@@ -17,7 +17,7 @@ struct ScriptingGCHandleFunctions
     void (*clearCachedPointer)(ScriptingObjectPtr wrapper);
 };
 
-void SetScriptingGCHandleFunctions(const ScriptingGCHandleFunctions* functions);
+void SetScriptingGCHandleHooks(const ScriptingGCHandleHooks* hooks);
 
 UInt32 ScriptingGCHandleNewPinned(ScriptingObjectPtr object);
 UInt32 ScriptingGCHandleNewWeak(ScriptingObjectPtr object, bool trackResurrection);

@@ -156,9 +156,6 @@ GfxDevice* CreateGfxDeviceGLES();
 // The shell's hook that creates window, view and context and then calls CreateGfxDeviceGLES.
 typedef GfxDevice* (*GfxDeviceCreationHook)();
 void SetGfxDeviceCreationHook(GfxDeviceCreationHook hook);
-// The hook the device calls to present a frame.
-typedef void (*GfxPresentFrameHook)();
-void SetGfxPresentFrameHook(GfxPresentFrameHook hook);
 
 // The engine's device creation: clears the client-array mask, makes the shell hook's result the instance (also
 // when null) and makes the colour space active (the player's start-up passes the player settings' choice); true

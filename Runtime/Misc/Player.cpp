@@ -27,6 +27,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderBufferManager.h"
+#include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Input/InputManager.h"
@@ -56,7 +57,6 @@ bool g_PresentPending = true;
 bool g_LoopRunning = false;
 int g_LevelIndex = -1;
 std::set<SInt32> g_KeptObjects;
-PlayerShellHooks g_ShellHooks;
 void (*g_ScriptMessageDelivery)() = nullptr;
 PathNamePersistentManager* g_PersistentManager = nullptr;
 FILE* g_TraceFile = nullptr;
@@ -85,8 +85,8 @@ void PresentFrameNow()
     Trace("GfxDevice::PresentFrame");
     if (GfxDevice* device = GfxDeviceInstance())
         device->PresentFrame();
-    else if (g_ShellHooks.presentFrame != nullptr)
-        g_ShellHooks.presentFrame();
+    else if (void (*present)() = GetShellHooks().presentSurface)
+        present();
 }
 
 void RenderCameras(bool traced)
@@ -147,7 +147,7 @@ void InstallLoadingHooks()
     hooks.currentScriptingDomain = &CurrentScriptingDomain;
     hooks.attachThread = &AttachLoadingThread;
     hooks.detachThread = &DetachLoadingThread;
-    SetPreloadManagerHooks(hooks);
+    SetPreloadManagerHooks(&hooks);
     SetManagedHeapCollection(&CollectManagedHeap);
 }
 
@@ -638,8 +638,8 @@ int GetTargetFrameRate()
 void SetTargetFrameRate(int rate)
 {
     g_TargetFrameRate = rate;
-    if (g_ShellHooks.setFrameInterval != nullptr)
-        g_ShellHooks.setFrameInterval(rate);
+    if (void (*setInterval)(int) = GetShellHooks().setFrameInterval)
+        setInterval(rate);
 }
 
 int GetFrameWaitRate()
@@ -676,13 +676,6 @@ void PlayerSetRunInBackground(bool run)
     settings->runInBackground = run;
     if (changed && run)
         SetPlayerPause(kPlayerRunning);
-}
-
-void SetPlayerShellHooks(const PlayerShellHooks& hooks)
-{
-    g_ShellHooks = hooks;
-    if (hooks.presentFrame != nullptr)
-        SetGfxPresentFrameHook(hooks.presentFrame);
 }
 
 void SetPlayerLoopTraceFile(const std::string& path)

@@ -64,12 +64,3 @@ void SetPlayerScriptMessageDelivery(void (*deliver)());
 const std::set<SInt32>& PlayerGetDontDestroyOnLoadObjects();
 // True until the first frame has presented at once and rendered a second time.
 bool PlayerIsPresentPending();
-
-// The shell's hooks the loop reaches: presenting a frame (installed as the graphics device's present hook)
-// and the display link's interval.
-struct PlayerShellHooks
-{
-    void (*presentFrame)() = nullptr;
-    void (*setFrameInterval)(int rate) = nullptr;
-};
-void SetPlayerShellHooks(const PlayerShellHooks& hooks);

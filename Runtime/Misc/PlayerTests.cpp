@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -201,9 +202,8 @@ protected:
             GTEST_SKIP() << "No OpenGL ES 1.1 context: " << m_GL.GetError();
         RegisterClassLifecycleCallbacks(LoopProbe::GetClassIDStatic(), &LoopProbe::RegisterClass,
                                         &LoopProbe::InitializeClass, nullptr);
-        PlayerShellHooks hooks;
-        hooks.presentFrame = &CountPresent;
-        SetPlayerShellHooks(hooks);
+        static const ShellHooks kShell = {nullptr, &CountPresent, nullptr};
+        SetShellHooks(&kShell);
         ASSERT_TRUE(PlayerInitEngineNoGraphics(DataPath(), m_Folder.string()));
         ASSERT_TRUE(StartTestGraphicsDevice());
         ASSERT_TRUE(PlayerInitEngineGraphics());

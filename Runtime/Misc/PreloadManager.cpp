@@ -27,9 +27,9 @@ bool FileOfManagerExists(PersistentManager& manager, const std::string& path)
 }
 } // namespace
 
-void SetPreloadManagerHooks(const PreloadManagerHooks& hooks)
+void SetPreloadManagerHooks(const PreloadManagerHooks* hooks)
 {
-    g_Hooks = hooks;
+    g_Hooks = hooks != nullptr ? *hooks : PreloadManagerHooks();
 }
 
 // ---- level operation ----------------------------------------------------------------------------

@@ -162,4 +162,5 @@ struct PreloadManagerHooks
     void (*attachThread)(void* domain) = nullptr;
     void (*detachThread)() = nullptr;
 };
-void SetPreloadManagerHooks(const PreloadManagerHooks& hooks);
+// Null removes them.
+void SetPreloadManagerHooks(const PreloadManagerHooks* hooks);

@@ -329,7 +329,7 @@ void CleanupMono()
         return;
     SetLogEntryCallback(nullptr, false);
     // Objects destroyed after this point have no handles left to free.
-    SetScriptingGCHandleFunctions(nullptr);
+    SetScriptingGCHandleHooks(nullptr);
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
     s_MonoRunning = false;

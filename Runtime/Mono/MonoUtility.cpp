@@ -68,8 +68,8 @@ void ClearCachedPointer(ScriptingObjectPtr wrapper)
     SetCachedPtrOnScriptingObject(static_cast<MonoObject*>(wrapper), nullptr);
 }
 
-const ScriptingGCHandleFunctions kMonoGCHandles = {&NewPinnedHandle, &NewWeakHandle, &HandleTarget, &FreeHandle,
-                                                   &ClearCachedPointer};
+const ScriptingGCHandleHooks kMonoGCHandles = {&NewPinnedHandle, &NewWeakHandle, &HandleTarget, &FreeHandle,
+                                               &ClearCachedPointer};
 
 int TypeCodeOfObject(MonoObject* object)
 {
@@ -157,7 +157,7 @@ void SetFirstFieldPointer(MonoObject* object, void* pointer)
 
 void InstallScriptingGCHandles()
 {
-    SetScriptingGCHandleFunctions(&kMonoGCHandles);
+    SetScriptingGCHandleHooks(&kMonoGCHandles);
 }
 
 // ---- wrappers ----------------------------------------------------------------------------------

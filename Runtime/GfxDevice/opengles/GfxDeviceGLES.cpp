@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -94,7 +95,6 @@ double SecondsSinceStartup()
 
 GfxDevice* s_Device = nullptr;
 GfxDeviceCreationHook s_CreationHook = nullptr;
-GfxPresentFrameHook s_PresentHook = nullptr;
 int s_DefaultFramebuffer = -1;
 UInt32 s_ClientArrayMask = 0;
 } // namespace
@@ -808,8 +808,8 @@ void GfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, int 
 
 void GfxDevice::PresentFrame()
 {
-    if (s_PresentHook)
-        s_PresentHook();
+    if (void (*present)() = GetShellHooks().presentSurface)
+        present();
 }
 
 void GfxDevice::Finish()
@@ -876,11 +876,6 @@ int GetDefaultFramebuffer()
 void SetGfxDeviceCreationHook(GfxDeviceCreationHook hook)
 {
     s_CreationHook = hook;
-}
-
-void SetGfxPresentFrameHook(GfxPresentFrameHook hook)
-{
-    s_PresentHook = hook;
 }
 
 UInt32 GetClientArrayMask()

@@ -1,4 +1,4 @@
-// Writes the inspector's test files into the folder given: "good" (two objects, one external) and
+// Writes serialized-inspect's test files into the folder given: "good" (two objects, one external) and
 // "corrupt" (metadata that runs past the data start).
 
 #include <cstdio>
