@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Testing/SerializedFileBuilder.h"
+#include "Runtime/Serialize/ByteBuilder.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
         return 1;
     std::string folder = argv[1];
     std::filesystem::create_directories(folder);
-    SerializedFileBuilder good;
+    SerializedFileWriter good;
     ByteBuilder awake;
     awake.S32(42).S32(1).S32(7).S32(0).S32(2);
     good.AddObject(1, 219, awake.Get());
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     good.externals.push_back({"", {0, 0, 0, 0}, 0, "sharedassets0.assets"});
     Save(folder + "/good", good.Build());
 
-    SerializedFileBuilder corrupt = good;
+    SerializedFileWriter corrupt = good;
     corrupt.dataOffset = 24;
     Save(folder + "/corrupt", corrupt.Build());
     return 0;

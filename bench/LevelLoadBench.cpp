@@ -16,9 +16,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/ByteBuilder.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
-#include "Testing/SerializedFileBuilder.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -39,7 +40,7 @@ struct LevelFile
         folder = mkdtemp(pattern);
         path = JoinPath(folder, "level");
         const int pairs = objectCount / 2;
-        SerializedFileBuilder builder;
+        SerializedFileWriter builder;
         for (int k = 0; k < pairs; ++k)
         {
             ByteBuilder bytes;

@@ -9,10 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Serialize/ByteBuilder.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
 #include "Testing/SerializeTestClasses.h"
-#include "Testing/SerializedFileBuilder.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -31,7 +32,7 @@ struct LevelFile
         char pattern[] = "/tmp/persistent-manager-bench-XXXXXX";
         folder = mkdtemp(pattern);
         path = JoinPath(folder, "level");
-        SerializedFileBuilder builder;
+        SerializedFileWriter builder;
         for (int i = 0; i < kObjectCount; ++i)
         {
             // A TestBlobObject of 336 bytes: name, a 200-byte run and a 108-byte blob.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Testing/SerializeTestClasses.h"
-#include "Testing/SerializedFileBuilder.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -257,7 +257,7 @@ struct FileFixture
         TestMixedObject* mixed = ProduceObject<TestMixedObject>();
         TestNestedObject* nested = ProduceObject<TestNestedObject>();
         TestBlobObject* blob = ProduceObject<TestBlobObject>();
-        SerializedFileBuilder builder;
+        SerializedFileWriter builder;
         SerializeBuffer one;
         for (int i = 0; i < kFileObjectCount; ++i)
         {

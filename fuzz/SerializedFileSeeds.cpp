@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Testing/SerializedFileBuilder.h"
+#include "Runtime/Serialize/ByteBuilder.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     std::string folder = argv[1];
     for (UInt32 version : {5u, 8u, 9u})
     {
-        SerializedFileBuilder builder;
+        SerializedFileWriter builder;
         builder.version = version;
         builder.typeTreeCount = version < 7 ? 1 : 0;
         builder.AddObject(1, 216, Mixed(1, "first"));

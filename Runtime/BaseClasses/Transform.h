@@ -8,16 +8,8 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Vector3.h"
-
-// Scale kinds of one transform or of a chain.
-enum TransformType
-{
-    kNoScaleTransform = 1,
-    kUniformScaleTransform = 2,
-    kNonUniformScaleTransform = 4,
-    kOddNegativeScaleTransform = 8,
-};
 
 // Bits of the "OnTransformChanged" mask.
 enum TransformChangedMask

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/TransformType.h"
 
 struct GLESDeviceState;
 struct GraphicsCaps;
@@ -46,7 +47,7 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix);
     void SetWorldMatrix(const Matrix4x4f& matrix);
     void SetProjectionMatrix(const Matrix4x4f& matrix);
-    // SetWorldMatrix, then the normal handling and mirroring from the transform type bits.
+    // SetWorldMatrix, then the normal handling and mirroring from the TransformType bits.
     void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
     const Matrix4x4f& GetViewMatrix() const;
     const Matrix4x4f& GetWorldMatrix() const;

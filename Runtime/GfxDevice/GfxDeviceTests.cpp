@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Testing/GLESRecorder.h"
 #include "Testing/HeadlessGL.h"

@@ -70,14 +70,6 @@ enum
     kColorWriteAll = 15
 };
 
-// Transform type bits of a world matrix.
-enum
-{
-    kUniformScaleTransform = 2,
-    kNonUniformScaleTransform = 4,
-    kOddNegativeScaleTransform = 8
-};
-
 // Colour-material modes.
 enum
 {

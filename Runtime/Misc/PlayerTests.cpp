@@ -16,11 +16,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -34,12 +36,21 @@
 #include "Testing/PlayerLoopSteps.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
-bool StartTestGraphicsDevice();
-void StopTestGraphicsDevice();
-
 namespace
 {
 namespace fs = std::filesystem;
+
+bool StartTestGraphicsDevice()
+{
+    SetGfxDeviceCreationHook(&CreateGfxDeviceGLES);
+    return InitializeGfxDevice(GetPlayerStartupColorSpace());
+}
+
+void StopTestGraphicsDevice()
+{
+    CleanupGfxDevice();
+    SetGfxDeviceCreationHook(nullptr);
+}
 
 std::vector<std::string> s_Messages;
 

@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -40,7 +41,6 @@ bool InitializeEngineCore()
 namespace
 {
 bool g_EngineGraphicsInitialized = false;
-const char* const kEngineVersionText = "3.5.2f2";
 } // namespace
 
 bool InitializeEngineGraphics()
@@ -48,7 +48,7 @@ bool InitializeEngineGraphics()
     if (g_EngineGraphicsInitialized)
         return true;
     g_EngineGraphicsInitialized = true;
-    ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
+    ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
     return true;

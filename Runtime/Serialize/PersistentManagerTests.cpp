@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Runtime/Serialize/ByteBuilder.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Word.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SerializeTestClasses.h"
-#include "Testing/SerializedFileBuilder.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ protected:
         DeleteFileOrDirectory(m_Folder);
     }
 
-    void Write(const std::string& name, const SerializedFileBuilder& builder)
+    void Write(const std::string& name, const SerializedFileWriter& builder)
     {
         std::vector<UInt8> bytes = builder.Build();
         ASSERT_TRUE(WriteBytesToFile(bytes.data(), int(bytes.size()), JoinPath(m_Folder, name)));
@@ -101,10 +102,10 @@ TEST_F(PersistentManagerTest, RemapperNeverPassesTheSigned32BitLimit)
 
 TEST_F(PersistentManagerTest, CrossFileReferencesResolveThroughExternalsToInstanceIDs)
 {
-    SerializedFileBuilder shared;
+    SerializedFileWriter shared;
     shared.AddObject(5, kAwakeClass, AwakeBytes(50, 0, 0));
     Write("shared.assets", shared);
-    SerializedFileBuilder level;
+    SerializedFileWriter level;
     level.AddObject(1, kAwakeClass, AwakeBytes(10, 1, 5, 0, 2)); // strong: shared path 5, weak: own path 2
     level.AddObject(2, kAwakeClass, AwakeBytes(20, 0, 0));
     level.externals.push_back({"", {0, 0, 0, 0}, 0, "shared.assets"});
@@ -147,10 +148,10 @@ TEST_F(PersistentManagerTest, CrossFileReferencesResolveThroughExternalsToInstan
 
 TEST_F(PersistentManagerTest, ExternalNamesThatLeaveTheDataFolderAreRefused)
 {
-    SerializedFileBuilder outside;
+    SerializedFileWriter outside;
     outside.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 0));
     Write("victim", outside);
-    SerializedFileBuilder level;
+    SerializedFileWriter level;
     level.AddObject(1, kAwakeClass, AwakeBytes(10, 1, 1, 2, 1));
     level.AddObject(2, kAwakeClass, AwakeBytes(20, 3, 1, 4, 1));
     level.AddObject(3, kAwakeClass, AwakeBytes(30, 5, 1, 0, 0));
@@ -189,7 +190,7 @@ TEST_F(PersistentManagerTest, MissingFilesLoadNothingSilentlyAndAreRetried)
     EXPECT_FALSE(m_Manager->IsAvailableInFile(id));
     EXPECT_EQ(nullptr, m_Manager->LoadObject(999998)); // no file knows it
     EXPECT_EQ("", log.Text());
-    SerializedFileBuilder later;
+    SerializedFileWriter later;
     later.AddObject(1, kAwakeClass, AwakeBytes(7, 0, 0));
     Write("later", later);
     EXPECT_TRUE(m_Manager->IsAvailableInFile(id));
@@ -202,7 +203,7 @@ TEST_F(PersistentManagerTest, MissingFilesLoadNothingSilentlyAndAreRetried)
 
 TEST_F(PersistentManagerTest, UnusedStreamsCloseAndMemoryStreamsStay)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(3, 0, 0));
     Write("disk", builder);
     std::vector<UInt8> bytes = builder.Build();
@@ -235,7 +236,7 @@ TEST_F(PersistentManagerTest, UnusedStreamsCloseAndMemoryStreamsStay)
 
 TEST_F(PersistentManagerTest, PathRemapsKeepTheFirstMappingAndIgnoreLetterCase)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(9, 0, 0));
     Write("vezud default resources", builder);
     m_Manager->SetPathRemap(kBuiltinResourcesPath, "vezud default resources");
@@ -251,7 +252,7 @@ TEST_F(PersistentManagerTest, PathRemapsKeepTheFirstMappingAndIgnoreLetterCase)
 
 TEST_F(PersistentManagerTest, DetachingAndReloading)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 0));
     builder.AddObject(2, kAwakeClass, AwakeBytes(2, 0, 0));
     Write("file", builder);
@@ -290,7 +291,7 @@ TEST_F(PersistentManagerTest, DetachingAndReloading)
 
 TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 3));
     builder.AddObject(3, kAwakeClass, AwakeBytes(3, 0, 1));
     Write("level", builder);
@@ -332,7 +333,7 @@ TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
 
 TEST_F(PersistentManagerTest, PreallocationThatWouldOverflowFallsBackToPerObjectIDs)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 0));
     builder.AddObject(0x40000000, kAwakeClass, AwakeBytes(2, 0, 0)); // first + 2 x path ID passes 2^31
     Write("level", builder);
@@ -350,7 +351,7 @@ TEST_F(PersistentManagerTest, PreallocationThatWouldOverflowFallsBackToPerObject
 
 TEST_F(PersistentManagerTest, ThreadedLoadIntegratesWithinABudgetWhileFramesRun)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     const int kCount = 200;
     for (int i = 1; i <= kCount; ++i)
         builder.AddObject(UInt64(i), kAwakeClass, AwakeBytes(i, 0, i == kCount ? 1 : i + 1));
@@ -401,7 +402,7 @@ TEST_F(PersistentManagerTest, ThreadedLoadIntegratesWithinABudgetWhileFramesRun)
 
 TEST_F(PersistentManagerTest, MainThreadTakesAWaitingObjectAtOnce)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 0));
     builder.AddObject(2, kAwakeClass, AwakeBytes(2, 0, 0));
     Write("level", builder);
@@ -442,7 +443,7 @@ TEST_F(PersistentManagerTest, MainThreadTakesAWaitingObjectAtOnce)
 
 TEST_F(PersistentManagerTest, LoadingThreadFollowsReferencesWithoutIntegrating)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 2));
     builder.AddObject(2, kAwakeClass, AwakeBytes(2, 0, 0));
     Write("level", builder);
@@ -481,7 +482,7 @@ void WaitInHook()
 
 TEST_F(PersistentManagerTest, IntegrationStallsOnAnObjectStillBeingReadAndResumes)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.AddObject(1, kAwakeClass, AwakeBytes(1, 0, 0));
     Write("level", builder);
     SInt32 id = m_Manager->InstanceIDForPathAndPathID("level", 1);
@@ -518,7 +519,7 @@ TEST_F(PersistentManagerTest, IntegrationStallsOnAnObjectStillBeingReadAndResume
 // it, and the rest integrates in reading order.
 TEST_F(PersistentManagerTest, LargeLevelWaitingObjectsAreFoundByID)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     const int kCount = 20000;
     for (int i = 1; i <= kCount; ++i)
         builder.AddObject(UInt64(i), kAwakeClass, AwakeBytes(i, 0, 0));

@@ -4,16 +4,15 @@
 #include <cstring>
 
 #include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/TransferFunctions/BinaryReadTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
-const char* const kEngineVersion = "3.5.2f2";
-const UInt32 kTargetPlatform = 9;
-
 UInt32 ReadBigEndian32(const UInt8* bytes)
 {
     return UInt32(bytes[0]) << 24 | UInt32(bytes[1]) << 16 | UInt32(bytes[2]) << 8 | UInt32(bytes[3]);
@@ -126,16 +125,16 @@ bool SerializedFile::ReadHeader()
 {
     UInt64 streamLength = m_Reader->GetFileLength();
     UInt64 base = m_BaseOffset;
-    if (streamLength < base + kHeaderSize)
+    if (streamLength < base + kSerializedFileHeaderSize)
         return false;
-    UInt8 header[kHeaderSize];
-    ReadFromCacheReader(*m_Reader, header, m_BaseOffset, kHeaderSize);
+    UInt8 header[kSerializedFileHeaderSize];
+    ReadFromCacheReader(*m_Reader, header, m_BaseOffset, kSerializedFileHeaderSize);
     UInt64 metadataSize = ReadBigEndian32(header + 0);
     UInt64 fileSize = ReadBigEndian32(header + 4);
     UInt32 version = ReadBigEndian32(header + 8);
     UInt64 dataOffset = ReadBigEndian32(header + 12);
 
-    if (metadataSize == 0xFFFFFFFFu || version == 1 || version > 9)
+    if (metadataSize == 0xFFFFFFFFu || version == 1 || version > kSerializedFileVersion)
         return false;
 
     UInt64 metadataPosition;
@@ -148,16 +147,16 @@ bool SerializedFile::ReadHeader()
         if (fileSize + base > streamLength || dataOffset > fileSize)
             return false;
         // The sizes come from outside: the metadata must lie between the header and the data.
-        if (kHeaderSize + metadataSize > dataOffset)
+        if (kSerializedFileHeaderSize + metadataSize > dataOffset)
         {
             ErrorString(Format("Failed to read file '%s' because it is corrupted.", m_Reader->GetPathName().c_str()));
             return false;
         }
-        metadataPosition = kHeaderSize;
+        metadataPosition = kSerializedFileHeaderSize;
         metadataLength = metadataSize;
         dataStart = dataOffset;
         dataBound = fileSize;
-        byteOrder = header[16];
+        byteOrder = header[kSerializedFileHeaderByteOrderOffset];
     }
     else
     {
@@ -197,7 +196,7 @@ bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version
         m_TargetPlatform = reader.Read<UInt32>();
         if (reader.Failed())
             return false;
-        if (m_TargetPlatform != kTargetPlatform)
+        if (m_TargetPlatform != kSerializedFileTargetPlatform)
         {
             ErrorString(Format("The file can not be loaded because it was created for another build target that is "
                                "not compatible with this platform.\nPlease make sure to build asset bundles using the "
@@ -247,9 +246,8 @@ bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version
     if (!m_Objects.empty() && typeTreeCount == 0 && (m_OpenFlags & kFileFlagBuiltinResources) == 0 &&
         !EngineVersionMatches(engineVersion))
     {
-        ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: 3.5.2f2. Actual "
-                           "version: %s.",
-                           m_Reader->GetPathName().c_str(), engineVersion.c_str()));
+        ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                           m_Reader->GetPathName().c_str(), kEngineVersion, engineVersion.c_str()));
         return false;
     }
 

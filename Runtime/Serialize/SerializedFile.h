@@ -31,7 +31,7 @@ struct ExternalFileRef
 };
 
 // Reads a serialized file: header, metadata (object table and external references) and, on request,
-// one object at a time through its class's transfer. Files are only read; there is no writer.
+// one object at a time through its class's transfer. SerializedFileWriter writes them.
 class SerializedFile
 {
 public:
@@ -40,7 +40,6 @@ public:
         kFileCacheBlockSize = 7168,
         kFileCacheBlockCount = 2,
         kMemoryBlockSize = 102400,
-        kHeaderSize = 20,
     };
 
     SerializedFile() = default;

@@ -8,10 +8,11 @@
 #include <functional>
 #include <unistd.h>
 
+#include "Runtime/Serialize/ByteBuilder.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SerializeTestClasses.h"
-#include "Testing/SerializedFileBuilder.h"
 
 namespace
 {
@@ -64,9 +65,9 @@ bool OpenBytes(SerializedFile& file, std::vector<UInt8>& bytes, TransferInstruct
     return file.OpenMemory(blocks.pointers.data(), bytes.size(), baseOffset, flags);
 }
 
-SerializedFileBuilder OneObjectFile(UInt32 version)
+SerializedFileWriter OneObjectFile(UInt32 version)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     builder.version = version;
     builder.AddObject(1, TestMixedObject::GetClassIDStatic(), MixedObjectBytes(5, "name", 0, 3));
     return builder;
@@ -87,7 +88,7 @@ TEST_F(SerializedFileTest, EveryAcceptedVersionOpensAndReadsItsObject)
     {
         SCOPED_TRACE(version);
         LogCapture log;
-        SerializedFileBuilder builder = OneObjectFile(version);
+        SerializedFileWriter builder = OneObjectFile(version);
         builder.typeTreeCount = version < 7 ? 1 : 0;
         builder.externals.push_back({"extra", {1, 2, 3, 4}, 3, "library/other.assets"});
         std::vector<UInt8> bytes = builder.Build();
@@ -213,27 +214,26 @@ TEST_F(SerializedFileTest, MetadataRefusalsReportTheCorruptedFile)
     struct Case
     {
         const char* name;
-        std::function<void(SerializedFileBuilder&)> edit;
+        std::function<void(SerializedFileWriter&)> edit;
         std::string firstMessage;
     };
     std::vector<Case> cases = {
-        {"platform 8", [](SerializedFileBuilder& b) { b.targetPlatform = 8; },
+        {"platform 8", [](SerializedFileWriter& b) { b.targetPlatform = 8; },
          "The file can not be loaded because it was created for another build target that is not compatible with "
          "this platform.\nPlease make sure to build asset bundles using the build target platform that it is used "
          "by.\nFile's Build target is: 8\n"},
-        {"version string", [](SerializedFileBuilder& b) { b.engineVersion = "3.5.1f1"; },
+        {"version string", [](SerializedFileWriter& b) { b.engineVersion = "3.5.1f1"; },
          "Invalid serialized file version. File: \"none\". Expected version: 3.5.2f2. Actual version: 3.5.1f1."},
         {"record one byte past the data",
-         [](SerializedFileBuilder& b) { b.objects[0].byteSize = UInt32(b.objects[0].data.size() + 1); }, ""},
-        {"negative byte size", [](SerializedFileBuilder& b) { b.objects[0].byteSize = 0x80000000u; }, ""},
-        {"start overflowing 31 bits", [](SerializedFileBuilder& b) { b.objects[0].byteStart = 0x7FFFFFF0u; }, ""},
-        {"object count beyond the block", [](SerializedFileBuilder& b) { b.objectCount = 0x10000000u; }, ""},
-        {"duplicate path IDs", [](SerializedFileBuilder& b) { b.AddObject(1, 216, MixedObjectBytes(1, "", 0, 0)); },
-         ""},
-        {"metadata overlapping the data", [](SerializedFileBuilder& b) { b.dataOffset = 40; }, ""},
-        {"huge metadata size", [](SerializedFileBuilder& b) { b.metadataSize = 0xFFFFFF00u; }, ""},
+         [](SerializedFileWriter& b) { b.objects[0].byteSize = UInt32(b.objects[0].data.size() + 1); }, ""},
+        {"negative byte size", [](SerializedFileWriter& b) { b.objects[0].byteSize = 0x80000000u; }, ""},
+        {"start overflowing 31 bits", [](SerializedFileWriter& b) { b.objects[0].byteStart = 0x7FFFFFF0u; }, ""},
+        {"object count beyond the block", [](SerializedFileWriter& b) { b.objectCount = 0x10000000u; }, ""},
+        {"duplicate path IDs", [](SerializedFileWriter& b) { b.AddObject(1, 216, MixedObjectBytes(1, "", 0, 0)); }, ""},
+        {"metadata overlapping the data", [](SerializedFileWriter& b) { b.dataOffset = 40; }, ""},
+        {"huge metadata size", [](SerializedFileWriter& b) { b.metadataSize = 0xFFFFFF00u; }, ""},
         {"empty metadata",
-         [](SerializedFileBuilder& b)
+         [](SerializedFileWriter& b)
          {
              b.objects.clear();
              b.metadataSize = 0;
@@ -245,7 +245,7 @@ TEST_F(SerializedFileTest, MetadataRefusalsReportTheCorruptedFile)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        SerializedFileBuilder builder = OneObjectFile(9);
+        SerializedFileWriter builder = OneObjectFile(9);
         c.edit(builder);
         std::vector<UInt8> bytes = builder.Build();
         SerializedFile file;
@@ -262,11 +262,11 @@ TEST_F(SerializedFileTest, BoundaryCasesThatOpen)
     struct Case
     {
         const char* name;
-        std::function<void(SerializedFileBuilder&)> edit;
+        std::function<void(SerializedFileWriter&)> edit;
     };
     std::vector<Case> cases = {
         {"data offset equal to file size",
-         [](SerializedFileBuilder& b)
+         [](SerializedFileWriter& b)
          {
              b.objects.clear();
              auto size = UInt32(b.Build().size());
@@ -274,21 +274,21 @@ TEST_F(SerializedFileTest, BoundaryCasesThatOpen)
              b.fileSize = size;
          }},
         {"no objects skip the version check",
-         [](SerializedFileBuilder& b)
+         [](SerializedFileWriter& b)
          {
              b.objects.clear();
              b.engineVersion = "1.0";
          }},
-        {"text after the newline is 1", [](SerializedFileBuilder& b) { b.engineVersion = "anything\n1"; }},
-        {"record ending at the data bound", [](SerializedFileBuilder&) {}},
-        {"unsorted records are sorted", [](SerializedFileBuilder& b)
+        {"text after the newline is 1", [](SerializedFileWriter& b) { b.engineVersion = "anything\n1"; }},
+        {"record ending at the data bound", [](SerializedFileWriter&) {}},
+        {"unsorted records are sorted", [](SerializedFileWriter& b)
          { b.AddObject(0x100000000ull | 0, 216, MixedObjectBytes(1, "", 0, 0)).pathID = 0; }},
     };
     for (Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        SerializedFileBuilder builder = OneObjectFile(9);
+        SerializedFileWriter builder = OneObjectFile(9);
         c.edit(builder);
         std::vector<UInt8> bytes = builder.Build();
         SerializedFile file;
@@ -297,7 +297,7 @@ TEST_F(SerializedFileTest, BoundaryCasesThatOpen)
     }
     // The built-in resources file skips the version check and hides its objects.
     LogCapture log;
-    SerializedFileBuilder builder = OneObjectFile(9);
+    SerializedFileWriter builder = OneObjectFile(9);
     builder.engineVersion = "2.0";
     std::vector<UInt8> bytes = builder.Build();
     SerializedFile file;
@@ -311,7 +311,7 @@ TEST_F(SerializedFileTest, BoundaryCasesThatOpen)
 
 TEST_F(SerializedFileTest, LongPathIDsKeepTheLow32BitsAndRecordsAreSorted)
 {
-    SerializedFileBuilder builder = OneObjectFile(9);
+    SerializedFileWriter builder = OneObjectFile(9);
     builder.longPathIDs = true;
     builder.objects[0].pathID = 0x500000007ull;
     builder.AddObject(3, 216, MixedObjectBytes(2, "b", 0, 0));
@@ -325,7 +325,7 @@ TEST_F(SerializedFileTest, LongPathIDsKeepTheLow32BitsAndRecordsAreSorted)
 
 TEST_F(SerializedFileTest, DestroyObjectAndUnknownClasses)
 {
-    SerializedFileBuilder builder = OneObjectFile(9);
+    SerializedFileWriter builder = OneObjectFile(9);
     builder.AddObject(4, 150, {}); // not registered
     builder.AddObject(5, 216, MixedObjectBytes(1, "", 0, 0)).isDestroyed = 1;
     std::vector<UInt8> bytes = builder.Build();
@@ -352,7 +352,7 @@ TEST_F(SerializedFileTest, DestroyObjectAndUnknownClasses)
 
 TEST_F(SerializedFileTest, ShortObjectIsKeptWithTheMismatchMessage)
 {
-    SerializedFileBuilder builder = OneObjectFile(9);
+    SerializedFileWriter builder = OneObjectFile(9);
     builder.objects[0].data.resize(builder.objects[0].data.size() + 8, 0);
     std::vector<UInt8> bytes = builder.Build();
     SerializedFile file;
@@ -369,7 +369,7 @@ TEST_F(SerializedFileTest, ShortObjectIsKeptWithTheMismatchMessage)
 
 TEST_F(SerializedFileTest, TruncatedObjectReadsZerosAfterOneReport)
 {
-    SerializedFileBuilder builder = OneObjectFile(9);
+    SerializedFileWriter builder = OneObjectFile(9);
     builder.objects[0].data.resize(10);
     // Not the last bytes of the stream: only the object's range is left.
     builder.AddObject(2, 216, MixedObjectBytes(1, "", 0, 0));
@@ -396,7 +396,7 @@ TEST_F(SerializedFileTest, TruncatedObjectReadsZerosAfterOneReport)
 
 TEST_F(SerializedFileTest, ByteSwappedFileProducesDefaultObjects)
 {
-    SerializedFileBuilder builder = OneObjectFile(9);
+    SerializedFileWriter builder = OneObjectFile(9);
     builder.endianness = 1;
     builder.externals.push_back({"", {1, 2, 3, 4}, 0, "other"});
     std::vector<UInt8> bytes = builder.Build();
@@ -413,7 +413,7 @@ TEST_F(SerializedFileTest, ByteSwappedFileProducesDefaultObjects)
 
 TEST_F(SerializedFileTest, OpensFromDiskAtABaseOffsetAcrossCacheBlocks)
 {
-    SerializedFileBuilder builder;
+    SerializedFileWriter builder;
     for (int i = 1; i <= 300; ++i)
         builder.AddObject(i, 216, MixedObjectBytes(i, std::string(size_t(i % 50), 'x'), 0, i));
     builder.baseOffset = 64;

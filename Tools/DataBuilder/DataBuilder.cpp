@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/File.h"
@@ -20,10 +21,6 @@
 
 namespace
 {
-const char* const kEngineVersion = "3.5.2f2";
-const UInt32 kTargetPlatform = 9;
-const UInt32 kFileVersion = 9;
-
 DataBuilderScripting* s_Scripting = nullptr;
 
 // Maps the objects being built to (file, path ID) for the write transfer, and collects the files that
@@ -407,81 +404,6 @@ private:
     SerializeBuffer* m_Out = nullptr;
 };
 
-void PutBE32(std::vector<UInt8>& out, UInt32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(UInt8(value >> shift));
-}
-void PutLE32(std::vector<UInt8>& out, UInt32 value)
-{
-    for (int shift = 0; shift <= 24; shift += 8)
-        out.push_back(UInt8(value >> shift));
-}
-void PutCString(std::vector<UInt8>& out, const std::string& text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-}
-
-struct FileObject
-{
-    SInt32 pathID;
-    SInt16 classID;
-    SerializeBuffer bytes;
-};
-
-std::vector<UInt8> AssembleFile(const std::vector<FileObject>& objects, const std::vector<std::string>& externals)
-{
-    std::vector<UInt8> metadata;
-    PutCString(metadata, kEngineVersion);
-    PutLE32(metadata, kTargetPlatform);
-    PutLE32(metadata, 0); // no type trees
-    PutLE32(metadata, 0); // 4-byte path IDs
-    PutLE32(metadata, UInt32(objects.size()));
-    UInt32 start = 0;
-    for (const FileObject& object : objects)
-    {
-        PutLE32(metadata, UInt32(object.pathID));
-        PutLE32(metadata, start);
-        PutLE32(metadata, UInt32(object.bytes.size()));
-        PutLE32(metadata, UInt32(object.classID));
-        metadata.push_back(UInt8(object.classID & 0xFF));
-        metadata.push_back(UInt8((object.classID >> 8) & 0xFF));
-        metadata.push_back(0);
-        metadata.push_back(0);
-        start += (UInt32(object.bytes.size()) + 3) & ~3u;
-    }
-    PutLE32(metadata, UInt32(externals.size()));
-    for (const std::string& name : externals)
-    {
-        PutCString(metadata, "");
-        for (int i = 0; i < 4; ++i)
-            PutLE32(metadata, 0);
-        PutLE32(metadata, 0);
-        PutCString(metadata, name);
-    }
-    PutCString(metadata, "");
-
-    UInt32 dataOffset = (UInt32(SerializedFile::kHeaderSize + metadata.size()) + 3) & ~3u;
-    std::vector<UInt8> file;
-    PutBE32(file, UInt32(metadata.size()));
-    PutBE32(file, dataOffset + start);
-    PutBE32(file, kFileVersion);
-    PutBE32(file, dataOffset);
-    file.push_back(0); // little-endian metadata
-    file.push_back(0);
-    file.push_back(0);
-    file.push_back(0);
-    file.insert(file.end(), metadata.begin(), metadata.end());
-    file.resize(dataOffset, 0);
-    for (const FileObject& object : objects)
-    {
-        file.insert(file.end(), object.bytes.begin(), object.bytes.end());
-        file.resize((file.size() + 3) & ~size_t(3), 0);
-    }
-    return file;
-}
-
 bool Report(const std::string& message, std::string* error)
 {
     ErrorString(message);
@@ -769,25 +691,24 @@ private:
     {
         m_Manager.currentFile = file.fileIndex;
         m_Manager.externals.clear();
-        std::vector<FileObject> objects;
+        SerializedFileWriter writer;
         for (BuiltObject& entry : m_Built)
         {
             if (entry.file != &file)
                 continue;
-            FileObject written;
-            written.pathID = entry.pathID;
-            written.classID = SInt16(entry.object->GetClassID());
+            SerializeBuffer bytes;
             m_Manager.PushActiveFile(file.fileIndex);
-            WriteObjectToBuffer(*entry.object, written.bytes, kReadWriteFromSerializedFile);
+            WriteObjectToBuffer(*entry.object, bytes, kReadWriteFromSerializedFile);
             m_Manager.PopActiveFile();
-            objects.push_back(std::move(written));
+            writer.AddObject(UInt64(entry.pathID), SInt16(entry.object->GetClassID()),
+                             std::vector<UInt8>(bytes.begin(), bytes.end()));
         }
-        std::sort(objects.begin(), objects.end(),
-                  [](const FileObject& a, const FileObject& b) { return a.pathID < b.pathID; });
-        std::vector<std::string> externals;
+        std::sort(writer.objects.begin(), writer.objects.end(),
+                  [](const SerializedFileWriter::ObjectEntry& a, const SerializedFileWriter::ObjectEntry& b)
+                  { return a.pathID < b.pathID; });
         for (SInt32 fileIndex : m_Manager.externals)
-            externals.push_back(GetLastPathNameComponent(m_Manager.PathForFileIndex(fileIndex)));
-        return AssembleFile(objects, externals);
+            writer.AddExternal(GetLastPathNameComponent(m_Manager.PathForFileIndex(fileIndex)));
+        return writer.Build();
     }
 
     void DestroyBuilt()

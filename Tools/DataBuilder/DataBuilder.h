@@ -11,7 +11,7 @@ class Object;
 // serialized file, their classes and fields (by the transfer's field names) and references by name, to
 // objects of the same file ({ ref: name }) or of another built file ({ ref: name, file: level1 }).
 // Objects are produced through the class registry, their fields set through their own read transfer and
-// written with the engine's write transfer into version-9 little-endian files.
+// written with the engine's write transfer into files by the engine's serialized-file writer.
 //
 // The engine core must be started (classes registered). On any error nothing is written and the message
 // (file, line, field) is logged and returned.

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -225,13 +226,14 @@ int SerializedInspectMain(int argc, char** argv, void (*registerMoreClasses)())
         return 1;
     }
 
-    UInt8 header[SerializedFile::kHeaderSize] = {0};
+    UInt8 header[kSerializedFileHeaderSize] = {0};
     ReadFromCacheReader(*file.GetReader(), header, 0, sizeof(header));
     UInt32 version = BigEndian32(header + 8);
     std::printf("header:\n  metadata size %u\n  file size %u\n  version %u\n", BigEndian32(header),
                 BigEndian32(header + 4), version);
     if (version == 9)
-        std::printf("  data offset %u\n  endianness %u\n", BigEndian32(header + 12), unsigned(header[16]));
+        std::printf("  data offset %u\n  endianness %u\n", BigEndian32(header + 12),
+                    unsigned(header[kSerializedFileHeaderByteOrderOffset]));
     std::printf("metadata:\n  byte order %s\n  target platform %u\n  objects %zu\n  externals %zu\n",
                 file.IsSwapped() ? "big-endian" : "little-endian", unsigned(file.GetTargetPlatform()),
                 file.GetObjectCount(), file.GetExternalCount());

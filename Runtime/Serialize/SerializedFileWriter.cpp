@@ -1,76 +1,11 @@
-#include "Testing/SerializedFileBuilder.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 
-#include <cstring>
+#include "Runtime/Serialize/ByteBuilder.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Utilities/EngineVersion.h"
 
-ByteBuilder& ByteBuilder::U8(UInt8 value)
-{
-    m_Bytes.push_back(value);
-    return *this;
-}
-
-ByteBuilder& ByteBuilder::U16(UInt16 value)
-{
-    if (m_BigEndian)
-        return U8(UInt8(value >> 8)).U8(UInt8(value));
-    return U8(UInt8(value)).U8(UInt8(value >> 8));
-}
-
-ByteBuilder& ByteBuilder::U32(UInt32 value)
-{
-    if (m_BigEndian)
-        return U16(UInt16(value >> 16)).U16(UInt16(value));
-    return U16(UInt16(value)).U16(UInt16(value >> 16));
-}
-
-ByteBuilder& ByteBuilder::U64(UInt64 value)
-{
-    if (m_BigEndian)
-        return U32(UInt32(value >> 32)).U32(UInt32(value));
-    return U32(UInt32(value)).U32(UInt32(value >> 32));
-}
-
-ByteBuilder& ByteBuilder::F32(float value)
-{
-    UInt32 bits;
-    std::memcpy(&bits, &value, 4);
-    return U32(bits);
-}
-
-ByteBuilder& ByteBuilder::CString(const std::string& text)
-{
-    Bytes(text.data(), text.size());
-    return U8(0);
-}
-
-ByteBuilder& ByteBuilder::Bytes(const void* data, size_t size)
-{
-    const UInt8* bytes = static_cast<const UInt8*>(data);
-    m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
-    return *this;
-}
-
-ByteBuilder& ByteBuilder::String(const std::string& text)
-{
-    S32(SInt32(text.size()));
-    Bytes(text.data(), text.size());
-    return Align4();
-}
-
-ByteBuilder& ByteBuilder::Align4()
-{
-    while (m_Bytes.size() % 4 != 0)
-        m_Bytes.push_back(0);
-    return *this;
-}
-
-ByteBuilder& ByteBuilder::Zeros(size_t count)
-{
-    m_Bytes.insert(m_Bytes.end(), count, 0);
-    return *this;
-}
-
-SerializedFileBuilder::ObjectEntry& SerializedFileBuilder::AddObject(UInt64 pathID, SInt16 classID,
-                                                                     std::vector<UInt8> data)
+SerializedFileWriter::ObjectEntry& SerializedFileWriter::AddObject(UInt64 pathID, SInt16 classID,
+                                                                   std::vector<UInt8> data)
 {
     ObjectEntry entry;
     entry.pathID = pathID;
@@ -81,7 +16,15 @@ SerializedFileBuilder::ObjectEntry& SerializedFileBuilder::AddObject(UInt64 path
     return objects.back();
 }
 
-std::vector<UInt8> SerializedFileBuilder::BuildMetadata(const std::vector<UInt32>& starts) const
+SerializedFileWriter::ExternalEntry& SerializedFileWriter::AddExternal(const std::string& pathName)
+{
+    ExternalEntry entry;
+    entry.pathName = pathName;
+    externals.push_back(std::move(entry));
+    return externals.back();
+}
+
+std::vector<UInt8> SerializedFileWriter::BuildMetadata(const std::vector<UInt32>& starts) const
 {
     ByteBuilder out(endianness == 1);
     if (version >= 7)
@@ -123,15 +66,18 @@ std::vector<UInt8> SerializedFileBuilder::BuildMetadata(const std::vector<UInt32
     return out.Get();
 }
 
-std::vector<UInt8> SerializedFileBuilder::Build() const
+std::vector<UInt8> SerializedFileWriter::Build() const
 {
     std::vector<UInt32> starts(objects.size(), 0);
     std::vector<UInt8> metadata = BuildMetadata(starts);
 
     // Object data, 4-aligned relative to the data start.
-    size_t dataStart = version >= 9 ? ((20 + metadata.size() + 3) & ~size_t(3)) : 20;
+    const size_t align = kSerializedFileObjectAlignment;
+    static_assert(kSerializedFileObjectAlignment == 4, "the objects are padded with ByteBuilder::Align4");
+    size_t dataStart = version >= 9 ? (kSerializedFileHeaderSize + metadata.size() + align - 1) / align * align
+                                    : kSerializedFileHeaderSize;
     ByteBuilder data;
-    size_t relativeBase = version >= 9 ? 0 : 20;
+    size_t relativeBase = version >= 9 ? 0 : kSerializedFileHeaderSize;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         data.Align4();
@@ -156,7 +102,7 @@ std::vector<UInt8> SerializedFileBuilder::Build() const
     {
         headerMetadataSize = UInt32(metadata.size() + 1);
         headerDataOffset = 0;
-        headerFileSize = UInt32(20 + data.Size() + headerMetadataSize);
+        headerFileSize = UInt32(kSerializedFileHeaderSize + data.Size() + headerMetadataSize);
     }
     file.U32(metadataSize.value_or(headerMetadataSize));
     file.U32(fileSize.value_or(headerFileSize));
