@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <span>
 
 #include "PlatformDependent/CommonWebPlugin/WebStream.h"
 #include "PlatformDependent/dAvodaVovoru/GameCenter.h"
@@ -64,7 +65,7 @@ FILE* g_TraceFile = nullptr;
 const char* const kMainDataFile = "mainData";
 
 // The loop's steps, by name, into the trace file when one is set.
-inline void Trace(const char* step)
+void Trace(const char* step)
 {
     if (g_TraceFile != nullptr)
     {
@@ -73,50 +74,31 @@ inline void Trace(const char* step)
     }
 }
 
-void RunDelayedCalls(int mode, const char* step)
-{
-    Trace(step);
-    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->RunDueCalls(mode);
-}
-
 void PresentFrameNow()
 {
-    Trace("GfxDevice::PresentFrame");
     if (GfxDevice* device = GfxDeviceInstance())
         device->PresentFrame();
     else if (void (*present)() = GetShellHooks().presentSurface)
         present();
 }
 
-void RenderCameras(bool traced)
+void RunDelayedCalls(int mode)
 {
-    if (traced)
-        Trace("RenderManager::RenderOffscreenCameras");
-    RenderManagerInstance().RenderOffscreenCameras();
-    if (traced)
-        Trace("RenderManager::RenderOnscreenCameras");
-    RenderManagerInstance().RenderOnscreenCameras();
-    if (traced)
-        Trace("GUIEventManager::SendRepaintEvent");
-    GUIEventManagerSendRepaintEvent();
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->RunDueCalls(mode);
 }
 
 // The first frame renders once more after presenting; that rendering is presented by the next frame.
 void PlayerRenderCamerasAgain()
 {
-    Trace("PlayerRenderCamerasAgain");
     GfxDevice* device = GfxDeviceInstance();
     if (device != nullptr)
         device->BeginFrame();
-    RenderCameras(false);
+    RenderManagerInstance().RenderOffscreenCameras();
+    RenderManagerInstance().RenderOnscreenCameras();
+    GUIEventManagerSendRepaintEvent();
     if (device != nullptr)
         device->EndFrame();
-}
-
-void PlayerRunEndOfFrameCalls()
-{
-    RunDelayedCalls(32, "PlayerRunEndOfFrameCalls");
 }
 
 // The loading thread's scripting attach, through the host when the runtime runs.
@@ -224,6 +206,290 @@ void LoadFirstScene()
 
 // ---- the frame ----------------------------------------------------------------------------------
 
+namespace
+{
+// What the steps of one frame share: the managers as the frame found them at its start, and what the frame
+// remembers between its steps.
+struct PlayerFrame
+{
+    InputManager* input = nullptr;
+    ScreenManager* screen = nullptr;
+    GfxDevice* device = nullptr;
+    TimeManager* time = nullptr;
+    GameManager* physics = nullptr;
+    bool behaviours = false;
+    bool textFieldInputBefore = false;
+    bool bodyPosesStored = false;
+};
+
+// One step of the frame: its name in the trace, what it does and when it runs (every frame when null). A step
+// with a group has no name and no action of its own: it runs the group again and again while its condition
+// holds.
+struct PlayerLoopStep
+{
+    const char* name;
+    void (*run)(PlayerFrame&);
+    bool (*when)(PlayerFrame&);
+    std::span<const PlayerLoopStep> group;
+};
+
+constexpr PlayerLoopStep Step(const char* name, void (*run)(PlayerFrame&), bool (*when)(PlayerFrame&) = nullptr)
+{
+    return PlayerLoopStep{name, run, when, {}};
+}
+
+constexpr PlayerLoopStep RepeatWhile(bool (*when)(PlayerFrame&), std::span<const PlayerLoopStep> group)
+{
+    return PlayerLoopStep{nullptr, nullptr, when, group};
+}
+
+void UpdateMouseInsideWindow(PlayerFrame& frame)
+{
+    if (frame.input == nullptr || frame.screen == nullptr)
+        return;
+    const Vector2f& mouse = frame.input->mousePosition;
+    frame.screen->SetMouseInsideWindow(mouse.x >= 0.0f && mouse.x <= float(frame.screen->GetWidth()) &&
+                                       mouse.y >= 0.0f && mouse.y <= float(frame.screen->GetHeight()));
+}
+
+bool PresentIsPending(PlayerFrame&)
+{
+    return g_PresentPending;
+}
+
+bool PresentIsNotPending(PlayerFrame&)
+{
+    return !g_PresentPending;
+}
+
+// Frame N is presented at the start of frame N + 1.
+void PresentPreviousFrame(PlayerFrame& frame)
+{
+    PresentFrameNow();
+    if (frame.device != nullptr)
+        frame.device->ResetFrameStats();
+}
+
+bool TimeIsStopped(PlayerFrame& frame)
+{
+    return frame.time != nullptr && std::fabs(frame.time->GetTimeScale()) < 1e-6f;
+}
+
+bool GrantsFixedStep(PlayerFrame& frame)
+{
+    return frame.time != nullptr && frame.time->AdvanceFixedStep();
+}
+
+bool BodyPosesNotStored(PlayerFrame& frame)
+{
+    return !frame.bodyPosesStored;
+}
+
+// Remembers whether a text field held keyboard input before the events that can focus one.
+void ProcessQueuedGUIEvents(PlayerFrame& frame)
+{
+    frame.textFieldInputBefore = frame.input != nullptr && frame.input->textFieldInput;
+    GUIEventManagerProcessQueuedEvents();
+}
+
+bool TextFieldTookInput(PlayerFrame& frame)
+{
+    return frame.input != nullptr && frame.input->textFieldInput && !frame.textFieldInputBefore;
+}
+
+// The fixed steps of a frame, each run while the time manager grants one.
+const PlayerLoopStep kFixedStep[] = {
+    Step(
+        "PhysicsManager::StoreBodyPoses",
+        [](PlayerFrame& frame)
+        {
+            frame.bodyPosesStored = true;
+            if (frame.physics != nullptr)
+                frame.physics->StoreBodyPoses();
+        },
+        &BodyPosesNotStored),
+    Step("AudioManager::FixedUpdate", [](PlayerFrame&) { AudioManagerFixedUpdate(); }),
+    Step("FixedBehaviourManager::Update",
+         [](PlayerFrame& frame)
+         {
+             if (frame.behaviours)
+                 FixedBehaviourManagerInstance().Update();
+         }),
+    Step("AnimationManager::Update", [](PlayerFrame&) { AnimationManagerUpdate(); }),
+    Step("PhysicsManager::FixedStep",
+         [](PlayerFrame& frame)
+         {
+             if (frame.physics != nullptr)
+                 frame.physics->FixedStep();
+         }),
+    Step("DelayedCallManager::RunDueCalls 1", [](PlayerFrame&) { RunDelayedCalls(1); }),
+};
+
+// One frame, in order.
+const PlayerLoopStep kPlayerLoop[] = {
+    Step("ScreenManager::SetMouseInsideWindow", &UpdateMouseInsideWindow),
+    Step("GfxDevice::PresentFrame", &PresentPreviousFrame, &PresentIsNotPending),
+    Step("GfxDevice::BeginFrame",
+         [](PlayerFrame& frame)
+         {
+             if (frame.device != nullptr)
+                 frame.device->BeginFrame();
+         }),
+    Step("TimeManager::WaitForTargetFrameRate",
+         [](PlayerFrame& frame)
+         {
+             if (frame.time != nullptr)
+                 frame.time->WaitForTargetFrameRate(float(GetFrameWaitRate()));
+         }),
+    Step("TimeManager::UpdateFrameTime",
+         [](PlayerFrame& frame)
+         {
+             if (frame.time != nullptr)
+                 frame.time->UpdateFrameTime();
+         }),
+    Step("UpdateAllWebStreams", [](PlayerFrame&) { UpdateAllWebStreams(); }),
+    Step("PreloadManager::UpdatePreloading", [](PlayerFrame&) { PreloadManagerInstance().UpdatePreloading(); }),
+    Step("Scene::UpdateVisibilityStates", [](PlayerFrame&) { SceneUpdateVisibilityStates(); }),
+    Step("RenderBufferManager::FrameStep", [](PlayerFrame&) { RenderBufferManagerFrameStep(); }),
+    Step("TextMeshGenerator2::GarbageCollect", [](PlayerFrame&) { TextMeshGeneratorGarbageCollect(); }),
+    Step("InputManager::ProcessInput",
+         [](PlayerFrame& frame)
+         {
+             if (frame.input != nullptr)
+                 frame.input->ProcessInput();
+         }),
+    Step("DelayedCallManager::RunDueCalls 4", [](PlayerFrame&) { RunDelayedCalls(4); }),
+    Step(
+        "PhysicsManager::StepPaused",
+        [](PlayerFrame& frame)
+        {
+            if (frame.physics != nullptr)
+                frame.physics->StepPaused();
+        },
+        &TimeIsStopped),
+    RepeatWhile(&GrantsFixedStep, kFixedStep),
+    Step("PhysicsManager::InterpolateBodies",
+         [](PlayerFrame& frame)
+         {
+             if (frame.physics != nullptr)
+                 frame.physics->InterpolateBodies();
+         }),
+    Step("GUIEventManager::ProcessQueuedEvents", &ProcessQueuedGUIEvents),
+    Step("NavigationFrameUpdate", [](PlayerFrame&) { NavigationFrameUpdate(); }),
+    Step("BehaviourManager::Update",
+         [](PlayerFrame& frame)
+         {
+             if (frame.behaviours)
+                 BehaviourManagerInstance().Update();
+         }),
+    Step("DelayedCallManager::RunDueCalls 2", [](PlayerFrame&) { RunDelayedCalls(2); }),
+    Step("AnimationManager::Update", [](PlayerFrame&) { AnimationManagerUpdate(); }),
+    Step("PhysicsManager::SyncControllerTransforms",
+         [](PlayerFrame& frame)
+         {
+             if (frame.physics != nullptr)
+                 frame.physics->SyncControllerTransforms();
+         }),
+    Step(
+        "NetworkManager::NetworkUpdate",
+        [](PlayerFrame&) { ManagerAtIndex(ManagerContext::kNetworkManager)->NetworkUpdate(); },
+        [](PlayerFrame&) { return ManagerAtIndex(ManagerContext::kNetworkManager) != nullptr; }),
+    Step(
+        "MasterServerInterface::NetworkUpdate",
+        [](PlayerFrame&) { ManagerAtIndex(ManagerContext::kMasterServerInterface)->NetworkUpdate(); },
+        [](PlayerFrame&) { return ManagerAtIndex(ManagerContext::kMasterServerInterface) != nullptr; }),
+    Step("ParticleSystem::UpdateAllSystems", [](PlayerFrame&) { ParticleSystemUpdateAllSystems(); }),
+    Step("LateBehaviourManager::Update",
+         [](PlayerFrame& frame)
+         {
+             if (frame.behaviours)
+                 LateBehaviourManagerInstance().Update();
+         }),
+    Step("DelayedCallManager::RunDueCalls 2", [](PlayerFrame&) { RunDelayedCalls(2); }),
+    Step("AudioManager::Update", [](PlayerFrame&) { AudioManagerUpdate(); }),
+    Step("ParticleEmitter::UpdateAllLegacy", [](PlayerFrame&) { ParticleEmitterUpdateAllLegacy(); }),
+    Step("PhysicsManager::PerFrameMaintenance",
+         [](PlayerFrame& frame)
+         {
+             if (frame.physics != nullptr)
+                 frame.physics->PerFrameMaintenance();
+         }),
+    Step("Renderer::UpdateChangedRenderers", [](PlayerFrame&) { RendererUpdateChangedRenderers(); }),
+    Step("SkinnedMeshRenderer::UpdateAllSkinned", [](PlayerFrame&) { SkinnedMeshRendererUpdateAllSkinned(); }),
+    Step("DeliverScriptMessages",
+         [](PlayerFrame&)
+         {
+             if (g_ScriptMessageDelivery != nullptr)
+                 g_ScriptMessageDelivery();
+         }),
+    Step("UpdateManager::Update",
+         [](PlayerFrame& frame)
+         {
+             if (frame.behaviours)
+                 UpdateManagerInstance().Update();
+         }),
+    Step("BaseVideoTexture::UpdateAllVideo", [](PlayerFrame&) { BaseVideoTextureUpdateAllVideo(); }),
+    Step("RenderManager::RenderOffscreenCameras",
+         [](PlayerFrame&) { RenderManagerInstance().RenderOffscreenCameras(); }),
+    Step("RenderManager::RenderOnscreenCameras", [](PlayerFrame&) { RenderManagerInstance().RenderOnscreenCameras(); }),
+    Step("GUIEventManager::SendRepaintEvent", [](PlayerFrame&) { GUIEventManagerSendRepaintEvent(); }),
+    Step("PlayerRunEndOfFrameCalls", [](PlayerFrame&) { RunDelayedCalls(32); }),
+    Step("Scene::EndOfFrameClear", [](PlayerFrame&) { SceneEndOfFrameClear(); }),
+    Step("GfxDevice::EndFrame",
+         [](PlayerFrame& frame)
+         {
+             if (frame.device != nullptr)
+                 frame.device->EndFrame();
+         }),
+    // The first frame presents what it rendered at once and renders again.
+    Step(
+        "GfxDevice::PresentFrame", [](PlayerFrame&) { PresentFrameNow(); }, &PresentIsPending),
+    Step(
+        "PlayerRenderCamerasAgain",
+        [](PlayerFrame&)
+        {
+            PlayerRenderCamerasAgain();
+            g_PresentPending = false;
+        },
+        &PresentIsPending),
+    Step("ScreenManager::ApplyPendingChanges",
+         [](PlayerFrame& frame)
+         {
+             if (frame.screen != nullptr)
+                 frame.screen->ApplyPendingChanges();
+         }),
+    Step("InputManager::EndFrame",
+         [](PlayerFrame& frame)
+         {
+             if (frame.input != nullptr)
+                 frame.input->EndFrame();
+         }),
+    Step("Font::IncrementFrameCounter", [](PlayerFrame&) { IncrementFontFrameCounter(); }),
+    Step(
+        "InputManager::ResetInput", [](PlayerFrame& frame) { frame.input->ResetInput(); }, &TextFieldTookInput),
+    Step("MemoryManager::EndOfFrameCheck", [](PlayerFrame&) { GetMemoryManager().EndOfFrameCheck(); }),
+    Step("GameCenter::DeliverQueuedResults", [](PlayerFrame&) { GameCenterDeliverQueuedResults(); }),
+};
+
+// The one runner of the loop's steps: it writes each step that runs to the trace, then runs it.
+void RunPlayerLoopSteps(std::span<const PlayerLoopStep> steps, PlayerFrame& frame)
+{
+    for (const PlayerLoopStep& step : steps)
+    {
+        if (!step.group.empty())
+        {
+            while (step.when(frame))
+                RunPlayerLoopSteps(step.group, frame);
+        }
+        else if (step.when == nullptr || step.when(frame))
+        {
+            Trace(step.name);
+            step.run(frame);
+        }
+    }
+}
+} // namespace
+
 bool PlayerLoop(bool, bool)
 {
     if (g_LoopRunning)
@@ -233,172 +499,14 @@ bool PlayerLoop(bool, bool)
     }
     g_LoopRunning = true;
 
-    InputManager* input = GetInputManagerPtr();
-    ScreenManager* screen = GetScreenManagerPtr();
-    GfxDevice* device = GfxDeviceInstance();
-    TimeManager* time = GetTimeManagerPtr();
-    GameManager* physics = ManagerAtIndex(ManagerContext::kPhysicsManager);
-    const bool behaviours = BehaviourManagersExist();
-
-    Trace("ScreenManager::SetMouseInsideWindow");
-    if (input != nullptr && screen != nullptr)
-    {
-        const Vector2f& mouse = input->mousePosition;
-        screen->SetMouseInsideWindow(mouse.x >= 0.0f && mouse.x <= float(screen->GetWidth()) && mouse.y >= 0.0f &&
-                                     mouse.y <= float(screen->GetHeight()));
-    }
-
-    if (!g_PresentPending)
-    {
-        PresentFrameNow();
-        if (device != nullptr)
-            device->ResetFrameStats();
-    }
-    Trace("GfxDevice::BeginFrame");
-    if (device != nullptr)
-        device->BeginFrame();
-
-    Trace("TimeManager::WaitForTargetFrameRate");
-    if (time != nullptr)
-        time->WaitForTargetFrameRate(float(GetFrameWaitRate()));
-    Trace("TimeManager::UpdateFrameTime");
-    if (time != nullptr)
-        time->UpdateFrameTime();
-
-    Trace("UpdateAllWebStreams");
-    UpdateAllWebStreams();
-    Trace("PreloadManager::UpdatePreloading");
-    PreloadManagerInstance().UpdatePreloading();
-    Trace("Scene::UpdateVisibilityStates");
-    SceneUpdateVisibilityStates();
-    Trace("RenderBufferManager::FrameStep");
-    RenderBufferManagerFrameStep();
-    Trace("TextMeshGenerator2::GarbageCollect");
-    TextMeshGeneratorGarbageCollect();
-    Trace("InputManager::ProcessInput");
-    if (input != nullptr)
-        input->ProcessInput();
-    RunDelayedCalls(4, "DelayedCallManager::RunDueCalls 4");
-
-    if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
-    {
-        Trace("PhysicsManager::StepPaused");
-        if (physics != nullptr)
-            physics->StepPaused();
-    }
-    bool firstFixedStep = true;
-    while (time != nullptr && time->AdvanceFixedStep())
-    {
-        if (firstFixedStep)
-        {
-            Trace("PhysicsManager::StoreBodyPoses");
-            if (physics != nullptr)
-                physics->StoreBodyPoses();
-            firstFixedStep = false;
-        }
-        Trace("AudioManager::FixedUpdate");
-        AudioManagerFixedUpdate();
-        Trace("FixedBehaviourManager::Update");
-        if (behaviours)
-            FixedBehaviourManagerInstance().Update();
-        Trace("AnimationManager::Update");
-        AnimationManagerUpdate();
-        Trace("PhysicsManager::FixedStep");
-        if (physics != nullptr)
-            physics->FixedStep();
-        RunDelayedCalls(1, "DelayedCallManager::RunDueCalls 1");
-    }
-    Trace("PhysicsManager::InterpolateBodies");
-    if (physics != nullptr)
-        physics->InterpolateBodies();
-
-    const bool textFieldInputBefore = input != nullptr && input->textFieldInput;
-    Trace("GUIEventManager::ProcessQueuedEvents");
-    GUIEventManagerProcessQueuedEvents();
-    Trace("NavigationFrameUpdate");
-    NavigationFrameUpdate();
-
-    Trace("BehaviourManager::Update");
-    if (behaviours)
-        BehaviourManagerInstance().Update();
-    RunDelayedCalls(2, "DelayedCallManager::RunDueCalls 2");
-
-    Trace("AnimationManager::Update");
-    AnimationManagerUpdate();
-    Trace("PhysicsManager::SyncControllerTransforms");
-    if (physics != nullptr)
-        physics->SyncControllerTransforms();
-    if (GameManager* network = ManagerAtIndex(ManagerContext::kNetworkManager))
-    {
-        Trace("NetworkManager::NetworkUpdate");
-        network->NetworkUpdate();
-    }
-    if (GameManager* masterServer = ManagerAtIndex(ManagerContext::kMasterServerInterface))
-    {
-        Trace("MasterServerInterface::NetworkUpdate");
-        masterServer->NetworkUpdate();
-    }
-    Trace("ParticleSystem::UpdateAllSystems");
-    ParticleSystemUpdateAllSystems();
-
-    Trace("LateBehaviourManager::Update");
-    if (behaviours)
-        LateBehaviourManagerInstance().Update();
-    RunDelayedCalls(2, "DelayedCallManager::RunDueCalls 2");
-
-    Trace("AudioManager::Update");
-    AudioManagerUpdate();
-    Trace("ParticleEmitter::UpdateAllLegacy");
-    ParticleEmitterUpdateAllLegacy();
-    Trace("PhysicsManager::PerFrameMaintenance");
-    if (physics != nullptr)
-        physics->PerFrameMaintenance();
-    Trace("Renderer::UpdateChangedRenderers");
-    RendererUpdateChangedRenderers();
-    Trace("SkinnedMeshRenderer::UpdateAllSkinned");
-    SkinnedMeshRendererUpdateAllSkinned();
-
-    Trace("DeliverScriptMessages");
-    if (g_ScriptMessageDelivery != nullptr)
-        g_ScriptMessageDelivery();
-    Trace("UpdateManager::Update");
-    if (behaviours)
-        UpdateManagerInstance().Update();
-    Trace("BaseVideoTexture::UpdateAllVideo");
-    BaseVideoTextureUpdateAllVideo();
-
-    RenderCameras(true);
-    PlayerRunEndOfFrameCalls();
-    Trace("Scene::EndOfFrameClear");
-    SceneEndOfFrameClear();
-    Trace("GfxDevice::EndFrame");
-    if (device != nullptr)
-        device->EndFrame();
-
-    if (g_PresentPending)
-    {
-        PresentFrameNow();
-        PlayerRenderCamerasAgain();
-        g_PresentPending = false;
-    }
-
-    Trace("ScreenManager::ApplyPendingChanges");
-    if (screen != nullptr)
-        screen->ApplyPendingChanges();
-    Trace("InputManager::EndFrame");
-    if (input != nullptr)
-        input->EndFrame();
-    Trace("Font::IncrementFrameCounter");
-    IncrementFontFrameCounter();
-    if (input != nullptr && input->textFieldInput && !textFieldInputBefore)
-    {
-        Trace("InputManager::ResetInput");
-        input->ResetInput();
-    }
-    Trace("MemoryManager::EndOfFrameCheck");
-    GetMemoryManager().EndOfFrameCheck();
-    Trace("GameCenter::DeliverQueuedResults");
-    GameCenterDeliverQueuedResults();
+    PlayerFrame frame;
+    frame.input = GetInputManagerPtr();
+    frame.screen = GetScreenManagerPtr();
+    frame.device = GfxDeviceInstance();
+    frame.time = GetTimeManagerPtr();
+    frame.physics = ManagerAtIndex(ManagerContext::kPhysicsManager);
+    frame.behaviours = BehaviourManagersExist();
+    RunPlayerLoopSteps(kPlayerLoop, frame);
 
     if (g_TraceFile != nullptr)
         std::fflush(g_TraceFile);
