@@ -1,6 +1,5 @@
 #include "Runtime/Mono/Coroutine.h"
 
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptException.h"
-#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Threads/AsyncOperation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -21,7 +19,6 @@ namespace
 {
 // Delayed-call modes of the yield instructions.
 constexpr int kNextFrameModes = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
-constexpr int kInvokeModes = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
 
 int s_LiveCoroutines = 0;
 
@@ -154,30 +151,6 @@ void WaitForAsyncOperation(Coroutine* coroutine, AsyncOperation* operation)
     operation->Retain();
 }
 
-// ---- invokes ----
-
-void InvokeCallback(Object* object, void* userData)
-{
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
-    if (behaviour->GetInstance() != nullptr)
-        behaviour->CallMethodByName(static_cast<const char*>(userData));
-}
-
-void FreeInvokeName(void* userData)
-{
-    VEZUD_FREE(kMemMono, userData);
-}
-
-bool InvokeNameMatches(void* userData, void* name)
-{
-    return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(name)) == 0;
-}
-
-bool CoroutineMethodNamed(void* userData, void* name)
-{
-    MonoMethod* method = static_cast<Coroutine*>(userData)->m_CoroutineMethod;
-    return method != nullptr && std::strcmp(mono_method_get_name(method), static_cast<const char*>(name)) == 0;
-}
 } // namespace
 
 Coroutine* NewCoroutineRecord()
@@ -350,165 +323,19 @@ MonoObject* CreateManagedCoroutine(Coroutine* coroutine)
     return object;
 }
 
-// ---- the script behaviour's side ----
-
-Coroutine* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator, MonoMethod* method)
+void DetachStoppedCoroutine(Coroutine* coroutine)
 {
-    MonoClass* klass = mono_object_get_class(enumerator);
-    MonoMethod* moveNext = FindMethod(klass, "MoveNext", false);
-    MonoMethod* current = FindMethodEndingWith(klass, "get_Current");
-    if (moveNext == nullptr || current == nullptr)
+    coroutine->m_Behaviour = nullptr;
+    if (Coroutine* waited = coroutine->m_WaitingFor)
     {
-        if (method != nullptr)
-            VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", GetMethodName(method)), LogMode::kLog,
-                         GetInstanceID());
-        else
-            VEZUD_LOG_AT("Coroutine couldn't be started!", LogMode::kLog, GetInstanceID());
-        return nullptr;
+        waited->m_ContinueWhenFinished = nullptr;
+        coroutine->m_WaitingFor = nullptr;
+        ReleaseCoroutineReference(coroutine);
     }
-
-    Coroutine* coroutine = NewCoroutineRecord();
-    coroutine->m_CoroutineEnumerator = enumerator;
-    coroutine->m_CoroutineEnumeratorGCHandle = mono_gchandle_new(enumerator, 1);
-    coroutine->m_CoroutineMethod = method;
-    coroutine->m_MoveNext = moveNext;
-    coroutine->m_Current = current;
-    coroutine->m_MoveNextEntryPoint = GetDirectEntryPoint(moveNext);
-    coroutine->m_CurrentEntryPoint = GetDirectEntryPoint(current);
-    coroutine->m_Behaviour = this;
-    m_ActiveCoroutines.PushBack(coroutine->m_Node);
-
-    Coroutine::ProcessCoroutineCurrent(coroutine);
-    const int count = coroutine->m_RefCount;
-    ReleaseCoroutineReference(coroutine);
-    return count > 1 ? coroutine : nullptr;
-}
-
-Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoMethod* method, MonoObject* result)
-{
-    MonoClass* enumeratorClass = GetScriptingManager()->GetCommonClasses().iEnumerator;
-    if (enumeratorClass == nullptr || GetMethodReturnClass(method) != enumeratorClass)
-        return nullptr;
-    return StartCoroutineManaged(result, method);
-}
-
-Coroutine* MonoBehaviour::CallMethodStartingCoroutine(MonoMethod* method, void* directEntryPoint, MonoObject* argument)
-{
-    MonoException* exception = nullptr;
-    MonoObject* result = CallMethod(this, method, directEntryPoint, argument, &exception);
-    if (exception != nullptr)
+    else if (coroutine->m_AsyncOperation != nullptr)
     {
-        LogScriptException(exception, GetInstanceID());
-        return nullptr;
+        // The callback goes with its reference, so the operation cannot resume a stopped coroutine.
+        ForgetAsyncOperation(coroutine, true);
+        ReleaseCoroutineReference(coroutine);
     }
-    return result != nullptr ? StartCoroutineIfEnumerator(method, result) : nullptr;
-}
-
-Coroutine* MonoBehaviour::StartCoroutineByMethod(MonoMethod* method, MonoObject* argument)
-{
-    return CallMethodStartingCoroutine(method, GetDirectEntryPoint(method), argument);
-}
-
-MonoMethod* MonoBehaviour::FindMethodByName(const char* name) const
-{
-    if (GetInstance() == nullptr || m_MethodNames == nullptr || name == nullptr)
-        return nullptr;
-    MonoScript::MethodNameMap::const_iterator found = m_MethodNames->find(name);
-    return found != m_MethodNames->end() ? found->second : nullptr;
-}
-
-Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, MonoObject* argument)
-{
-    if (!IsGameObjectActive())
-    {
-        Vezud::GameObject* gameObject = GetGameObjectPtr();
-        VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
-                            gameObject != nullptr ? gameObject->GetName().c_str() : ""),
-                     LogMode::kError, GetInstanceID());
-        return nullptr;
-    }
-    MonoMethod* method = FindMethodByName(name);
-    if (method == nullptr)
-    {
-        VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", name), LogMode::kError, GetInstanceID());
-        return nullptr;
-    }
-    return StartCoroutineByMethod(method, argument);
-}
-
-MonoObject* MonoBehaviour::StartCoroutineAuto(MonoObject* enumerator)
-{
-    if (!IsGameObjectActive())
-    {
-        Vezud::GameObject* gameObject = GetGameObjectPtr();
-        VEZUD_LOG_AT(Format("Coroutine couldn't be started because the the game object '%s' is inactive!",
-                            gameObject != nullptr ? gameObject->GetName().c_str() : ""),
-                     LogMode::kError, GetInstanceID());
-        return nullptr;
-    }
-    return CreateManagedCoroutine(StartCoroutineManaged(enumerator, nullptr));
-}
-
-void MonoBehaviour::StopCoroutine(const char* name)
-{
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallsMatching(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &CoroutineMethodNamed,
-                                     const_cast<char*>(name));
-}
-
-void MonoBehaviour::StopAllCoroutines()
-{
-    if (m_ActiveCoroutines.IsEmpty())
-        return;
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCalls(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr);
-    // Releases may free other records of the list; take one at a time from the front.
-    while (ListHead<Coroutine>::Node* node = m_ActiveCoroutines.First())
-    {
-        Coroutine* coroutine = node->GetData();
-        node->RemoveFromList();
-        coroutine->m_Behaviour = nullptr;
-        if (Coroutine* waited = coroutine->m_WaitingFor)
-        {
-            waited->m_ContinueWhenFinished = nullptr;
-            coroutine->m_WaitingFor = nullptr;
-            ReleaseCoroutineReference(coroutine);
-        }
-        else if (coroutine->m_AsyncOperation != nullptr)
-        {
-            // The callback goes with its reference, so the operation cannot resume a stopped coroutine.
-            ForgetAsyncOperation(coroutine, true);
-            ReleaseCoroutineReference(coroutine);
-        }
-    }
-}
-
-void MonoBehaviour::InvokeDelayed(MonoString* name, float time, float repeatRate)
-{
-    if (name == nullptr)
-    {
-        RaiseNullReferenceException(nullptr);
-        return;
-    }
-    if (!(repeatRate > 0.00001F || repeatRate == 0.0F))
-    {
-        RaiseVezudException("Invoke repeat rate has to be larger than 0.00001F)");
-        return;
-    }
-    const std::string text = ScriptingStringToCpp(name);
-    char* copy = static_cast<char*>(VEZUD_MALLOC(kMemMono, text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    CallDelayed(&InvokeCallback, PPtr<Object>(this), time, copy, repeatRate, &FreeInvokeName, kInvokeModes);
-}
-
-void MonoBehaviour::CancelInvoke(const char* name)
-{
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallsMatching(PPtr<Object>(this), &InvokeCallback, &InvokeNameMatches, const_cast<char*>(name));
-}
-
-void MonoBehaviour::CancelAllInvokes()
-{
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallsMatching(PPtr<Object>(this), &InvokeCallback, nullptr, nullptr);
 }

@@ -48,6 +48,9 @@ struct Coroutine
 // A new record with one reference, counted in GetLiveCoroutineCount.
 Coroutine* NewCoroutineRecord();
 void ReleaseCoroutineReference(Coroutine* coroutine);
+// Its behaviour stopped the coroutine and took it off its list: it forgets the behaviour and gives back the
+// reference held for the coroutine or operation it waits for.
+void DetachStoppedCoroutine(Coroutine* coroutine);
 // The managed Coroutine object is gone: frees a finished record, or leaves a running one to its last release.
 void ReleaseCoroutine(Coroutine* coroutine);
 // Any thread (the collector's finalizer): hands the record to the main thread's next release pass.

@@ -1,14 +1,19 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoComponentHooks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptException.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -514,4 +519,293 @@ void MonoBehaviour::BuildTypeTree(TypeTreeTransfer& transfer)
     if (GetInstance() != nullptr)
         TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
     transfer.EndTransfer();
+}
+
+// ---- method calls --------------------------------------------------------------------------------
+
+MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* method, void* directEntryPoint,
+                                      MonoObject* argument, MonoException** exception)
+{
+    *exception = nullptr;
+    MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    if (method == nullptr || instance == nullptr)
+        return nullptr;
+    SInt32 logID = behaviour->GetInstanceID();
+    const MethodShape& shape = GetMethodShape(method);
+    int parameterCount = shape.parameterCount;
+    MonoObject* thrown = nullptr;
+    MonoObject* result = nullptr;
+    if (parameterCount == 0)
+    {
+        int returnCode = shape.returnCode;
+        if (directEntryPoint != nullptr && returnCode == MONO_TYPE_VOID)
+            reinterpret_cast<void (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance, exception);
+        else if (directEntryPoint != nullptr &&
+                 (returnCode == MONO_TYPE_CLASS || returnCode == MONO_TYPE_OBJECT || returnCode == MONO_TYPE_STRING))
+            result =
+                reinterpret_cast<MonoObject* (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance, exception);
+        else
+        {
+            result = mono_runtime_invoke(method, instance, nullptr, &thrown);
+            *exception = reinterpret_cast<MonoException*>(thrown);
+        }
+        return *exception != nullptr ? nullptr : result;
+    }
+    MonoClass* klass = mono_object_get_class(instance);
+    if (parameterCount != 1 || argument == nullptr)
+    {
+        std::string message = Format("Failed to call function %s of class %s\n", mono_method_get_name(method),
+                                     mono_class_get_name(klass));
+        message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount)
+                                       : Format("Calling function %s with no parameters but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount);
+        VEZUD_LOG_AT(message, LogMode::kError, logID);
+        return nullptr;
+    }
+
+    MonoManager& manager = GetMonoManager();
+    const CommonScriptingClasses& common = manager.GetCommonClasses();
+    MonoType* parameter = FirstParameterType(mono_method_signature(method));
+    int parameterCode = mono_type_get_type(parameter);
+    int argumentCode = TypeCodeOfObject(argument);
+    void* value = nullptr;
+    // Numbers of another kind are converted into a new boxed value of the parameter's type.
+    union
+    {
+        SInt32 i;
+        float f;
+        double d;
+    } converted;
+    bool fits = ArgumentFitsParameter(parameter, argument, &value);
+    if (!fits)
+    {
+        void* raw = argumentCode == MONO_TYPE_I4 || argumentCode == MONO_TYPE_R4 || argumentCode == MONO_TYPE_R8
+                        ? mono_object_unbox(argument)
+                        : nullptr;
+        auto asDouble = [&]()
+        {
+            return argumentCode == MONO_TYPE_I4   ? double(*static_cast<SInt32*>(raw))
+                   : argumentCode == MONO_TYPE_R4 ? double(*static_cast<float*>(raw))
+                                                  : *static_cast<double*>(raw);
+        };
+        MonoClass* boxClass = nullptr;
+        if (raw != nullptr && parameterCode == MONO_TYPE_I4 && argumentCode != MONO_TYPE_I4)
+        {
+            converted.i = SInt32(asDouble());
+            boxClass = common.int32;
+        }
+        else if (raw != nullptr && parameterCode == MONO_TYPE_R4 && argumentCode != MONO_TYPE_R4)
+        {
+            converted.f = float(asDouble());
+            boxClass = common.floatSingle;
+        }
+        else if (raw != nullptr && parameterCode == MONO_TYPE_R8 && argumentCode != MONO_TYPE_R8)
+        {
+            converted.d = asDouble();
+            boxClass = common.floatDouble;
+        }
+        if (boxClass != nullptr)
+        {
+            MonoObject* boxed = mono_value_box(mono_domain_get(), boxClass, &converted);
+            value = mono_object_unbox(boxed);
+            fits = true;
+        }
+    }
+    if (fits)
+    {
+        void* arguments[] = {value};
+        result = mono_runtime_invoke(method, instance, arguments, &thrown);
+    }
+    else
+    {
+        void* arguments[] = {instance, CreateScriptingString(mono_method_get_name(method)), argument};
+        result = mono_runtime_invoke(common.invokeMember, nullptr, arguments, &thrown);
+    }
+    *exception = reinterpret_cast<MonoException*>(thrown);
+    return thrown != nullptr ? nullptr : result;
+}
+
+// ---- coroutines ------------------------------------------------------------------------------------
+
+namespace
+{
+bool CoroutineMethodNamed(void* userData, void* name)
+{
+    MonoMethod* method = static_cast<Coroutine*>(userData)->m_CoroutineMethod;
+    return method != nullptr && std::strcmp(mono_method_get_name(method), static_cast<const char*>(name)) == 0;
+}
+} // namespace
+
+Coroutine* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator, MonoMethod* method)
+{
+    MonoClass* klass = mono_object_get_class(enumerator);
+    MonoMethod* moveNext = FindMethod(klass, "MoveNext", false);
+    MonoMethod* current = FindMethodEndingWith(klass, "get_Current");
+    if (moveNext == nullptr || current == nullptr)
+    {
+        if (method != nullptr)
+            VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", GetMethodName(method)), LogMode::kLog,
+                         GetInstanceID());
+        else
+            VEZUD_LOG_AT("Coroutine couldn't be started!", LogMode::kLog, GetInstanceID());
+        return nullptr;
+    }
+
+    Coroutine* coroutine = NewCoroutineRecord();
+    coroutine->m_CoroutineEnumerator = enumerator;
+    coroutine->m_CoroutineEnumeratorGCHandle = mono_gchandle_new(enumerator, 1);
+    coroutine->m_CoroutineMethod = method;
+    coroutine->m_MoveNext = moveNext;
+    coroutine->m_Current = current;
+    coroutine->m_MoveNextEntryPoint = GetDirectEntryPoint(moveNext);
+    coroutine->m_CurrentEntryPoint = GetDirectEntryPoint(current);
+    coroutine->m_Behaviour = this;
+    m_ActiveCoroutines.PushBack(coroutine->m_Node);
+
+    Coroutine::ProcessCoroutineCurrent(coroutine);
+    const int count = coroutine->m_RefCount;
+    ReleaseCoroutineReference(coroutine);
+    return count > 1 ? coroutine : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoMethod* method, MonoObject* result)
+{
+    MonoClass* enumeratorClass = GetScriptingManager()->GetCommonClasses().iEnumerator;
+    if (enumeratorClass == nullptr || GetMethodReturnClass(method) != enumeratorClass)
+        return nullptr;
+    return StartCoroutineManaged(result, method);
+}
+
+Coroutine* MonoBehaviour::CallMethodStartingCoroutine(MonoMethod* method, void* directEntryPoint, MonoObject* argument)
+{
+    MonoException* exception = nullptr;
+    MonoObject* result = CallMethod(this, method, directEntryPoint, argument, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptException(exception, GetInstanceID());
+        return nullptr;
+    }
+    return result != nullptr ? StartCoroutineIfEnumerator(method, result) : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineByMethod(MonoMethod* method, MonoObject* argument)
+{
+    return CallMethodStartingCoroutine(method, GetDirectEntryPoint(method), argument);
+}
+
+MonoMethod* MonoBehaviour::FindMethodByName(const char* name) const
+{
+    if (GetInstance() == nullptr || m_MethodNames == nullptr || name == nullptr)
+        return nullptr;
+    MonoScript::MethodNameMap::const_iterator found = m_MethodNames->find(name);
+    return found != m_MethodNames->end() ? found->second : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, MonoObject* argument)
+{
+    if (!IsGameObjectActive())
+    {
+        Vezud::GameObject* gameObject = GetGameObjectPtr();
+        VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+                            gameObject != nullptr ? gameObject->GetName().c_str() : ""),
+                     LogMode::kError, GetInstanceID());
+        return nullptr;
+    }
+    MonoMethod* method = FindMethodByName(name);
+    if (method == nullptr)
+    {
+        VEZUD_LOG_AT(Format("Coroutine '%s' couldn't be started!", name), LogMode::kError, GetInstanceID());
+        return nullptr;
+    }
+    return StartCoroutineByMethod(method, argument);
+}
+
+MonoObject* MonoBehaviour::StartCoroutineAuto(MonoObject* enumerator)
+{
+    if (!IsGameObjectActive())
+    {
+        Vezud::GameObject* gameObject = GetGameObjectPtr();
+        VEZUD_LOG_AT(Format("Coroutine couldn't be started because the the game object '%s' is inactive!",
+                            gameObject != nullptr ? gameObject->GetName().c_str() : ""),
+                     LogMode::kError, GetInstanceID());
+        return nullptr;
+    }
+    return CreateManagedCoroutine(StartCoroutineManaged(enumerator, nullptr));
+}
+
+void MonoBehaviour::StopCoroutine(const char* name)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallsMatching(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &CoroutineMethodNamed,
+                                     const_cast<char*>(name));
+}
+
+void MonoBehaviour::StopAllCoroutines()
+{
+    if (m_ActiveCoroutines.IsEmpty())
+        return;
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCalls(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr);
+    // Releases may free other records of the list; take one at a time from the front.
+    while (ListHead<Coroutine>::Node* node = m_ActiveCoroutines.First())
+    {
+        Coroutine* coroutine = node->GetData();
+        node->RemoveFromList();
+        DetachStoppedCoroutine(coroutine);
+    }
+}
+
+// ---- invokes -------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int kInvokeModes = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
+
+void InvokeCallback(Object* object, void* userData)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (behaviour->GetInstance() != nullptr)
+        behaviour->CallMethodByName(static_cast<const char*>(userData));
+}
+
+void FreeInvokeName(void* userData)
+{
+    VEZUD_FREE(kMemMono, userData);
+}
+
+bool InvokeNameMatches(void* userData, void* name)
+{
+    return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(name)) == 0;
+}
+} // namespace
+
+void MonoBehaviour::InvokeDelayed(MonoString* name, float time, float repeatRate)
+{
+    if (name == nullptr)
+    {
+        RaiseNullReferenceException(nullptr);
+        return;
+    }
+    if (!(repeatRate > 0.00001F || repeatRate == 0.0F))
+    {
+        RaiseVezudException("Invoke repeat rate has to be larger than 0.00001F)");
+        return;
+    }
+    const std::string text = ScriptingStringToCpp(name);
+    char* copy = static_cast<char*>(VEZUD_MALLOC(kMemMono, text.size() + 1));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    CallDelayed(&InvokeCallback, PPtr<Object>(this), time, copy, repeatRate, &FreeInvokeName, kInvokeModes);
+}
+
+void MonoBehaviour::CancelInvoke(const char* name)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallsMatching(PPtr<Object>(this), &InvokeCallback, &InvokeNameMatches, const_cast<char*>(name));
+}
+
+void MonoBehaviour::CancelAllInvokes()
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallsMatching(PPtr<Object>(this), &InvokeCallback, nullptr, nullptr);
 }

@@ -734,3 +734,92 @@ void MonoManager::OnAssembliesLoaded()
     if (exception != nullptr)
         LogScriptException(exception, 0);
 }
+
+// ---- calls ---------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int kMethodAttributeStatic = 0x0010;
+} // namespace
+
+MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,
+                                      const Object* logObject)
+{
+    SInt32 logID = logObject != nullptr ? logObject->GetInstanceID() : 0;
+    if (method == nullptr)
+    {
+        ErrorString("Failed to call function because it was null");
+        return nullptr;
+    }
+    UInt32 implementationFlags = 0;
+    bool isStatic = (mono_method_get_flags(method, &implementationFlags) & kMethodAttributeStatic) != 0;
+    if (!isStatic)
+    {
+        if (instance == nullptr)
+        {
+            VEZUD_LOG_AT(
+                Format("Failed to call function %s because the instance was null", mono_method_get_name(method)),
+                LogMode::kError, logID);
+            return nullptr;
+        }
+        klass = mono_object_get_class(instance);
+    }
+    else
+    {
+        if (klass == nullptr)
+        {
+            ErrorString(Format("Failed to call function %s because the class was null", mono_method_get_name(method)));
+            return nullptr;
+        }
+        instance = nullptr;
+    }
+
+    MonoMethodSignature* signature = mono_method_signature(method);
+    int parameterCount = int(mono_signature_get_param_count(signature));
+    MonoObject* exception = nullptr;
+    MonoObject* result = nullptr;
+    if (parameterCount == 0)
+        result = mono_runtime_invoke(method, instance, nullptr, &exception);
+    else if (parameterCount != 1 || argument == nullptr)
+    {
+        std::string message = Format("Failed to call function %s of class %s\n", mono_method_get_name(method),
+                                     mono_class_get_name(klass));
+        message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount)
+                                       : Format("Calling function %s with no parameters but the function requires %d.",
+                                                mono_method_get_name(method), parameterCount);
+        VEZUD_LOG_AT(message, LogMode::kError, logID);
+        return nullptr;
+    }
+    else
+    {
+        void* value = nullptr;
+        if (ArgumentFitsParameter(FirstParameterType(signature), argument, &value))
+        {
+            void* arguments[] = {value};
+            result = mono_runtime_invoke(method, instance, arguments, &exception);
+        }
+        else if (!isStatic)
+        {
+            void* arguments[] = {instance, CreateScriptingString(mono_method_get_name(method)), argument};
+            result = mono_runtime_invoke(m_CommonClasses.invokeMember, nullptr, arguments, &exception);
+        }
+        else
+        {
+            void* arguments[] = {mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)),
+                                 CreateScriptingString(mono_method_get_name(method)), argument};
+            result = mono_runtime_invoke(m_CommonClasses.invokeStatic, nullptr, arguments, &exception);
+        }
+    }
+    if (exception != nullptr)
+    {
+        SInt32 instanceID = instance != nullptr && GetScriptingObjectLayout().instanceIDOffset >= 0 &&
+                                    m_CommonClasses.engineObject != nullptr &&
+                                    mono_object_isinst(instance, m_CommonClasses.engineObject) != nullptr
+                                ? GetInstanceIDFromScriptingObject(instance)
+                                : logID;
+        LogScriptException(exception, instanceID);
+        return nullptr;
+    }
+    return result;
+}

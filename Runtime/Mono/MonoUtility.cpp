@@ -23,8 +23,6 @@ namespace
 ScriptingObjectLayout s_Layout;
 bool s_DirectEntryPoints = false;
 
-constexpr int kMethodAttributeStatic = 0x0010;
-
 // Offset of the first instance field declared by the topmost class below System.Object.
 int FirstFieldOffset(MonoClass* klass)
 {
@@ -70,11 +68,6 @@ void ClearCachedPointer(ScriptingObjectPtr wrapper)
 
 const ScriptingGCHandleHooks kMonoGCHandles = {&NewPinnedHandle, &NewWeakHandle, &HandleTarget, &FreeHandle,
                                                &ClearCachedPointer};
-
-int TypeCodeOfObject(MonoObject* object)
-{
-    return mono_type_get_type(mono_class_get_type(mono_object_get_class(object)));
-}
 
 void FormatAndRaise(MonoImage* image, const char* nameSpace, const char* className, const char* format, va_list args)
 {
@@ -489,8 +482,11 @@ MonoMethod* FindInstanceMethod(MonoClass* klass, const char* methodName)
 
 // ---- invokers ----------------------------------------------------------------------------------
 
-namespace
+int TypeCodeOfObject(MonoObject* object)
 {
+    return mono_type_get_type(mono_class_get_type(mono_object_get_class(object)));
+}
+
 // Whether the boxed argument can be passed to the parameter as it is; sets the value to pass.
 bool ArgumentFitsParameter(MonoType* parameter, MonoObject* argument, void** value)
 {
@@ -539,14 +535,8 @@ MonoType* FirstParameterType(MonoMethodSignature* signature)
     return mono_signature_get_params(signature, &iterator);
 }
 
-// What a call needs of a method's signature, kept per thread: reading the signature from the runtime
-// costs more than the call itself. Methods stay loaded for the process (assemblies load once).
-struct MethodShape
-{
-    int parameterCount;
-    int returnCode;
-};
-
+// Kept per thread: reading the signature from the runtime costs more than the call itself. Methods stay loaded
+// for the process (assemblies load once).
 const MethodShape& GetMethodShape(MonoMethod* method)
 {
     thread_local std::unordered_map<MonoMethod*, MethodShape, std::hash<MonoMethod*>, std::equal_to<MonoMethod*>,
@@ -559,192 +549,6 @@ const MethodShape& GetMethodShape(MonoMethod* method)
     MethodShape shape = {int(mono_signature_get_param_count(signature)),
                          mono_type_get_type(mono_signature_get_return_type(signature))};
     return t_Shapes.emplace(method, shape).first->second;
-}
-} // namespace
-
-MonoObject* MonoManager::InvokeMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,
-                                      const Object* logObject)
-{
-    SInt32 logID = logObject != nullptr ? logObject->GetInstanceID() : 0;
-    if (method == nullptr)
-    {
-        ErrorString("Failed to call function because it was null");
-        return nullptr;
-    }
-    UInt32 implementationFlags = 0;
-    bool isStatic = (mono_method_get_flags(method, &implementationFlags) & kMethodAttributeStatic) != 0;
-    if (!isStatic)
-    {
-        if (instance == nullptr)
-        {
-            VEZUD_LOG_AT(
-                Format("Failed to call function %s because the instance was null", mono_method_get_name(method)),
-                LogMode::kError, logID);
-            return nullptr;
-        }
-        klass = mono_object_get_class(instance);
-    }
-    else
-    {
-        if (klass == nullptr)
-        {
-            ErrorString(Format("Failed to call function %s because the class was null", mono_method_get_name(method)));
-            return nullptr;
-        }
-        instance = nullptr;
-    }
-
-    MonoMethodSignature* signature = mono_method_signature(method);
-    int parameterCount = int(mono_signature_get_param_count(signature));
-    MonoObject* exception = nullptr;
-    MonoObject* result = nullptr;
-    if (parameterCount == 0)
-        result = mono_runtime_invoke(method, instance, nullptr, &exception);
-    else if (parameterCount != 1 || argument == nullptr)
-    {
-        std::string message = Format("Failed to call function %s of class %s\n", mono_method_get_name(method),
-                                     mono_class_get_name(klass));
-        message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
-                                                mono_method_get_name(method), parameterCount)
-                                       : Format("Calling function %s with no parameters but the function requires %d.",
-                                                mono_method_get_name(method), parameterCount);
-        VEZUD_LOG_AT(message, LogMode::kError, logID);
-        return nullptr;
-    }
-    else
-    {
-        void* value = nullptr;
-        if (ArgumentFitsParameter(FirstParameterType(signature), argument, &value))
-        {
-            void* arguments[] = {value};
-            result = mono_runtime_invoke(method, instance, arguments, &exception);
-        }
-        else if (!isStatic)
-        {
-            void* arguments[] = {instance, CreateScriptingString(mono_method_get_name(method)), argument};
-            result = mono_runtime_invoke(m_CommonClasses.invokeMember, nullptr, arguments, &exception);
-        }
-        else
-        {
-            void* arguments[] = {mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)),
-                                 CreateScriptingString(mono_method_get_name(method)), argument};
-            result = mono_runtime_invoke(m_CommonClasses.invokeStatic, nullptr, arguments, &exception);
-        }
-    }
-    if (exception != nullptr)
-    {
-        SInt32 instanceID = instance != nullptr && GetScriptingObjectLayout().instanceIDOffset >= 0 &&
-                                    m_CommonClasses.engineObject != nullptr &&
-                                    mono_object_isinst(instance, m_CommonClasses.engineObject) != nullptr
-                                ? GetInstanceIDFromScriptingObject(instance)
-                                : logID;
-        LogScriptException(exception, instanceID);
-        return nullptr;
-    }
-    return result;
-}
-
-MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* method, void* directEntryPoint,
-                                      MonoObject* argument, MonoException** exception)
-{
-    *exception = nullptr;
-    MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
-    if (method == nullptr || instance == nullptr)
-        return nullptr;
-    SInt32 logID = behaviour->GetInstanceID();
-    const MethodShape& shape = GetMethodShape(method);
-    int parameterCount = shape.parameterCount;
-    MonoObject* thrown = nullptr;
-    MonoObject* result = nullptr;
-    if (parameterCount == 0)
-    {
-        int returnCode = shape.returnCode;
-        if (directEntryPoint != nullptr && returnCode == MONO_TYPE_VOID)
-            reinterpret_cast<void (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance, exception);
-        else if (directEntryPoint != nullptr &&
-                 (returnCode == MONO_TYPE_CLASS || returnCode == MONO_TYPE_OBJECT || returnCode == MONO_TYPE_STRING))
-            result =
-                reinterpret_cast<MonoObject* (*)(MonoObject*, MonoException**)>(directEntryPoint)(instance, exception);
-        else
-        {
-            result = mono_runtime_invoke(method, instance, nullptr, &thrown);
-            *exception = reinterpret_cast<MonoException*>(thrown);
-        }
-        return *exception != nullptr ? nullptr : result;
-    }
-    MonoClass* klass = mono_object_get_class(instance);
-    if (parameterCount != 1 || argument == nullptr)
-    {
-        std::string message = Format("Failed to call function %s of class %s\n", mono_method_get_name(method),
-                                     mono_class_get_name(klass));
-        message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
-                                                mono_method_get_name(method), parameterCount)
-                                       : Format("Calling function %s with no parameters but the function requires %d.",
-                                                mono_method_get_name(method), parameterCount);
-        VEZUD_LOG_AT(message, LogMode::kError, logID);
-        return nullptr;
-    }
-
-    MonoManager& manager = GetMonoManager();
-    const CommonScriptingClasses& common = manager.GetCommonClasses();
-    MonoType* parameter = FirstParameterType(mono_method_signature(method));
-    int parameterCode = mono_type_get_type(parameter);
-    int argumentCode = TypeCodeOfObject(argument);
-    void* value = nullptr;
-    // Numbers of another kind are converted into a new boxed value of the parameter's type.
-    union
-    {
-        SInt32 i;
-        float f;
-        double d;
-    } converted;
-    bool fits = ArgumentFitsParameter(parameter, argument, &value);
-    if (!fits)
-    {
-        void* raw = argumentCode == MONO_TYPE_I4 || argumentCode == MONO_TYPE_R4 || argumentCode == MONO_TYPE_R8
-                        ? mono_object_unbox(argument)
-                        : nullptr;
-        auto asDouble = [&]()
-        {
-            return argumentCode == MONO_TYPE_I4   ? double(*static_cast<SInt32*>(raw))
-                   : argumentCode == MONO_TYPE_R4 ? double(*static_cast<float*>(raw))
-                                                  : *static_cast<double*>(raw);
-        };
-        MonoClass* boxClass = nullptr;
-        if (raw != nullptr && parameterCode == MONO_TYPE_I4 && argumentCode != MONO_TYPE_I4)
-        {
-            converted.i = SInt32(asDouble());
-            boxClass = common.int32;
-        }
-        else if (raw != nullptr && parameterCode == MONO_TYPE_R4 && argumentCode != MONO_TYPE_R4)
-        {
-            converted.f = float(asDouble());
-            boxClass = common.floatSingle;
-        }
-        else if (raw != nullptr && parameterCode == MONO_TYPE_R8 && argumentCode != MONO_TYPE_R8)
-        {
-            converted.d = asDouble();
-            boxClass = common.floatDouble;
-        }
-        if (boxClass != nullptr)
-        {
-            MonoObject* boxed = mono_value_box(mono_domain_get(), boxClass, &converted);
-            value = mono_object_unbox(boxed);
-            fits = true;
-        }
-    }
-    if (fits)
-    {
-        void* arguments[] = {value};
-        result = mono_runtime_invoke(method, instance, arguments, &thrown);
-    }
-    else
-    {
-        void* arguments[] = {instance, CreateScriptingString(mono_method_get_name(method)), argument};
-        result = mono_runtime_invoke(common.invokeMember, nullptr, arguments, &thrown);
-    }
-    *exception = reinterpret_cast<MonoException*>(thrown);
-    return thrown != nullptr ? nullptr : result;
 }
 
 MonoObject* CallScriptMethodByName(MonoObject* instance, const char* methodName, MonoObject* argument,

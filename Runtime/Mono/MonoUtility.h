@@ -98,6 +98,19 @@ void* GetDirectEntryPoint(MonoMethod* method);
 
 // ---- invokers (never let a managed exception pass; each is logged once) ----
 
+// The type code of a boxed object's class.
+int TypeCodeOfObject(MonoObject* object);
+// Whether the boxed argument can be passed to the parameter as it is; sets the value to pass.
+bool ArgumentFitsParameter(MonoType* parameter, MonoObject* argument, void** value);
+MonoType* FirstParameterType(MonoMethodSignature* signature);
+// What a call needs of a method's signature.
+struct MethodShape
+{
+    int parameterCount;
+    int returnCode;
+};
+const MethodShape& GetMethodShape(MonoMethod* method);
+
 MonoObject* CallScriptMethodByName(MonoObject* instance, const char* methodName, MonoObject* argument,
                                    const Object* logObject);
 MonoObject* CallStaticMethod(MonoMethod* method, void** arguments, MonoException** exception);
