@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 
 #include "Classes/FramebufferLayer.h"
+#include "Classes/ShellSignals.h"
 #include "Platform/Window/GLWindow.h"
 #include "Platform/Window/HeadlessGLContext.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
@@ -21,6 +21,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -28,27 +29,6 @@
 namespace
 {
 AppController* s_Instance = nullptr;
-
-volatile std::sig_atomic_t s_StopRequested = 0;
-volatile std::sig_atomic_t s_ContinueRequested = 0;
-volatile std::sig_atomic_t s_TerminateRequested = 0;
-struct sigaction s_PreviousActions[4];
-const int kHandledSignals[4] = {SIGTSTP, SIGCONT, SIGINT, SIGTERM};
-
-void OnSignal(int signal)
-{
-    if (signal == SIGTSTP)
-        s_StopRequested = 1;
-    else if (signal == SIGCONT)
-        s_ContinueRequested = 1;
-    else
-        s_TerminateRequested = 1;
-}
-
-void StopThisProcess()
-{
-    std::raise(SIGSTOP);
-}
 
 // Lifecycle lines go straight to the console, one line each.
 void LifecycleLine(const char* text)
@@ -96,14 +76,6 @@ int DisplayLinkIntervalForRate(int rate)
     return interval < 1 ? 1 : interval;
 }
 
-double TimerThreadSleepTime(int fps, double elapsed)
-{
-    double remaining = 1.0 / (fps > 0 ? fps : 30) - elapsed;
-    if (remaining < -0.001)
-        remaining = 0.001;
-    return remaining > 0 ? remaining : 0;
-}
-
 AppController::AppController(const ShellOptions& options)
     : m_Options(options)
 {
@@ -112,7 +84,7 @@ AppController::AppController(const ShellOptions& options)
                                            &SetFrameIntervalCallback};
     SetShellHooks(&kShellHooks);
     if (m_Options.stopProcess == nullptr)
-        m_Options.stopProcess = &StopThisProcess;
+        m_Options.stopProcess = &ShellSignals::StopThisProcess;
 
     const DeviceDescription& device = GetDeviceDescription();
     m_ScreenScale = device.screenScale > 0 ? device.screenScale : 1.0f;
@@ -123,8 +95,8 @@ AppController::AppController(const ShellOptions& options)
 
 AppController::~AppController()
 {
-    StopTimerThread();
-    RestoreSignalHandlers();
+    m_Timer.Stop();
+    m_Signals.Restore();
     if (m_Surface.colorRenderbuffer != 0 || m_Surface.framebuffer != 0)
         DestroyDrawingSurface(m_Surface);
     SetResolveSurface(nullptr);
@@ -155,7 +127,7 @@ int AppController::Run()
         if (m_Options.fixedTimeStep > 0)
             SetScriptedInputTimeStep(m_Options.fixedTimeStep);
     }
-    InstallSignalHandlers();
+    m_Signals.Install();
     if (!DidFinishLaunching())
         return 1;
     // The device makes a launched application active before its run loop is prepared.
@@ -172,7 +144,7 @@ int AppController::Run()
     while (RunOneIteration())
     {
     }
-    StopTimerThread();
+    m_Timer.Stop();
     WaitForScreenshotWriter();
     return m_ExitStatus;
 }
@@ -215,7 +187,7 @@ void AppController::PrepareRunLoop()
     RegisterAccelerometer();
     CreateKeyboardDelegate();
     if (!m_HasDisplayLink)
-        StartTimerThread();
+        m_Timer.Start(GetStartupTargetFrameRate(), !(m_Options.fixedTimeStep > 0));
     Repaint();
     Repaint();
 }
@@ -235,7 +207,7 @@ void AppController::Repaint()
             return;
     }
     // The timer thread reads the rate again for every frame; scripts change it on this thread.
-    m_TimerFrameRate = GetStartupTargetFrameRate();
+    m_Timer.SetFrameRate(GetStartupTargetFrameRate());
     DeliverScriptedInput(m_RepaintCount);
     ++m_RepaintCount;
     UpdateWindowInput();
@@ -583,101 +555,34 @@ bool AppController::RunOneIteration()
         m_NextTick = m_NextTick + period < Now() ? Now() : m_NextTick + period;
         Repaint();
     }
-    else if (m_TimerThread.IsRunning() && m_RepaintRequested.TryWaitForSignal())
+    else if (m_Timer.IsRunning() && m_Timer.TakeRepaintRequest())
     {
         Repaint();
-        m_RepaintDone.Signal();
+        m_Timer.RepaintDone();
     }
     else
         Thread::Sleep(0.0002);
     return !m_Quitting;
 }
 
-void* AppController::TimerThreadMain(void* userData)
-{
-    AppController& controller = *static_cast<AppController*>(userData);
-    while (!controller.m_StopTimer.load())
-    {
-        const int fps = controller.m_TimerFrameRate.load();
-        const double start = Now();
-        controller.m_RepaintRequested.Signal();
-        controller.m_RepaintDone.WaitForSignal();
-        if (controller.m_Options.fixedTimeStep > 0)
-            continue; // the game clock steps on its own: frames are not paced
-        const double sleep = TimerThreadSleepTime(fps, Now() - start);
-        if (sleep > 0)
-            Thread::Sleep(sleep);
-    }
-    return nullptr;
-}
-
-void AppController::StartTimerThread()
-{
-    m_StopTimer = false;
-    m_TimerFrameRate = GetStartupTargetFrameRate();
-    m_TimerThread.SetName("VezudFrameClock");
-    m_TimerThread.Run(&TimerThreadMain, this);
-}
-
-void AppController::StopTimerThread()
-{
-    if (!m_TimerThread.IsRunning())
-        return;
-    m_StopTimer = true;
-    // A request already made is answered, so the thread sees the stop flag.
-    while (m_TimerThread.IsRunning())
-    {
-        if (m_RepaintRequested.TryWaitForSignal())
-            m_RepaintDone.Signal();
-        Thread::Sleep(0.0002);
-    }
-    m_TimerThread.WaitForExit();
-}
-
 // ---- Events and signals
-
-void AppController::InstallSignalHandlers()
-{
-    if (m_SignalHandlersInstalled)
-        return;
-    s_StopRequested = 0;
-    s_ContinueRequested = 0;
-    s_TerminateRequested = 0;
-    struct sigaction action = {};
-    action.sa_handler = &OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 4; ++i)
-        sigaction(kHandledSignals[i], &action, &s_PreviousActions[i]);
-    m_SignalHandlersInstalled = true;
-}
-
-void AppController::RestoreSignalHandlers()
-{
-    if (!m_SignalHandlersInstalled)
-        return;
-    for (int i = 0; i < 4; ++i)
-        sigaction(kHandledSignals[i], &s_PreviousActions[i], nullptr);
-    m_SignalHandlersInstalled = false;
-}
 
 void AppController::HandleSignals()
 {
-    if (s_StopRequested)
+    const ShellSignalRequests requests = m_Signals.Take();
+    if (requests.stop)
     {
-        s_StopRequested = 0;
         WillResignActive();
         DidEnterBackground();
         m_Options.stopProcess();
     }
-    if (s_ContinueRequested)
+    if (requests.resume)
     {
-        s_ContinueRequested = 0;
         WillEnterForeground();
         DidBecomeActive();
     }
-    if (s_TerminateRequested)
+    if (requests.terminate)
     {
-        s_TerminateRequested = 0;
         WillTerminate();
     }
 }

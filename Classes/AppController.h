@@ -4,15 +4,14 @@
 // thread for repaints.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 
+#include "Classes/FrameTimerThread.h"
+#include "Classes/ShellSignals.h"
 #include "Classes/iPhone_GlesSupport.h"
 #include "Platform/Window/ScriptedInput.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/Threads/Semaphore.h"
-#include "Runtime/Threads/Thread.h"
 
 class FramebufferLayer;
 class GLWindow;
@@ -39,9 +38,6 @@ struct ShellOptions
 int StartupFrameInterval(int fps);
 // Interval when a script sets the target frame rate: a rate below 1 counts as 60; at least 1.
 int DisplayLinkIntervalForRate(int rate);
-// The timer thread's sleep after a repaint that took `elapsed` seconds: 1 / fps - elapsed, where an overrun of
-// more than 1 ms still sleeps 1 ms; 0 or less means no sleep.
-double TimerThreadSleepTime(int fps, double elapsed);
 
 class AppController
 {
@@ -107,11 +103,6 @@ private:
     void DeliverScriptedInput(int frame);
     void FrameStep();
     void Quit(int status);
-    void StartTimerThread();
-    void StopTimerThread();
-    static void* TimerThreadMain(void* controller);
-    void InstallSignalHandlers();
-    void RestoreSignalHandlers();
     void UpdateViewBounds();
 
     ShellOptions m_Options;
@@ -149,14 +140,10 @@ private:
     bool m_HasDisplayLink = false;
     int m_FrameInterval = 0;
     double m_NextTick = 0;
-    Thread m_TimerThread;
-    Semaphore m_RepaintRequested;
-    Semaphore m_RepaintDone;
-    std::atomic<bool> m_StopTimer{false};
-    std::atomic<int> m_TimerFrameRate{30};
+    FrameTimerThread m_Timer;
 
     int m_RepaintCount = 0;
     bool m_Quitting = false;
     int m_ExitStatus = 0;
-    bool m_SignalHandlersInstalled = false;
+    ShellSignals m_Signals;
 };
