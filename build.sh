@@ -6,6 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
+# ccache keys on paths relative to the checkout, so a fresh clone elsewhere reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 install_packages() {
   local wanted missing=()
@@ -26,8 +28,8 @@ configure() {  # folder, extra cmake options...
   cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
-build_normal() {
-  configure build
+build_normal() {  # extra cmake options...
+  configure build "$@"
   # The library graph CMake wrote: acyclic, every link running down the layer order.
   python3 cmake/check-layers.py --graph build >/dev/null
   cmake --build build -j "$jobs"
@@ -50,7 +52,7 @@ check_format() {  # the formatter keeps the style: every C++ file as .clang-form
 
 build_sanitized() {
   configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVEZUD_SANITIZE=ON -DVEZUD_FUZZ=ON -DVEZUD_BENCH=OFF -DVEZUD_PLAYER=OFF
+    -DVEZUD_SANITIZE=ON -DVEZUD_FUZZ=ON -DVEZUD_BENCH=OFF -DVEZUD_WERROR=ON
   cmake --build build-asan -j "$jobs"
 }
 
@@ -73,18 +75,18 @@ case "${1:-}" in
     install_packages
     check_format
     check_layers
-    build_normal
+    build_normal -DVEZUD_WERROR=ON
     build_sanitized
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+    # AddressSanitizer keeps its defaults (leaks checked), except in the executables that host the scripting
+    # runtime, which carry options of their own (cmake/Vezud.cmake, vezud_mono_host).
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     status=0
-    # A test that fails is run once more and still fails the run if it fails again; the second try only absorbs
-    # a rare scheduling hiccup of the thread tests on a loaded machine, and its output stays in the log.
+    # Every test runs once: a failure fails the run (a flaky test is mended, not retried), a hang fails at its
+    # timeout. The normal build's tests include one short run of each benchmark (-L bench).
     echo "== tests (normal build)"
-    ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
+    ctest --test-dir build --output-on-failure -j "$jobs" || status=1
     echo "== tests (sanitizer build)"
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz --repeat until-pass:2 || status=1
-    # Fuzzers get no second try: a crash they find is written out, and a fresh run would rarely find it again.
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz || status=1
     echo "== fuzzers (sanitizer build)"
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fuzz || status=1
     exit $status

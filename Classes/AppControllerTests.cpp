@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Classes/FramebufferLayer.h"
@@ -19,7 +20,10 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Utilities/File.h"
+#include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScopedSwitch.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -81,14 +85,6 @@ PlayerEngineHooks FakeCalls()
     return calls;
 }
 
-std::string TempFolder(const std::string& name)
-{
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vezud-shell-" + std::to_string(getpid())) / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
 class Shell : public testing::Test
 {
 protected:
@@ -97,16 +93,16 @@ protected:
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("MESA_SHADER_CACHE_DIR", VEZUD_MESA_SHADER_CACHE_DIR, 0);
         HeadlessGLContext probe;
-        if (!probe.Create(1))
-            GTEST_SKIP() << "No OpenGL ES 1.1 context: " << probe.GetError();
+        const bool created = probe.Create(1);
+        VEZUD_REQUIRE_GL_CONTEXT(created, probe.GetError());
         probe.Destroy();
-        SetUserFolderOverride(kUserConfigFolder, TempFolder("config"));
-        SetUserFolderOverride(kUserDataFolder, TempFolder("data"));
+        SetUserFolderOverride(kUserConfigFolder, Folder("config"));
+        SetUserFolderOverride(kUserDataFolder, Folder("data"));
         std::filesystem::create_directories(JoinPath(GetDocumentsDirectoryPath(), "shots"));
         s_Engine = &engine;
         static const PlayerEngineHooks kFake = FakeCalls();
         SetPlayerEngineHooks(&kFake);
-        options.bundlePath = TempFolder("bundle");
+        options.bundlePath = Folder("bundle");
         options.dataPath = JoinPath(options.bundlePath, "Data");
         options.headless = true;
         options.fixedTimeStep = 0.02;
@@ -118,8 +114,18 @@ protected:
         ScreenManager::Destroy();
         SetPlayerEngineHooks(nullptr);
         s_Engine = nullptr;
+        SetUserFolderOverride(kUserConfigFolder, "");
+        SetUserFolderOverride(kUserDataFolder, "");
+    }
+    // A folder of this test's temporary folder, made on the first call.
+    std::string Folder(const std::string& name) const
+    {
+        const std::string folder = m_Temporary.File(name);
+        std::filesystem::create_directories(folder);
+        return folder;
     }
 
+    TemporaryFolder m_Temporary{"vezud-shell"};
     FakeEngine engine;
     ShellOptions options;
 };
@@ -220,7 +226,7 @@ TEST_F(Shell, StartupFailures)
 TEST_F(Shell, HeadlessRunFromLaunchToQuit)
 {
     options.frameCount = 6;
-    options.outputFolder = TempFolder("frames");
+    options.outputFolder = Folder("frames");
     options.frameOutputEvery = 2;
     LogCapture log;
     AppController controller(options);
@@ -304,6 +310,8 @@ TEST_F(Shell, Signals)
                                   "-> applicationWillEnterForeground()\n-> applicationDidBecomeActive()\n"),
                   std::string::npos);
     }
+    // The fake engine's cleanup leaves the graphics device; each run makes its own.
+    CleanupGfxDevice();
     for (int signal : {SIGINT, SIGTERM})
     {
         engine = FakeEngine();
@@ -316,6 +324,7 @@ TEST_F(Shell, Signals)
         EXPECT_EQ(engine.loops, 2) << signal;
         EXPECT_EQ(engine.cleanups, 1) << signal;
         EXPECT_TRUE(log.Contains("-> applicationWillTerminate()"));
+        CleanupGfxDevice();
     }
     // The handlers are gone with the shell.
     struct sigaction action;
@@ -425,7 +434,7 @@ TEST_F(Shell, LaunchOrientationLock)
     ScreenManager::Create();
     ScreenManagerInstance().SetRequestedOrientation(ScreenManager::kAutoRotation);
     ScreenManagerInstance().SetAutorotationFlag(15, true);
-    SetDeviceProfile(kDeviceTablet768x1024);
+    ScopedSwitch profile(&SetDeviceProfile, kDeviceTablet768x1024, GetDeviceProfile());
     AppController controller(options);
     ASSERT_TRUE(controller.DidFinishLaunching());
     EXPECT_TRUE(controller.ShouldAutorotateToInterfaceOrientation(2));
@@ -434,7 +443,6 @@ TEST_F(Shell, LaunchOrientationLock)
     controller.PrepareRunLoop();
     EXPECT_TRUE(controller.ShouldAutorotateToInterfaceOrientation(3));
     controller.WillTerminate();
-    SetDeviceProfile(kDevicePhone320x480);
 }
 
 // The launch image's name from the device, shown until the run loop is prepared.
@@ -452,6 +460,7 @@ TEST_F(Shell, LaunchImage)
         {kDeviceTablet768x1024, 1, "Default-Portrait", 768},
         {kDeviceTablet768x1024, 4, "Default-Landscape", 768},
     };
+    ScopedSwitch profile(&SetDeviceProfile, GetDeviceProfile(), GetDeviceProfile());
     for (const auto& c : cases)
     {
         SetDeviceProfile(c.device);
@@ -467,15 +476,13 @@ TEST_F(Shell, LaunchImage)
         controller.WillTerminate();
         CleanupGfxDevice();
     }
-    SetDeviceProfile(kDevicePhone320x480);
 }
 
-// The window test runs this case again under Xvfb; it does nothing on its own.
+// The process ShellWindow.RealWindowUnderXvfb starts under Xvfb; CTest does not list it.
 TEST_F(Shell, WindowChild)
 {
     const char* output = std::getenv("VEZUD_SHELL_WINDOW_OUTPUT");
-    if (output == nullptr)
-        GTEST_SKIP() << "run by Shell.RealWindowUnderXvfb";
+    ASSERT_NE(output, nullptr) << "run by ShellWindow.RealWindowUnderXvfb";
     options.headless = false;
     options.frameCount = 8;
     options.outputFolder = output;
@@ -487,9 +494,10 @@ TEST_F(Shell, WindowChild)
     EXPECT_TRUE(controller.HasDisplayLink());
     EXPECT_EQ(controller.GetFrameInterval(), 2);
     // A script's target frame rate sets the display link's interval.
-    SetTargetFrameRate(20);
-    EXPECT_EQ(controller.GetFrameInterval(), 3);
-    SetTargetFrameRate(0);
+    {
+        ScopedSwitch rate(&SetTargetFrameRate, 20, 0);
+        EXPECT_EQ(controller.GetFrameInterval(), 3);
+    }
     EXPECT_EQ(controller.GetFrameInterval(), 1);
 }
 
@@ -499,10 +507,14 @@ TEST(ShellWindow, RealWindowUnderXvfb)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string output = TempFolder("window");
+    const TemporaryFolder temporary("vezud-shell-window");
+    const std::string& output = temporary.Path();
     const std::string command = "VEZUD_SHELL_WINDOW_OUTPUT='" + output + "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n " +
                                 std::to_string(1000 + getpid() % 800) + " '" + testing::internal::GetArgvs()[0] +
                                 "' --gtest_filter=Shell.WindowChild > '" + output + "/child.log' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string childLog;
+    const int status = std::system(command.c_str());
+    ReadFileIntoString(childLog, JoinPath(output, "child.log"));
+    ASSERT_EQ(status, 0) << command << "\n" << childLog;
     ExpectClearedFrame(JoinPath(output, FramebufferLayer::FrameFileName(8)), 320, 480);
 }

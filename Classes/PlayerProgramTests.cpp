@@ -14,6 +14,7 @@
 #include "Classes/FramebufferLayer.h"
 #include "Runtime/Graphics/Image.h"
 #include "Testing/PlayerLoopSteps.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -84,27 +85,6 @@ ProgramRun RunCommand(const std::string& command, const fs::path& folder)
     return run;
 }
 
-// The test process's folder, removed when the process ends.
-struct ProcessFolder
-{
-    fs::path path = fs::temp_directory_path() / ("vezud-program-" + std::to_string(::getpid()));
-    ~ProcessFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-};
-ProcessFolder s_ProcessFolder;
-
-// A fresh folder for one test case; the user folders of the player are inside it.
-fs::path TestFolder(const std::string& name)
-{
-    fs::path folder = s_ProcessFolder.path / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 // The player with its user folders in the test folder and Mesa's software renderer.
 std::string PlayerCommand(const fs::path& folder, const std::string& arguments)
 {
@@ -131,7 +111,8 @@ void ExpectScreenshot(const fs::path& path, int width, int height)
 // The player program's own answers: its flags, a malformed command line, a data folder it cannot start on.
 TEST(PlayerProgram, FlagsAndStartupFailure)
 {
-    const fs::path folder = TestFolder("flags");
+    const TemporaryFolder temporary("vezud-program-flags");
+    const fs::path folder = temporary.Path();
     auto run = [&](const std::string& arguments) { return RunPlayer(folder, arguments); };
     ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
@@ -159,7 +140,8 @@ TEST(PlayerProgram, FlagsAndStartupFailure)
 // presenting after it rendered, each stepped frame with one fixed step.
 TEST(PlayerProgram, TraceOfEveryFrameFollowsTheLoopOrder)
 {
-    const fs::path folder = TestFolder("trace");
+    const TemporaryFolder temporary("vezud-program-trace");
+    const fs::path folder = temporary.Path();
     const fs::path trace = folder / "trace.txt";
     ProgramRun run = RunPlayer(folder, "--headless --frames 4 --timestep 0.02 --data '" VEZUD_BUILD_DATA "' --trace " +
                                            Quoted(trace));
@@ -183,7 +165,8 @@ TEST(PlayerProgram, TraceOfEveryFrameFollowsTheLoopOrder)
 // the screen's size.
 TEST(PlayerProgram, GameDataBootsHeadless)
 {
-    const fs::path folder = TestFolder("boot");
+    const TemporaryFolder temporary("vezud-program-boot");
+    const fs::path folder = temporary.Path();
     const fs::path output = folder / "out";
     ProgramRun run = RunPlayer(
         folder, "--headless --frames 30 --timestep 0.02 --screenshots 10 --data '" VEZUD_BUILD_DATA "' --output " +
@@ -213,7 +196,8 @@ TEST(PlayerProgram, RealWindowUnderXvfb)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-    const fs::path folder = TestFolder("window");
+    const TemporaryFolder temporary("vezud-program-window");
+    const fs::path folder = temporary.Path();
     const fs::path output = folder / "out";
     ProgramRun run =
         RunCommand("xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " " +
@@ -249,7 +233,8 @@ fs::path BuildProbeData(const fs::path& folder)
 // key, typed text once the keyboard is gone, the device's orientation, and focus pausing and resuming.
 TEST(PlayerProgram, ScriptedInputAsScriptsSeeIt)
 {
-    const fs::path folder = TestFolder("input");
+    const TemporaryFolder temporary("vezud-program-input");
+    const fs::path folder = temporary.Path();
     const fs::path data = BuildProbeData(folder);
     WriteText(folder / "play.txt", R"(# frame kind values
 2 touch began 0 100 80
@@ -323,7 +308,8 @@ TEST(PlayerProgram, ScriptedInputAsScriptsSeeIt)
 // A malformed scripted-input line stops the player before its first frame, naming the file and line.
 TEST(PlayerProgram, MalformedScriptedInputStopsBeforeTheFirstFrame)
 {
-    const fs::path folder = TestFolder("malformed");
+    const TemporaryFolder temporary("vezud-program-malformed");
+    const fs::path folder = temporary.Path();
     WriteText(folder / "play.txt", "0 touch began 0 10 10\n# a comment\n3 touch moved 1 20 20\n");
     ProgramRun run =
         RunPlayer(folder, "--headless --frames 5 --data '" VEZUD_BUILD_DATA "' --input " + Quoted(folder / "play.txt"));

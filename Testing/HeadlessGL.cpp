@@ -15,6 +15,12 @@ void PrepareMesaEnvironment()
 }
 } // namespace
 
+bool IsGLContextRequired()
+{
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0';
+}
+
 HeadlessGL::HeadlessGL(int width, int height)
 {
     PrepareMesaEnvironment();

@@ -16,7 +16,7 @@ public:
     HeadlessGL(const HeadlessGL&) = delete;
     HeadlessGL& operator=(const HeadlessGL&) = delete;
 
-    // False with the reason in GetError when no context could be made (tests then skip).
+    // False with the reason in GetError when no context could be made (tests then skip, or fail under CI).
     bool IsValid() const { return m_Valid; }
     const std::string& GetError() const { return m_Error; }
 
@@ -33,7 +33,19 @@ private:
     std::string m_Error;
 };
 
-// Skips the current test when no GL context is available, with the reason.
-#define VEZUD_REQUIRE_GL(gl)                                                                                           \
-    if (!(gl).IsValid())                                                                                               \
-    GTEST_SKIP() << "No OpenGL ES 1.1 context: " << (gl).GetError()
+// True when the environment variable CI is set (not empty): there a test that needs a GL context fails without one
+// instead of skipping, so a broken GL stack cannot pass a CI run unnoticed.
+bool IsGLContextRequired();
+
+// Ends the current test when no GL context could be made (valid false), with the reason: skipped, or failed under CI.
+#define VEZUD_REQUIRE_GL_CONTEXT(valid, reason)                                                                        \
+    if (valid)                                                                                                         \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    else if (IsGLContextRequired())                                                                                    \
+        GTEST_FAIL() << "No OpenGL ES 1.1 context (CI is set, so this fails): " << (reason);                           \
+    else                                                                                                               \
+        GTEST_SKIP() << "No OpenGL ES 1.1 context: " << (reason)
+
+// The same for a HeadlessGL.
+#define VEZUD_REQUIRE_GL(gl) VEZUD_REQUIRE_GL_CONTEXT((gl).IsValid(), (gl).GetError())

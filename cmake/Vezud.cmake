@@ -12,21 +12,50 @@ function(vezud_library name)
   endif()
 endfunction()
 
-# vezud_test(NAME LABEL label SOURCES ... [DEPS ...])
-# One GoogleTest executable; each test case becomes a CTest test carrying the label.
+# Seconds a test case may run before CTest stops it: a hang fails quickly. The slowest honest case (a player
+# loop test in the sanitizer build on two cores) needs a few seconds.
+set(VEZUD_TEST_TIMEOUT 30)
+
+# vezud_test(NAME LABEL label SOURCES ... [DEPS ...] [TIMEOUT seconds] [EXCLUDE pattern])
+# One GoogleTest executable; each test case becomes a CTest test carrying the label. EXCLUDE (a --gtest_filter
+# pattern) keeps cases out of CTest that other cases run in a process of their own.
 function(vezud_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;EXCLUDE" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vezud_testing GTest::gtest_main)
+  set(timeout ${VEZUD_TEST_TIMEOUT})
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
+  set(filter)
+  if(ARG_EXCLUDE)
+    set(filter TEST_FILTER "-${ARG_EXCLUDE}")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL}
+    ${filter}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
 include(GoogleTest)
 
+# The AddressSanitizer options under which the scripting runtime runs in the sanitizer build: its own signal
+# handlers stay in place and its allocations are not reported as leaks.
+set(VEZUD_MONO_ASAN_OPTIONS "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:detect_leaks=0")
+
+# vezud_mono_host(TARGET)
+# An executable that hosts the scripting runtime: in the sanitizer build it carries those options as its defaults.
+function(vezud_mono_host target)
+  if(VEZUD_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Mono/MonoHostSanitizerOptions.cpp)
+  endif()
+endfunction()
+
 # vezud_csharp_assembly(TARGET OUTPUT path SOURCES ... [REFERENCES dll ...])
 # Compiles C# with mcs for the 4.x profile, with debug symbols (path.mdb) for file and line in stack traces.
+if(VEZUD_WERROR)
+  set(VEZUD_MCS_WERROR -warnaserror+)
+endif()
 function(vezud_csharp_assembly target)
   cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES" ${ARGN})
   set(references)
@@ -36,7 +65,8 @@ function(vezud_csharp_assembly target)
   get_filename_component(folder ${ARG_OUTPUT} DIRECTORY)
   add_custom_command(OUTPUT ${ARG_OUTPUT} ${ARG_OUTPUT}.mdb
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-    COMMAND ${MCS_EXECUTABLE} -nologo -target:library -sdk:4.5 -debug -out:${ARG_OUTPUT} ${references} ${ARG_SOURCES}
+    COMMAND ${MCS_EXECUTABLE} -nologo -target:library -sdk:4.5 -debug ${VEZUD_MCS_WERROR} -out:${ARG_OUTPUT}
+            ${references} ${ARG_SOURCES}
     DEPENDS ${ARG_SOURCES} ${ARG_REFERENCES}
     COMMENT "Building ${ARG_OUTPUT}"
     VERBATIM)

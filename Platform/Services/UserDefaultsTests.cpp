@@ -3,29 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
+#include <string>
+
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
 class UserDefaultsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vezud-defaults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        m_File = m_Folder + "/store.sqlite";
-    }
-    void TearDown() override
-    {
-        chmod(m_Folder.c_str(), 0700);
-        std::filesystem::remove_all(m_Folder);
-    }
-    std::string m_Folder;
-    std::string m_File;
+    TemporaryFolder m_Temporary{"vezud-defaults"};
+    std::string m_Folder = m_Temporary.Path();
+    std::string m_File = m_Temporary.File("store.sqlite");
 };
 } // namespace
 

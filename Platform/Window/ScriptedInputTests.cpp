@@ -10,6 +10,8 @@
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Testing/ScopedSwitch.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -90,7 +92,8 @@ TEST(ScriptedInputFile, AMalformedLineIsNamedAndNothingIsKept)
 
 TEST(ScriptedInputFile, LoadReadsAFileAndNamesAMissingOne)
 {
-    const std::string path = ::testing::TempDir() + "scripted-input-test.txt";
+    const TemporaryFolder folder("vezud-scripted-input");
+    const std::string path = folder.File("play.txt");
     {
         std::ofstream file(path);
         file << "0 touch began 0 1 1\n1 touch ended 0 1 1\n";
@@ -268,7 +271,7 @@ TEST_F(ScriptedRunTest, TheDoneKeyAndTheReturnKeyOfAHiddenToolbar)
     EXPECT_EQ(GetKeyboardRequestText(request), "12");
 
     // With hide-input on a keyboard with a return key there is no toolbar: a tap on the return key ends it.
-    SetKeyboardHideInput(true);
+    ScopedSwitch hideInput(&SetKeyboardHideInput, true, GetKeyboardHideInput());
     SetKeyboardRequestActive(request, true);
     const Rectf key = GetKeyboardReturnKeyRect();
     ScriptedInputEvent tap;
@@ -281,7 +284,6 @@ TEST_F(ScriptedRunTest, TheDoneKeyAndTheReturnKeyOfAHiddenToolbar)
     tap.kind = ScriptedInputEvent::kTouchEnded;
     DeliverScriptedInputEvent(tap);
     EXPECT_TRUE(GetKeyboardRequestDone(request));
-    SetKeyboardHideInput(false);
     DestroyKeyboardRequest(request);
 }
 } // namespace

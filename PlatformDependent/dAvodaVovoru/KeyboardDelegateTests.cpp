@@ -4,6 +4,7 @@
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Testing/ScopedSwitch.h"
 
 namespace
 {
@@ -39,20 +40,21 @@ TEST_F(KeyboardTest, HideInputKeepsTheToolbarOnlyForKeyboardsWithoutAReturnKey)
     };
     const Case cases[] = {{0, true, 9},  {1, true, 9},  {3, true, 9}, {7, true, 9},
                           {4, false, 0}, {5, false, 0}, {6, false, 0}};
-    SetKeyboardHideInput(true);
-    for (const Case& c : cases)
     {
-        KeyboardRequest* keyboard = CreateKeyboardRequest("", c.type, true, false, false, false, "");
-        EXPECT_EQ(Delegate().toolbar, &Delegate().fieldToolbar);
-        EXPECT_EQ(Delegate().fieldToolbar.hidden, c.toolbarHidden) << c.type;
-        EXPECT_EQ(Delegate().textField.returnKeyType, c.returnKeyType) << c.type;
-        EXPECT_EQ(Delegate().textField.keyboardType, c.type);
-        EXPECT_TRUE(GetKeyboardRequestActive(keyboard));
-        EXPECT_FALSE(GetKeyboardRequestDone(keyboard));
-        DestroyKeyboardRequest(keyboard);
+        ScopedSwitch hideInput(&SetKeyboardHideInput, true, GetKeyboardHideInput());
+        for (const Case& c : cases)
+        {
+            KeyboardRequest* keyboard = CreateKeyboardRequest("", c.type, true, false, false, false, "");
+            EXPECT_EQ(Delegate().toolbar, &Delegate().fieldToolbar);
+            EXPECT_EQ(Delegate().fieldToolbar.hidden, c.toolbarHidden) << c.type;
+            EXPECT_EQ(Delegate().textField.returnKeyType, c.returnKeyType) << c.type;
+            EXPECT_EQ(Delegate().textField.keyboardType, c.type);
+            EXPECT_TRUE(GetKeyboardRequestActive(keyboard));
+            EXPECT_FALSE(GetKeyboardRequestDone(keyboard));
+            DestroyKeyboardRequest(keyboard);
+        }
     }
     // Without hide-input the toolbar with the field and its Done button is always shown.
-    SetKeyboardHideInput(false);
     request = CreateKeyboardRequest("", 0, true, false, false, false, "");
     EXPECT_FALSE(Delegate().fieldToolbar.hidden);
     EXPECT_EQ(Delegate().textField.returnKeyType, 0);

@@ -6,6 +6,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScopedSwitch.h"
 
 namespace
 {
@@ -309,12 +310,11 @@ TEST_F(TouchInputTest, AccelerometerKeepsTheSamplesOfOneInputFrame)
 TEST_F(TouchInputTest, DeviceOrientationStartsItsNotifications)
 {
     EXPECT_FALSE(IsGeneratingDeviceOrientationNotifications());
-    SetPlatformDeviceOrientation(3);
+    ScopedSwitch orientation(&SetPlatformDeviceOrientation, 3, 1);
     EXPECT_EQ(GetDeviceOrientation(), 3);
     EXPECT_TRUE(IsGeneratingDeviceOrientationNotifications());
     ShutdownInput();
     EXPECT_FALSE(IsGeneratingDeviceOrientationNotifications());
-    SetPlatformDeviceOrientation(1);
 }
 
 TEST_F(TouchInputTest, ContentScaleTurnsPointsIntoPixels)

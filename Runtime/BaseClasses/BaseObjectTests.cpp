@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Testing/FakeGCHandles.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScopedSwitch.h"
 
 namespace
 {
@@ -310,9 +311,11 @@ TEST_F(BaseObjectTest, HideFlagsAndMarks)
     EXPECT_EQ(texture->GetHideFlags(), 5);
     texture->ClearTransientState();
     EXPECT_EQ(texture->GetHideFlags(), 0);
-    Object::SetDisallowImmediateDestroy(true);
-    EXPECT_TRUE(Object::IsImmediateDestroyDisallowed());
-    Object::SetDisallowImmediateDestroy(false);
+    {
+        ScopedSwitch disallow(&Object::SetDisallowImmediateDestroy, true, Object::IsImmediateDestroyDisallowed());
+        EXPECT_TRUE(Object::IsImmediateDestroyDisallowed());
+    }
+    EXPECT_FALSE(Object::IsImmediateDestroyDisallowed());
     Object::DestroyLocked(texture);
 }
 

@@ -19,6 +19,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
+#include "Testing/ScopedSwitch.h"
 
 using Vezud::Component;
 using Vezud::GameObject;
@@ -289,9 +290,10 @@ TEST_F(GameObjectUtilityTest, ImmediateDestroyRefusedDuringContactCallbacks)
     LogCapture log;
     GameObject* go = CreateGameObject("Hit", nullptr);
     const SInt32 id = go->GetInstanceID();
-    Object::SetDisallowImmediateDestroy(true);
-    DestroyObjectImmediate(go);
-    Object::SetDisallowImmediateDestroy(false);
+    {
+        ScopedSwitch disallow(&Object::SetDisallowImmediateDestroy, true, Object::IsImmediateDestroyDisallowed());
+        DestroyObjectImmediate(go);
+    }
     EXPECT_TRUE(log.Contains("Destroying object immediately is not permitted during physics trigger and contact "
                              "callbacks. You must use Destroy instead."));
     EXPECT_EQ(InstanceIDToObjectNoLock(id), go);

@@ -8,6 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
+#include "Testing/ScopedSwitch.h"
 
 namespace
 {
@@ -43,11 +44,10 @@ TEST_F(InputBindings, ScriptsSeeTheFramesTouchesAccelerationAndKeys)
     touch.timestamp = 3.0;
     ProcessTouches(PlatformTouchList(1, touch), PlatformTouchList(1, touch));
     AddAccelerationSample(0.5f, 0.0f, -0.75f, 3.0);
-    SetPlatformDeviceOrientation(3);
+    ScopedSwitch orientation(&SetPlatformDeviceOrientation, 3, 1);
     AdvanceInputFrame();
     input.inputString = "typed";
     EXPECT_EQ(MonoTestHost::CallTestMethodForString("InputProbe", "ReadFrame"), "");
-    SetPlatformDeviceOrientation(1);
 }
 
 TEST_F(InputBindings, AScriptKeyboardOpensTypesAndEnds)

@@ -3,23 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
+#include <string>
 
 #include "Testing/LogCapture.h"
-
-namespace
-{
-std::string TempPath(const char* name)
-{
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vezud-image-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-} // namespace
+#include "Testing/TemporaryFolder.h"
 
 // Rows are stored bottom to top: the PNG's first row is the image's last; RGB24 keeps three channels.
 TEST(Image, PNGKeepsRowOrderAndChannels)
 {
+    const TemporaryFolder folder("vezud-image");
     Image image(3, 2, kImageFormatRGBA32);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
@@ -32,7 +24,7 @@ TEST(Image, PNGKeepsRowOrderAndChannels)
         }
     ASSERT_TRUE(ReformatImage(image, 3, 2, kImageFormatRGB24, 0));
     EXPECT_EQ(image.GetRowBytes(), 9);
-    const std::string path = TempPath("rows.png");
+    const std::string path = folder.File("rows.png");
     ASSERT_TRUE(SaveImageToPNGFile(image, path));
 
     Image loaded;
@@ -58,7 +50,8 @@ TEST(Image, PNGKeepsRowOrderAndChannels)
 
 TEST(Image, BrokenPNGAndUnsupportedConversionFail)
 {
-    const std::string path = TempPath("broken.png");
+    const TemporaryFolder folder("vezud-image");
+    const std::string path = folder.File("broken.png");
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fputs("\x89PNG\r\n\x1a\n not really", file);
     std::fclose(file);
@@ -66,13 +59,13 @@ TEST(Image, BrokenPNGAndUnsupportedConversionFail)
     std::string error;
     EXPECT_FALSE(LoadPNGFileToImage(path, image, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(LoadPNGFileToImage(TempPath("missing.png"), image, error));
+    EXPECT_FALSE(LoadPNGFileToImage(folder.File("missing.png"), image, error));
 
     // Larger than the reader takes: refused before any pixel is allocated.
     Image wide(kMaxPNGImageSize + 1, 1, kImageFormatRGB24);
     std::memset(wide.GetImageData(), 0, size_t(wide.GetRowBytes()));
-    ASSERT_TRUE(SaveImageToPNGFile(wide, TempPath("wide.png")));
-    EXPECT_FALSE(LoadPNGFileToImage(TempPath("wide.png"), image, error));
+    ASSERT_TRUE(SaveImageToPNGFile(wide, folder.File("wide.png")));
+    EXPECT_FALSE(LoadPNGFileToImage(folder.File("wide.png"), image, error));
     EXPECT_EQ(error, "the image is larger than 4096 pixels");
 
     LogCapture log;

@@ -12,23 +12,29 @@
 #include "Runtime/Utilities/File.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScopedSwitch.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
-// The documents folder in a temporary data folder of this process.
-std::string UseTemporaryDocuments()
+// The documents folder in a temporary data folder for one test.
+class TemporaryDocuments
 {
-    std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("vezud-screenshot-" + std::to_string(getpid()));
-    SetUserFolderOverride(kUserDataFolder, data.string());
-    std::filesystem::create_directories(GetDocumentsDirectoryPath());
-    return GetDocumentsDirectoryPath();
-}
+public:
+    TemporaryDocuments() { std::filesystem::create_directories(GetDocumentsDirectoryPath()); }
+    std::string Path() const { return GetDocumentsDirectoryPath(); }
+
+private:
+    TemporaryFolder m_Data{"vezud-screenshot"};
+    ScopedSwitch<std::string> m_DataFolder{
+        [](const std::string& path) { SetUserFolderOverride(kUserDataFolder, path); }, m_Data.Path(), ""};
+};
 } // namespace
 
 TEST(CaptureScreenshot, NamesThatLeaveTheDocumentsFolderAreRefused)
 {
-    const std::string documents = UseTemporaryDocuments();
+    const TemporaryDocuments temporary;
+    const std::string documents = temporary.Path();
     const struct
     {
         const char* name;
@@ -54,7 +60,7 @@ TEST(CaptureScreenshot, NamesThatLeaveTheDocumentsFolderAreRefused)
 
 TEST(CaptureScreenshot, SuperSizeIsClamped)
 {
-    UseTemporaryDocuments();
+    const TemporaryDocuments documents;
     const int cases[][2] = {{-3, 0}, {0, 0}, {1, 1}, {2, 2}, {16, 16}, {40, 16}};
     for (const auto& c : cases)
     {
@@ -96,7 +102,7 @@ TEST(CaptureScreenshot, SubFramesInterleave)
 
 TEST(CaptureScreenshot, WithoutADeviceTheRequestIsDropped)
 {
-    UseTemporaryDocuments();
+    const TemporaryDocuments documents;
     LogCapture log;
     RenderManagerInstance().SetWindowRect(0, 0, 8, 8);
     QueueScreenshot("none.png", 0);
@@ -113,7 +119,8 @@ TEST(CaptureScreenshot, CapturesTheBoundFramebuffer)
 {
     HeadlessGL context(8, 6);
     VEZUD_REQUIRE_GL(context);
-    const std::string documents = UseTemporaryDocuments();
+    const TemporaryDocuments temporary;
+    const std::string documents = temporary.Path();
     LogCapture log;
     SetGfxDeviceCreationHook([]() { return CreateGfxDeviceGLES(); });
     ASSERT_TRUE(InitializeGfxDevice(GetPlayerStartupColorSpace()));

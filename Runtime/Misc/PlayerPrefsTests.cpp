@@ -10,6 +10,7 @@
 
 #include "Runtime/Misc/SystemInfo.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -18,9 +19,6 @@ class PlayerPrefsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vezud-prefs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
         PlayerPrefs::CloseStore();
         SetUserFolderOverride(kUserConfigFolder, m_Folder);
     }
@@ -28,9 +26,9 @@ protected:
     {
         PlayerPrefs::CloseStore();
         SetUserFolderOverride(kUserConfigFolder, "");
-        std::filesystem::remove_all(m_Folder);
     }
-    std::string m_Folder;
+    TemporaryFolder m_Temporary{"vezud-prefs"};
+    std::string m_Folder = m_Temporary.Path();
 };
 } // namespace
 

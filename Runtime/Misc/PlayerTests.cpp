@@ -34,6 +34,7 @@
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
 #include "Testing/PlayerLoopSteps.h"
+#include "Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace
@@ -170,11 +171,6 @@ bool BuildExtraFile(const fs::path& folder, const char* name, const char* text, 
     return BuildSerializedFile(description.string(), dataPath + "/" + name);
 }
 
-std::string TestName()
-{
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
 // Builds the game's data folder from Content/ with the data builder, then starts the player on it the way the
 // shell does: engine without graphics, the graphics device on a headless GL context, engine with graphics and
 // the first scene.
@@ -183,8 +179,6 @@ class PlayerLoopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Folder = fs::temp_directory_path() / ("vezud-loop-" + std::to_string(::getpid()) + "-" + TestName());
-        fs::remove_all(m_Folder);
         fs::create_directories(m_Folder / "prefs");
         PlayerPrefs::CloseStore();
         SetUserFolderOverride(kUserConfigFolder, (m_Folder / "prefs").string());
@@ -209,8 +203,7 @@ protected:
         waitpid(builder, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "No OpenGL ES 1.1 context: " << m_GL.GetError();
+        VEZUD_REQUIRE_GL(m_GL);
         RegisterClassLifecycleCallbacks(LoopProbe::GetClassIDStatic(), &LoopProbe::RegisterClass,
                                         &LoopProbe::InitializeClass, nullptr);
         static const ShellHooks kShell = {nullptr, &CountPresent, nullptr};
@@ -231,7 +224,6 @@ protected:
         SetPlayerLoopTraceFile("");
         PlayerPrefs::CloseStore();
         SetUserFolderOverride(kUserConfigFolder, "");
-        fs::remove_all(m_Folder);
     }
 
     std::string DataPath() const { return (m_Folder / "Data").string(); }
@@ -273,7 +265,8 @@ protected:
         return messages;
     }
 
-    fs::path m_Folder;
+    TemporaryFolder m_Temporary{"vezud-loop"};
+    fs::path m_Folder = m_Temporary.Path();
     HeadlessGL m_GL;
     bool m_Started = false;
 };
@@ -282,11 +275,9 @@ typedef std::vector<std::string> Lines;
 TEST(PlayerStartup, MissingMainDataStopsTheStart)
 {
     LogCapture log;
-    fs::path empty = fs::temp_directory_path() / ("vezud-loop-empty-" + std::to_string(::getpid()));
-    fs::create_directories(empty);
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(empty.string(), empty.string()));
+    const TemporaryFolder empty("vezud-loop-empty");
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(empty.Path(), empty.Path()));
     EXPECT_EQ(log.Take(), "No mainData file was found, quitting player!\n");
-    fs::remove_all(empty);
 }
 
 TEST_F(PlayerLoopTest, FirstSceneAndTheFirstFramePresentingAtOnce)

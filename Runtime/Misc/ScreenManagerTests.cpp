@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
 
 #include "Runtime/Camera/RenderManager.h"
@@ -11,6 +10,7 @@
 #include "Runtime/Misc/ScreenManagerIPhone.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -42,11 +42,8 @@ class DeviceScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vezud-screen-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
         PlayerPrefs::CloseStore();
-        SetUserFolderOverride(kUserConfigFolder, m_Folder);
+        SetUserFolderOverride(kUserConfigFolder, m_Folder.Path());
         ScreenManager::Create();
     }
     void TearDown() override
@@ -56,9 +53,8 @@ protected:
         SetIdleTimerEnabled(true);
         PlayerPrefs::CloseStore();
         SetUserFolderOverride(kUserConfigFolder, "");
-        std::filesystem::remove_all(m_Folder);
     }
-    std::string m_Folder;
+    TemporaryFolder m_Folder{"vezud-screen"};
 };
 } // namespace
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/Threads/Thread.h"
+#include "Testing/ScopedSwitch.h"
 
 TEST(SystemInfo, LanguageCodes)
 {
@@ -51,6 +53,7 @@ TEST(SystemInfo, MachineNames)
         {kDevicePhone640x960, "iPhone", 8, 640},
         {kDeviceTablet768x1024, "iPad", 7, 768},
     };
+    ScopedSwitch profile(&SetDeviceProfile, GetDeviceProfile(), GetDeviceProfile());
     for (const auto& device : devices)
     {
         SetDeviceProfile(device.profile);
@@ -58,7 +61,6 @@ TEST(SystemInfo, MachineNames)
         EXPECT_EQ(GetDeviceGeneration(), device.generation);
         EXPECT_EQ(GetDeviceDescription().screenWidth, device.width);
     }
-    SetDeviceProfile(kDevicePhone320x480);
 }
 
 TEST(SystemInfo, ReachabilityFlags)
@@ -85,9 +87,8 @@ TEST(SystemInfo, MachineFacts)
     EXPECT_GE(language, 0);
     EXPECT_LE(language, 40);
     EXPECT_TRUE(IsIdleTimerEnabled());
-    SetIdleTimerEnabled(false);
+    ScopedSwitch idle(&SetIdleTimerEnabled, false, IsIdleTimerEnabled());
     EXPECT_FALSE(IsIdleTimerEnabled());
-    SetIdleTimerEnabled(true);
 }
 
 namespace
@@ -130,15 +131,14 @@ TEST(SystemInfo, UserFoldersFollowXDGUnlessOverridden)
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(GetUserFolder(kUserConfigFolder), "/home/player/.config");
 
-    SetUserFolderOverride(kUserDataFolder, "/override/data");
-    SetBundleIdentifier("com.example.test");
+    ScopedSwitch<std::string> dataOverride(
+        [](const std::string& path) { SetUserFolderOverride(kUserDataFolder, path); }, "/override/data", "");
+    ScopedSwitch bundle(&SetBundleIdentifier, "com.example.test", GetBundleIdentifier());
     EXPECT_EQ(GetDocumentsDirectoryPath(), "/override/data/com.example.test");
-    SetUserFolderOverride(kUserConfigFolder, "/override/config");
+    ScopedSwitch<std::string> configOverride(
+        [](const std::string& path) { SetUserFolderOverride(kUserConfigFolder, path); }, "/override/config", "");
     EXPECT_EQ(GetPreferencesDirectoryPath(), "/override/config/com.example.test");
     EXPECT_EQ(GetUserDirectoryPath(1), "");
-    SetBundleIdentifier("com.vezud.player");
-    SetUserFolderOverride(kUserDataFolder, "");
-    SetUserFolderOverride(kUserConfigFolder, "");
 }
 
 TEST(SystemInfo, ClockStartsOnceForAllThreads)

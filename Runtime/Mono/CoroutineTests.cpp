@@ -10,6 +10,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 #include "Testing/MonoTestHost/ScriptFrameTest.h"
+#include "Testing/ScopedSwitch.h"
 
 namespace
 {
@@ -89,9 +90,8 @@ TEST_F(CoroutineTest, EveryKindOfYieldResumesInItsStep)
 
 TEST_F(CoroutineTest, EveryKindOfYieldWithoutCompiledThunks)
 {
-    SetDirectEntryPointsEnabled(false);
+    ScopedSwitch thunks(&SetDirectEntryPointsEnabled, false, AreDirectEntryPointsEnabled());
     RunEveryKindOfYield(*this);
-    SetDirectEntryPointsEnabled(true);
 }
 
 TEST_F(CoroutineTest, AnOperationYieldedTwiceOnlyWaitsOneFrameTheSecondTime)

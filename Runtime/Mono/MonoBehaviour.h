@@ -108,7 +108,7 @@ private:
     PPtr<MonoScript> m_Script;
     bool m_DidAwake = false;
     bool m_DidStart = false;
-    bool m_UseGUILayout = true;
+    [[maybe_unused]] bool m_UseGUILayout = true; // read by the GUI layout pass once it exists
     bool m_IsDestroying = false;
     const MonoScript::MethodCache* m_MethodCache = nullptr;
     const MonoScript::EntryPoints* m_VoidEntryPoints = nullptr;

@@ -160,10 +160,11 @@ TEST_F(ScriptBehaviourTest, DisablingAndDestroyingDuringUpdates)
     Frame();
     EXPECT_EQ(TakeLog(), "FixedUpdate Update LateUpdate OnEnable ");
     mono_field_static_set_value(vtable, mono_class_get_field_from_name(lifeCycle, "s_DestroyAt"), update);
+    const SInt32 secondID = second->GetInstanceID();
     Frame();
     // Re-enabled, A now runs after B: B's Update destroys B's game object and A runs on.
     EXPECT_EQ(TakeLog(), "FixedUpdate FixedUpdate Update OnDisable OnDestroy Update LateUpdate ");
-    EXPECT_EQ(InstanceIDToObject(second->GetInstanceID()), nullptr);
+    EXPECT_EQ(InstanceIDToObject(secondID), nullptr);
     EXPECT_NE(a->GetInstance(), nullptr);
     Frame();
     EXPECT_EQ(TakeLog(), "FixedUpdate Update LateUpdate ");

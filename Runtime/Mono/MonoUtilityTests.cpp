@@ -243,16 +243,27 @@ MonoBoolean NegateBoolean(MonoBoolean value)
     return ScriptingBoolToBool(value) ? 0 : 1;
 }
 
+// The call through a pointer of another type is what the test checks, so the sanitizer's check of the callee's
+// type is off here.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
+MonoBoolean
+CallWithWideArgument(MonoBoolean (*entry)(UInt32), UInt32 value)
+{
+    return entry(value);
+}
+
 TEST(ScriptingBindingFrame, BooleansReadOnlyTheirOwnByte)
 {
     // The caller may leave the rest of the register undefined: only the low byte counts.
     // Through an untyped pointer, as the runtime holds the registered entry.
     const void* registered = reinterpret_cast<const void*>(&ScriptingInternalCall<&NegateBoolean>::Entry);
     auto entry = reinterpret_cast<MonoBoolean (*)(UInt32)>(const_cast<void*>(registered));
-    EXPECT_EQ(entry(0x100), 1);
-    EXPECT_EQ(entry(0xFF00), 1);
-    EXPECT_EQ(entry(0x101), 0);
-    EXPECT_EQ(entry(2), 0);
+    EXPECT_EQ(CallWithWideArgument(entry, 0x100), 1);
+    EXPECT_EQ(CallWithWideArgument(entry, 0xFF00), 1);
+    EXPECT_EQ(CallWithWideArgument(entry, 0x101), 0);
+    EXPECT_EQ(CallWithWideArgument(entry, 2), 0);
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SerializeTestClasses.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -34,8 +35,6 @@ protected:
     void SetUp() override
     {
         RegisterSerializeTestClasses();
-        char pattern[] = "/tmp/persistent-manager-XXXXXX";
-        m_Folder = mkdtemp(pattern);
         m_PreviousDirectory = GetCurrentDirectory();
         SetCurrentDirectory(m_Folder);
         TestAwakeObject::Journal().clear();
@@ -49,7 +48,6 @@ protected:
             Object::DestroyLocked(InstanceIDToObject(id));
         delete m_Manager;
         SetCurrentDirectory(m_PreviousDirectory);
-        DeleteFileOrDirectory(m_Folder);
     }
 
     void Write(const std::string& name, const SerializedFileWriter& builder)
@@ -59,7 +57,8 @@ protected:
     }
     TestAwakeObject* Load(SInt32 id) { return dynamic_cast<TestAwakeObject*>(m_Manager->LoadObject(id)); }
 
-    std::string m_Folder;
+    TemporaryFolder m_Temporary{"vezud-persistent-manager"};
+    std::string m_Folder = m_Temporary.Path();
     std::string m_PreviousDirectory;
     PathNamePersistentManager* m_Manager = nullptr;
 };

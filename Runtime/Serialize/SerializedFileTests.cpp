@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <unistd.h>
 
 #include "Runtime/Serialize/ByteBuilder.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SerializeTestClasses.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -418,8 +421,9 @@ TEST_F(SerializedFileTest, OpensFromDiskAtABaseOffsetAcrossCacheBlocks)
         builder.AddObject(i, 216, MixedObjectBytes(i, std::string(size_t(i % 50), 'x'), 0, i));
     builder.baseOffset = 64;
     std::vector<UInt8> bytes = builder.Build();
-    char path[] = "/tmp/serialized-file-XXXXXX";
-    int descriptor = mkstemp(path);
+    const TemporaryFolder folder("vezud-serialized-file");
+    const std::string path = folder.File("data");
+    int descriptor = open(path.c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600);
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     close(descriptor);
@@ -440,7 +444,6 @@ TEST_F(SerializedFileTest, OpensFromDiskAtABaseOffsetAcrossCacheBlocks)
         Object::DestroyLocked(object);
     }
     EXPECT_EQ(log.Text(), "");
-    unlink(path);
 
     LogCapture missing;
     SerializedFile absent;

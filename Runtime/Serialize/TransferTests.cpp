@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <string>
 #include <unistd.h>
 
 #include "Runtime/Serialize/FileCache.h"
@@ -14,6 +16,7 @@
 
 #include "Testing/LogCapture.h"
 #include "Testing/SerializeTestClasses.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -427,8 +430,9 @@ TEST(BinaryTransfer, SizesFromDataAreBoundedBeforeAllocation)
 
 TEST(FileCacherRead, StraddlingReadsAndLeastRecentlyUsedEviction)
 {
-    char path[] = "/tmp/file-cacher-XXXXXX";
-    int descriptor = mkstemp(path);
+    const TemporaryFolder folder("vezud-file-cacher");
+    const std::string path = folder.File("data");
+    int descriptor = open(path.c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600);
     ASSERT_GE(descriptor, 0);
     std::vector<UInt8> data(100);
     for (size_t i = 0; i < data.size(); ++i)
@@ -459,7 +463,6 @@ TEST(FileCacherRead, StraddlingReadsAndLeastRecentlyUsedEviction)
         EXPECT_TRUE(cache.DirectRead(all.data(), 0, 100));
         EXPECT_EQ(all, data);
     }
-    unlink(path);
 }
 
 // ---- references ------------------------------------------------------------------------------
@@ -752,8 +755,9 @@ TEST(RenameRegistry, TypeAndFieldRenames)
 
 TEST(ResourceImage, ArraysReadFromTheActiveImage)
 {
-    char path[] = "/tmp/resource-image-XXXXXX";
-    int descriptor = mkstemp(path);
+    const TemporaryFolder folder("vezud-resource-image");
+    const std::string path = folder.File("data");
+    int descriptor = open(path.c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600);
     ASSERT_GE(descriptor, 0);
     const UInt8 payload[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     ASSERT_EQ(write(descriptor, payload, sizeof(payload)), 12);
@@ -782,7 +786,6 @@ TEST(ResourceImage, ArraysReadFromTheActiveImage)
     EXPECT_EQ(outside, (std::vector<UInt8>{1}));
     EXPECT_TRUE(log.Contains("is corrupted!"));
     transfer.GetCachedReader().EndReading();
-    unlink(path);
 
     LogCapture missing;
     ResourceImage absent("/nonexistent/image.res", false);
@@ -814,8 +817,9 @@ TEST_F(TransferObjectTest, GenerateTypeTreeOfALiveObject)
 
 TEST(FileCacherRead, AFileThatShrankReadsZerosAndMarksTheReader)
 {
-    char path[] = "/tmp/file-shrink-XXXXXX";
-    int descriptor = mkstemp(path);
+    const TemporaryFolder folder("vezud-file-shrink");
+    const std::string path = folder.File("data");
+    int descriptor = open(path.c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600);
     ASSERT_GE(descriptor, 0);
     std::vector<UInt8> data(100, 7);
     ASSERT_EQ(write(descriptor, data.data(), data.size()), 100);
@@ -833,5 +837,4 @@ TEST(FileCacherRead, AFileThatShrankReadsZerosAndMarksTheReader)
     EXPECT_EQ(out[79], 0);
     EXPECT_TRUE(log.Contains("is corrupted!"));
     reader.EndReading();
-    unlink(path);
 }

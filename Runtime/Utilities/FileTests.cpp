@@ -11,31 +11,24 @@
 
 #include "Runtime/Misc/SystemInfo.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScopedSwitch.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
 class FileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vezud-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        m_PreviousDirectory = GetCurrentDirectory();
-    }
-    void TearDown() override
-    {
-        SetCurrentDirectory(m_PreviousDirectory);
-        std::filesystem::remove_all(m_Folder);
-    }
+    void SetUp() override { m_PreviousDirectory = GetCurrentDirectory(); }
+    void TearDown() override { SetCurrentDirectory(m_PreviousDirectory); }
     std::string Path(const std::string& name) const { return m_Folder + "/" + name; }
     void WriteText(const std::string& name, const std::string& text) const
     {
         ASSERT_TRUE(WriteBytesToFile(text.data(), int(text.size()), Path(name)));
     }
 
-    std::string m_Folder;
+    TemporaryFolder m_Temporary{"vezud-file"};
+    std::string m_Folder = m_Temporary.Path();
     std::string m_PreviousDirectory;
 };
 } // namespace
@@ -214,14 +207,17 @@ TEST_F(FileTest, LocksShowAFileInUse)
 
 TEST_F(FileTest, ApplicationFolders)
 {
-    SetApplicationBundlePath(m_Folder);
-    EXPECT_EQ(GetDataPath(), m_Folder + "/Data");
-    EXPECT_EQ(GetStreamingAssetsPath(), m_Folder + "/Data/Raw");
-    SetApplicationBundlePath("");
+    {
+        ScopedSwitch bundle(&SetApplicationBundlePath, m_Folder, "");
+        EXPECT_EQ(GetDataPath(), m_Folder + "/Data");
+        EXPECT_EQ(GetStreamingAssetsPath(), m_Folder + "/Data/Raw");
+    }
     EXPECT_EQ(GetApplicationBundlePath(), std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
 
-    SetUserFolderOverride(kUserCacheFolder, Path("xdg-cache"));
-    SetUserFolderOverride(kUserDataFolder, Path("xdg-data"));
+    ScopedSwitch<std::string> cache([](const std::string& path) { SetUserFolderOverride(kUserCacheFolder, path); },
+                                    Path("xdg-cache"), "");
+    ScopedSwitch<std::string> data([](const std::string& path) { SetUserFolderOverride(kUserDataFolder, path); },
+                                   Path("xdg-data"), "");
     std::string caches = GetTemporaryCachePath();
     EXPECT_EQ(caches, Path("xdg-cache/") + GetBundleIdentifier());
     EXPECT_TRUE(DirectoryExists(caches)); // created with its parents
@@ -231,6 +227,4 @@ TEST_F(FileTest, ApplicationFolders)
     WriteText("blocker", "1");
     SetUserFolderOverride(kUserCacheFolder, Path("blocker"));
     EXPECT_EQ(GetTemporaryCachePath(), "");
-    SetUserFolderOverride(kUserCacheFolder, "");
-    SetUserFolderOverride(kUserDataFolder, "");
 }

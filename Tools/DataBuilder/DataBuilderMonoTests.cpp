@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
+#include "Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace
@@ -29,10 +30,6 @@ protected:
     void SetUp() override
     {
         InstallDataBuilderMono();
-        m_Folder =
-            std::filesystem::temp_directory_path() / ("databuilder-mono-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_Folder);
         std::filesystem::create_directories(m_Folder / "Content" / "Data");
         m_Previous = PersistentManagerInstance();
     }
@@ -54,7 +51,6 @@ protected:
         m_Reader.reset();
         SetPersistentManagerInstance(m_Previous);
         SetDataBuilderScripting(nullptr);
-        std::filesystem::remove_all(m_Folder);
     }
     void Describe(const char* name, const std::string& text)
     {
@@ -81,7 +77,8 @@ protected:
             CallScriptMethodByName(behaviour->GetInstance(), "Describe", nullptr, nullptr)));
     }
 
-    std::filesystem::path m_Folder;
+    TemporaryFolder m_Temporary{"vezud-databuilder-mono"};
+    std::filesystem::path m_Folder = m_Temporary.Path();
     PersistentManager* m_Previous = nullptr;
     std::unique_ptr<PathNamePersistentManager> m_Reader;
     std::vector<SInt32> m_Loaded;

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
+#include "Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace
@@ -27,16 +28,7 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        m_Folder =
-            std::filesystem::temp_directory_path() / ("databuilder-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_Folder);
         std::filesystem::create_directories(m_Folder / "Content" / "Data");
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(m_Folder);
-        SceneTest::TearDown();
     }
     std::string Describe(const char* name, const std::string& text)
     {
@@ -45,7 +37,8 @@ protected:
         return path.string();
     }
     std::string Out() const { return (m_Folder / "Out").string(); }
-    std::filesystem::path m_Folder;
+    TemporaryFolder m_Temporary{"vezud-databuilder"};
+    std::filesystem::path m_Folder = m_Temporary.Path();
 };
 
 const char* const kScene = R"(objects:

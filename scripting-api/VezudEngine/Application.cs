@@ -133,7 +133,7 @@ namespace VezudEngine
 
         public delegate void LogCallback(string condition, string stackTrace, LogType type);
 
-        static LogCallback s_LogCallbackHandler;
+        static LogCallback s_LogCallbackHandler = null;
 
         // Done once the user answered; yield it from a coroutine to wait.
         [MethodImpl(MethodImplOptions.InternalCall)]
