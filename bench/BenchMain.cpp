@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -44,6 +45,11 @@ int main(int argc, char** argv)
 {
     // Without arguments: repetitions in random order, so that the pairs see the same machine state.
     std::vector<char*> arguments(argv, argv + argc);
+    // A ratio whose pair did not run is a fault of the benchmarks (a renamed case, a skipped one), unless a filter
+    // chose the cases.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
     char repetitions[] = "--benchmark_repetitions=7";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
@@ -55,19 +61,33 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nratios\n");
+    int missing = 0;
     for (const BenchRatio& ratio : BenchRatios())
     {
         auto candidate = reporter.times.find(ratio.candidate);
         auto baseline = reporter.times.find(ratio.baseline);
         if (candidate == reporter.times.end() || baseline == reporter.times.end() || baseline->second <= 0 ||
             candidate->second <= 0)
+        {
+            if (!filtered)
+            {
+                std::printf("%-60s no figure: %s or %s did not run\n", ratio.title.c_str(), ratio.candidate.c_str(),
+                            ratio.baseline.c_str());
+                ++missing;
+            }
             continue;
+        }
         double value =
             ratio.lowerIsBetter ? candidate->second / baseline->second : baseline->second / candidate->second;
+        if (ratio.target <= 0)
+        {
+            std::printf("%-60s %8.3f (for reference, no target)\n", ratio.title.c_str(), value);
+            continue;
+        }
         bool met = ratio.lowerIsBetter ? value <= ratio.target : value >= ratio.target;
         std::printf("%-60s %8.3f%s (target %s %.2f: %s)\n", ratio.title.c_str(), value, ratio.lowerIsBetter ? "" : "x",
                     ratio.lowerIsBetter ? "<=" : ">=", ratio.target, met ? "met" : "missed");
     }
     benchmark::Shutdown();
-    return 0;
+    return missing == 0 ? 0 : 1;
 }

@@ -9,7 +9,7 @@ struct BenchRatio
     std::string title;
     std::string candidate;
     std::string baseline;
-    double target;      // the ratio to reach
+    double target;      // the ratio to reach; 0 for a figure shown for reference (the distance to a lower bound)
     bool lowerIsBetter; // candidate/baseline at most target, else baseline/candidate at least target
 };
 
@@ -24,3 +24,5 @@ struct BenchRatioRegistration
 #define VEZUD_BENCH_CONCAT(a, b) VEZUD_BENCH_CONCAT2(a, b)
 #define VEZUD_BENCH_RATIO(...)                                                                                         \
     static BenchRatioRegistration VEZUD_BENCH_CONCAT(s_BenchRatio, __LINE__)(BenchRatio{__VA_ARGS__})
+// candidate / baseline printed without a target.
+#define VEZUD_BENCH_REFERENCE(title, candidate, baseline) VEZUD_BENCH_RATIO(title, candidate, baseline, 0.0, true)

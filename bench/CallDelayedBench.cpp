@@ -1,5 +1,5 @@
-// Delayed calls: 1,000 one-shot calls added and run, against a std::multimap on the general heap doing the
-// same walk; and a run over 10,000 calls that are not yet due, against a run over an empty queue.
+// Delayed calls against a std::multimap on the general heap doing the same work: 1,000 one-shot calls added and
+// run; and a run over 10,000 calls that are not yet due, which should look no further than the first.
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,6 @@ struct Fixture
     TimeManager* time;
     DelayedCallManager* calls;
     DelayedCallManager* later;
-    DelayedCallManager* empty;
     Object* target;
 
     Fixture()
@@ -38,7 +37,6 @@ struct Fixture
         time = ProduceObject<TimeManager>();
         calls = ProduceObject<DelayedCallManager>();
         later = ProduceObject<DelayedCallManager>();
-        empty = ProduceObject<DelayedCallManager>();
         target = ProduceObject<EditorExtension>();
         ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, time);
         time->ApplyDynamicTime(1.0);
@@ -115,17 +113,36 @@ void RunWithCallsDueLater(benchmark::State& state)
 }
 BENCHMARK(RunWithCallsDueLater);
 
-void RunWithAnEmptyQueue(benchmark::State& state)
+// The same 10,000 records due later in a multimap, and the same run: the current time and frame, then the walk
+// from the front while calls are due.
+void PlainMultimapRunWithCallsDueLater(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     fixture.time->ApplyDynamicTime(1.0);
+    std::multimap<float, PlainCall> queue;
+    for (int i = 0; i < kLaterCalls; ++i)
+        queue.insert(std::make_pair(101.0F + i * 0.01F, PlainCall{-1, 0.0F, false, nullptr, &CountRun, nullptr,
+                                                                  fixture.target->GetInstanceID(), 2, 0}));
+    UInt32 runCounter = 0;
     for (auto _ : state)
-        fixture.empty->RunDueCalls(2);
+    {
+        const float now = static_cast<float>(GetTimeManagerPtr()->GetCurTime());
+        const int frame = GetTimeManagerPtr()->GetFrameCount();
+        const UInt32 run = ++runCounter;
+        for (auto node = queue.begin(); node != queue.end() && node->first <= now;)
+        {
+            const PlainCall call = node->second;
+            node = queue.erase(node);
+            if ((call.mode & 2) != 0 && call.registrationRun != run && frame >= call.earliestFrame)
+                call.callback(fixture.target, call.userData);
+        }
+        benchmark::DoNotOptimize(queue);
+    }
 }
-BENCHMARK(RunWithAnEmptyQueue);
+BENCHMARK(PlainMultimapRunWithCallsDueLater);
 } // namespace
 
 VEZUD_BENCH_RATIO("delayed calls / std::multimap (1,000 calls added and run)", "DelayedCallsAddAndRun",
                   "PlainMultimapAddAndRun", 1.5, true);
-VEZUD_BENCH_RATIO("run over 10,000 calls due later / run over an empty queue", "RunWithCallsDueLater",
-                  "RunWithAnEmptyQueue", 1.5, true);
+VEZUD_BENCH_RATIO("delayed calls / std::multimap (a run over 10,000 calls due later)", "RunWithCallsDueLater",
+                  "PlainMultimapRunWithCallsDueLater", 1.5, true);

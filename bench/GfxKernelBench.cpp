@@ -1,5 +1,6 @@
-// The batch vertex-transform kernels against plain scalar loops written here. The matrix product's
-// kernel is timed with the math types (bench_core_services).
+// The batch vertex-transform kernels against the engine's plain loop over the same formulas
+// (TransformBatchPlain, the kernels' reference). The matrix product's kernel is timed with the math types
+// (bench_core_services).
 
 #include <benchmark/benchmark.h>
 
@@ -60,30 +61,19 @@ void VFPTransformBatchPN1(benchmark::State& state)
 }
 BENCHMARK(VFPTransformBatchPN1);
 
-void ScalarTransformPN1(benchmark::State& state)
+// The engine's plain loop over the same formulas, the kernels' reference.
+void PlainTransformPN1(benchmark::State& state)
 {
     KernelData& d = Data();
     for (auto _ : state)
     {
-        const float* m = d.matrix.m_Data;
-        const UInt8* in = d.vertices.data();
-        float* out = reinterpret_cast<float*>(d.transformed.data());
-        for (int v = 0; v < kVertexCount; ++v, in += kStride, out += 7)
-        {
-            float f[6];
-            std::memcpy(f, in, sizeof(f));
-            for (int i = 0; i < 3; ++i)
-            {
-                out[i] = ((m[12 + i] + m[i] * f[0]) + m[4 + i] * f[1]) + m[8 + i] * f[2];
-                out[3 + i] = (m[i] * f[3] + m[4 + i] * f[4]) + m[8 + i] * f[5];
-            }
-            std::memcpy(out + 6, in + 24, 4);
-        }
+        TransformBatchPlain(true, false, 1, d.Positions(), d.End(), d.Colors(), &d.matrix, d.transformed.data(),
+                            kStride, nullptr);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
-BENCHMARK(ScalarTransformPN1);
+BENCHMARK(PlainTransformPN1);
 
 void VFPTransformBatchPNT5(benchmark::State& state)
 {
@@ -98,36 +88,21 @@ void VFPTransformBatchPNT5(benchmark::State& state)
 }
 BENCHMARK(VFPTransformBatchPNT5);
 
-void ScalarTransformPNT5(benchmark::State& state)
+void PlainTransformPNT5(benchmark::State& state)
 {
     KernelData& d = Data();
     for (auto _ : state)
     {
-        const float* m = d.matrix.m_Data;
-        const UInt8* in = d.vertices.data();
-        float* out = reinterpret_cast<float*>(d.transformed.data());
-        for (int v = 0; v < kVertexCount; ++v, in += kStride, out += 15)
-        {
-            float f[6], t[3];
-            std::memcpy(f, in, sizeof(f));
-            std::memcpy(t, in + 44, sizeof(t));
-            for (int i = 0; i < 3; ++i)
-            {
-                out[i] = ((m[12 + i] + m[i] * f[0]) + m[4 + i] * f[1]) + m[8 + i] * f[2];
-                out[3 + i] = (m[i] * f[3] + m[4 + i] * f[4]) + m[8 + i] * f[5];
-                out[11 + i] = (m[i] * t[0] + m[4 + i] * t[1]) + m[8 + i] * t[2];
-            }
-            std::memcpy(out + 6, in + 24, 20);
-            std::memcpy(out + 14, in + 56, 4);
-        }
+        TransformBatchPlain(true, true, 5, d.Positions(), d.End(), d.Colors(), &d.matrix, d.transformed.data(), kStride,
+                            d.Tangents());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
-BENCHMARK(ScalarTransformPNT5);
+BENCHMARK(PlainTransformPNT5);
 
-VEZUD_BENCH_RATIO("VFP_TransformBatchPN1 speed-up over a scalar loop (4,096 vertices)", "VFPTransformBatchPN1",
-                  "ScalarTransformPN1", 1.0, false);
-VEZUD_BENCH_RATIO("VFP_TransformBatchPNT5 speed-up over a scalar loop (4,096 vertices)", "VFPTransformBatchPNT5",
-                  "ScalarTransformPNT5", 1.0, false);
+VEZUD_BENCH_RATIO("VFP_TransformBatchPN1 speed-up over TransformBatchPlain (4,096 vertices)", "VFPTransformBatchPN1",
+                  "PlainTransformPN1", 1.0, false);
+VEZUD_BENCH_RATIO("VFP_TransformBatchPNT5 speed-up over TransformBatchPlain (4,096 vertices)", "VFPTransformBatchPNT5",
+                  "PlainTransformPNT5", 1.0, false);
 } // namespace

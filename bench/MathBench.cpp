@@ -1,4 +1,5 @@
-// Matrix4x4 product and point transform against plain loops over float[16] arrays.
+// The Matrix4x4 product kernel against the engine's plain product (its reference), and the point transform
+// against a plain loop over float[16] arrays.
 
 #include <benchmark/benchmark.h>
 
@@ -56,26 +57,19 @@ void Matrix4x4Multiply(benchmark::State& state)
 }
 BENCHMARK(Matrix4x4Multiply);
 
-void PlainFloat16Multiply(benchmark::State& state)
+// The engine's plain product, the kernel's reference.
+void PlainMultiply(benchmark::State& state)
 {
     MathData& d = Data();
     for (auto _ : state)
     {
         for (int i = 0; i < kMatrixCount; ++i)
-        {
-            const float* a = d.a[i].m_Data;
-            const float* b = d.b[i].m_Data;
-            float* out = d.out[i].m_Data;
-            for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r)
-                    out[4 * c + r] =
-                        a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
-        }
+            MultiplyMatrices4x4Plain(d.a[i].m_Data, d.b[i].m_Data, d.out[i].m_Data);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kMatrixCount);
 }
-BENCHMARK(PlainFloat16Multiply);
+BENCHMARK(PlainMultiply);
 
 void Matrix4x4TransformPoint(benchmark::State& state)
 {
@@ -111,8 +105,8 @@ void PlainFloat16TransformPoint(benchmark::State& state)
 }
 BENCHMARK(PlainFloat16TransformPoint);
 
-VEZUD_BENCH_RATIO("Matrix4x4 multiply / plain float[16] loop (1,024 products)", "Matrix4x4Multiply",
-                  "PlainFloat16Multiply", 1.1, true);
+VEZUD_BENCH_RATIO("Matrix4x4 multiply / MultiplyMatrices4x4Plain (1,024 products)", "Matrix4x4Multiply",
+                  "PlainMultiply", 1.1, true);
 VEZUD_BENCH_RATIO("Matrix4x4 TransformPoint / plain float[16] loop (4,096 points)", "Matrix4x4TransformPoint",
                   "PlainFloat16TransformPoint", 1.1, true);
 } // namespace

@@ -239,8 +239,9 @@ BENCHMARK(MemcpyMixedObjects);
 
 VEZUD_BENCH_RATIO("binary read of 100,000 12-field objects / plain decoder", "TransferReadMixedObjects",
                   "PlainReadMixedObjects", 1.5, true);
-VEZUD_BENCH_RATIO("binary read of 100,000 12-field objects / memcpy of the bytes (the limit)",
-                  "TransferReadMixedObjects", "MemcpyMixedObjects", 1000.0, true);
+// Copying the bytes is the lower bound of any read: how far the read is from it, with nothing to meet.
+VEZUD_BENCH_REFERENCE("binary read of 100,000 12-field objects / memcpy of the bytes (the limit)",
+                      "TransferReadMixedObjects", "MemcpyMixedObjects");
 
 // ---- the 64 MiB file -------------------------------------------------------------------------
 
