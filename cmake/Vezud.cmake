@@ -31,9 +31,13 @@ function(vezud_test name)
   if(ARG_EXCLUDE)
     set(filter TEST_FILTER "-${ARG_EXCLUDE}")
   endif()
+  set(environment)
+  if(VEZUD_SANITIZE)
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+  endif()
   gtest_discover_tests(${name}
     ${filter}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout} ${environment}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

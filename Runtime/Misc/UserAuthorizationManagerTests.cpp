@@ -13,7 +13,7 @@ int s_CleanedUp = 0;
 
 void Resume(SInt32 behaviourInstanceID, void*)
 {
-    if (Object* behaviour = PPtr<Object>(behaviourInstanceID))
+    if (static_cast<Object*>(PPtr<Object>(behaviourInstanceID)) != nullptr)
         ++s_Resumed;
 }
 
