@@ -26,7 +26,7 @@ struct Request
         matrices[1].m_Data[12] = 8.0F;
         const int stride = 12 + (normals ? 12 : 0) + blockSize + (tangents ? 16 : 0);
         source.resize(stride * kCount);
-        for (size_t i = 0; i < source.size(); i += 4)
+        for (size_t i = 0; i + 4 <= source.size(); i += 4)
         {
             const float f = 0.5F * float(i / 4 + 1);
             std::memcpy(&source[i], &f, 4);
