@@ -729,6 +729,32 @@ private:
     std::vector<Frame> m_Heap;
     size_t m_Size = 0;
 };
+
+// Visits every descendant of root depth first, a transform before its children; childrenOf gives a transform's
+// child list (the walk runs outside the class).
+template <class ChildrenOf, class Visit> void ForEachDescendant(Transform& root, ChildrenOf childrenOf, Visit visit)
+{
+    if (childrenOf(root).empty())
+        return;
+    SubtreeWalk walk;
+    walk.Push(&root);
+    while (!walk.IsEmpty())
+    {
+        SubtreeWalk::Frame& frame = walk.Top();
+        auto& children = childrenOf(*frame.transform);
+        if (frame.next >= children.size())
+        {
+            walk.Pop();
+            continue;
+        }
+        Transform* child = children[frame.next++].Get();
+        if (child == nullptr)
+            continue;
+        visit(*child);
+        if (!childrenOf(*child).empty())
+            walk.Push(child);
+    }
+}
 } // namespace
 
 // Called for every transform of a changed subtree: most game objects take no interest in the message.
@@ -755,24 +781,9 @@ void Transform::SendTransformChanged(int mask)
         return;
     // Depth first, a transform before its children; every descendant hears the mask with the position bit.
     const int descendantMask = mask | kPositionChanged;
-    SubtreeWalk walk;
-    walk.Push(this);
-    while (!walk.IsEmpty())
-    {
-        SubtreeWalk::Frame& frame = walk.Top();
-        TransformList& children = frame.transform->m_Children;
-        if (frame.next >= children.size())
-        {
-            walk.Pop();
-            continue;
-        }
-        Transform* child = children[frame.next++].Get();
-        if (child == nullptr)
-            continue;
-        child->NotifyTransformChanged(descendantMask);
-        if (!child->m_Children.empty())
-            walk.Push(child);
-    }
+    ForEachDescendant(
+        *this, [](Transform & transform) -> auto& { return transform.m_Children; },
+        [descendantMask](Transform& child) { child.NotifyTransformChanged(descendantMask); });
 }
 
 void Transform::InvalidateCachedMatrices()
@@ -780,24 +791,9 @@ void Transform::InvalidateCachedMatrices()
     m_HasCachedMatrix = 0;
     if (m_Children.empty())
         return;
-    SubtreeWalk walk;
-    walk.Push(this);
-    while (!walk.IsEmpty())
-    {
-        SubtreeWalk::Frame& frame = walk.Top();
-        TransformList& children = frame.transform->m_Children;
-        if (frame.next >= children.size())
-        {
-            walk.Pop();
-            continue;
-        }
-        Transform* child = children[frame.next++].Get();
-        if (child == nullptr)
-            continue;
-        child->m_HasCachedMatrix = 0;
-        if (!child->m_Children.empty())
-            walk.Push(child);
-    }
+    ForEachDescendant(
+        *this, [](Transform & transform) -> auto& { return transform.m_Children; },
+        [](Transform& child) { child.m_HasCachedMatrix = 0; });
 }
 
 Transform* Transform::FindChildByName(const char* name, size_t length)
