@@ -554,13 +554,7 @@ MonoObject* MonoBehaviour::CallMethod(MonoBehaviour* behaviour, MonoMethod* meth
     MonoClass* klass = mono_object_get_class(instance);
     if (parameterCount != 1 || argument == nullptr)
     {
-        std::string message = Format("Failed to call function %s of class %s\n", mono_method_get_name(method),
-                                     mono_class_get_name(klass));
-        message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
-                                                mono_method_get_name(method), parameterCount)
-                                       : Format("Calling function %s with no parameters but the function requires %d.",
-                                                mono_method_get_name(method), parameterCount);
-        VEZUD_LOG_AT(message, LogMode::kError, logID);
+        LogArgumentCountMismatch(method, klass, argument, parameterCount, logID);
         return nullptr;
     }
 

@@ -537,6 +537,18 @@ MonoType* FirstParameterType(MonoMethodSignature* signature)
 
 // Kept per thread: reading the signature from the runtime costs more than the call itself. Methods stay loaded
 // for the process (assemblies load once).
+void LogArgumentCountMismatch(MonoMethod* method, MonoClass* klass, MonoObject* argument, int parameterCount,
+                              SInt32 logID)
+{
+    std::string message =
+        Format("Failed to call function %s of class %s\n", mono_method_get_name(method), mono_class_get_name(klass));
+    message += argument != nullptr ? Format("Calling function %s with 1 parameter but the function requires %d.",
+                                            mono_method_get_name(method), parameterCount)
+                                   : Format("Calling function %s with no parameters but the function requires %d.",
+                                            mono_method_get_name(method), parameterCount);
+    VEZUD_LOG_AT(message, LogMode::kError, logID);
+}
+
 const MethodShape& GetMethodShape(MonoMethod* method)
 {
     thread_local std::unordered_map<MonoMethod*, MethodShape, std::hash<MonoMethod*>, std::equal_to<MonoMethod*>,

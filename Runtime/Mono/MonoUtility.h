@@ -110,6 +110,9 @@ struct MethodShape
     int returnCode;
 };
 const MethodShape& GetMethodShape(MonoMethod* method);
+// Logs a call whose argument does not fit the method's parameter count.
+void LogArgumentCountMismatch(MonoMethod* method, MonoClass* klass, MonoObject* argument, int parameterCount,
+                              SInt32 logID);
 
 MonoObject* CallScriptMethodByName(MonoObject* instance, const char* methodName, MonoObject* argument,
                                    const Object* logObject);
