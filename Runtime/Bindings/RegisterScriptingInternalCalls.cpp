@@ -11,11 +11,15 @@ void RegisterCoroutineBindings();
 void RegisterDebugBindings();
 void RegisterGameObjectBindings();
 void RegisterInputBindings();
+void RegisterMathfBindings();
+void RegisterMatrix4x4Bindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
+void RegisterQuaternionBindings();
 void RegisterResourcesBindings();
 void RegisterScriptableObjectBindings();
 void RegisterTouchScreenKeyboardBindings();
+void RegisterVector3Bindings();
 
 void RegisterScriptingInternalCalls()
 {
@@ -27,11 +31,15 @@ void RegisterScriptingInternalCalls()
     RegisterDebugBindings();
     RegisterGameObjectBindings();
     RegisterInputBindings();
+    RegisterMathfBindings();
+    RegisterMatrix4x4Bindings();
     RegisterMonoBehaviourBindings();
     RegisterObjectBindings();
+    RegisterQuaternionBindings();
     RegisterResourcesBindings();
     RegisterScriptableObjectBindings();
     RegisterTouchScreenKeyboardBindings();
+    RegisterVector3Bindings();
 }
 
 void InstallScriptingBindings()

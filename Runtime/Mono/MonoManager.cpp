@@ -289,6 +289,11 @@ bool MonoManager::StartMono(const std::vector<std::string>& searchPaths, const s
         ConsolePrintf("Mono path[%d] = '%s'\n", int(i), searchPaths[i].c_str());
     (void)configDirectory;
 
+    // Float arithmetic in double, rounded where it is stored (the JIT's default computes in single precision).
+    static char option[] = "--optimize=-float32";
+    char* options[] = {option};
+    mono_jit_parse_options(1, options);
+
     // A system runtime: its own class libraries and configuration; the managed folder only adds our assemblies.
     mono_set_dirs(nullptr, nullptr);
     mono_config_parse(nullptr);

@@ -160,7 +160,7 @@ TEST(MonoManager, NewPinnedScriptingObjectHoldsTheRecord)
 TEST(MonoManager, RegistersEveryEngineInternalCallAndTheNativeEntryPoints)
 {
     // Grows with every internal call the engine assembly declares.
-    constexpr int kEngineInternalCallCount = 93;
+    constexpr int kEngineInternalCallCount = 107;
     MonoObject* count = MonoTestHost::CallTestMethod("SelfTests", "EngineInternalCallCount");
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(count)), kEngineInternalCallCount);

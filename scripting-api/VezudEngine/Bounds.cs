@@ -1,11 +1,57 @@
+using System;
 using System.Runtime.InteropServices;
 
 namespace VezudEngine
 {
+    // A centre and half-extents; the extents may be negative.
     [StructLayout(LayoutKind.Sequential)]
     public struct Bounds
     {
-        public Vector3 m_Center;
-        public Vector3 m_Extents;
+        private Vector3 m_Center;
+        private Vector3 m_Extents;
+
+        public Bounds(Vector3 center, Vector3 size)
+        {
+            m_Center = center;
+            m_Extents = size * 0.5F;
+        }
+
+        public Vector3 center { get { return m_Center; } set { m_Center = value; } }
+        public Vector3 extents { get { return m_Extents; } set { m_Extents = value; } }
+        public Vector3 size { get { return m_Extents * 2F; } }
+        public Vector3 min { get { return center - extents; } set { SetMinMax(value, max); } }
+        public Vector3 max { get { return center + extents; } set { SetMinMax(min, value); } }
+
+        public void SetMinMax(Vector3 min, Vector3 max)
+        {
+            extents = (max - min) * 0.5F;
+            center = min + extents;
+        }
+
+        public void Encapsulate(Vector3 point) { SetMinMax(Vector3.Min(min, point), Vector3.Max(max, point)); }
+
+        public void Encapsulate(Bounds bounds)
+        {
+            Encapsulate(bounds.center - bounds.extents);
+            Encapsulate(bounds.center + bounds.extents);
+        }
+
+        public bool Intersects(Bounds bounds)
+        {
+            return min.x <= bounds.max.x && max.x >= bounds.min.x && min.y <= bounds.max.y && max.y >= bounds.min.y &&
+                   min.z <= bounds.max.z && max.z >= bounds.min.z;
+        }
+
+        public override int GetHashCode() { return center.GetHashCode() ^ (extents.GetHashCode() << 2); }
+
+        public override bool Equals(object other)
+        {
+            if (!(other is Bounds))
+                return false;
+            Bounds b = (Bounds)other;
+            return center.Equals(b.center) && extents.Equals(b.extents);
+        }
+
+        public override string ToString() { return String.Format("Center: {0}, Extents: {1}", m_Center, m_Extents); }
     }
 }

@@ -30,7 +30,7 @@ namespace VezudTests
         public static string CheckBounds()
         {
             Bounds b = MakeBounds(1);
-            return b.m_Center.x == 1 && b.m_Center.z == 3 && b.m_Extents.x == 4 && b.m_Extents.z == 6 ? "" : "Bounds " + b.m_Center.x + " " + b.m_Extents.z;
+            return b.center.x == 1 && b.center.z == 3 && b.extents.x == 4 && b.extents.z == 6 ? "" : "Bounds " + b.center.x + " " + b.extents.z;
         }
         public static string CheckMatrix()
         {
