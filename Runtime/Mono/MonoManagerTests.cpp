@@ -157,14 +157,10 @@ TEST(MonoManager, NewPinnedScriptingObjectHoldsTheRecord)
     EXPECT_EQ(GetFirstFieldPointer(object), nullptr);
 }
 
-TEST(MonoManager, RegistersEveryEngineInternalCallAndTheNativeEntryPoints)
+TEST(MonoManager, RegistersTheInternalCallsAndTheNativeEntryPoints)
 {
-    // Grows with every internal call the engine assembly declares.
-    constexpr int kEngineInternalCallCount = 107;
-    MonoObject* count = MonoTestHost::CallTestMethod("SelfTests", "EngineInternalCallCount");
-    ASSERT_NE(count, nullptr);
-    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(count)), kEngineInternalCallCount);
-    EXPECT_EQ(GetRegisteredInternalCallCount(), kEngineInternalCallCount);
+    // The engine's calls themselves are checked per class (RegisterScriptingInternalCallsTests.cpp).
+    EXPECT_GT(GetRegisteredInternalCallCount(), 0);
     EXPECT_EQ(GetNativeEntryPointCount(), 55);
     EXPECT_EQ(GetRegisteredMonoModules().size(), 10u);
     EXPECT_EQ(GetRegisteredMonoModules().front(), "Assembly-CSharp-firstpass");

@@ -2,7 +2,11 @@
 
 namespace
 {
-int s_RegisteredInternalCalls = 0;
+std::vector<RegisteredInternalCall>& RegisteredCalls()
+{
+    static std::vector<RegisteredInternalCall> calls;
+    return calls;
+}
 } // namespace
 
 Object* ScriptingObjectToNativeObject(MonoObject* object, int targetClassID)
@@ -26,10 +30,21 @@ void RaiseExceptionFromNative(const char* what)
 void RegisterInternalCall(const char* name, const void* entry)
 {
     mono_add_internal_call(name, entry);
-    ++s_RegisteredInternalCalls;
+    RegisteredCalls().push_back({name, false});
+}
+
+void RegisterRawInternalCall(const char* name, const void* entry)
+{
+    mono_dangerous_add_raw_internal_call(name, entry);
+    RegisteredCalls().push_back({name, true});
 }
 
 int GetRegisteredInternalCallCount()
 {
-    return s_RegisteredInternalCalls;
+    return static_cast<int>(RegisteredCalls().size());
+}
+
+const std::vector<RegisteredInternalCall>& GetRegisteredInternalCalls()
+{
+    return RegisteredCalls();
 }

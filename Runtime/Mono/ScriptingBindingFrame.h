@@ -1,7 +1,9 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -77,14 +79,31 @@ template <class Result, class... Arguments, Result (*Function)(Arguments...)> st
     }
 };
 
-// Registers one name with the runtime; the registration master counts them.
+// Registers one name with the runtime; the registration master keeps the names. The default form runs the entry
+// GC-safe behind two thread-state transitions, so a collection may stop the thread by signal while it runs. The
+// raw form runs it GC-unsafe without the transitions: a collection waits until it returns. Give the raw form only
+// short calls that never block, take a lock or do I/O (see CONTRIBUTING.md).
 void RegisterInternalCall(const char* name, const void* entry);
+void RegisterRawInternalCall(const char* name, const void* entry);
 int GetRegisteredInternalCallCount();
+
+struct RegisteredInternalCall
+{
+    std::string name;
+    bool raw;
+};
+// In registration order.
+const std::vector<RegisteredInternalCall>& GetRegisteredInternalCalls();
 
 // Registers "VezudEngine.<Class>::<Method>" with its entry <Class>_<Method>.
 #define VEZUD_BIND_INTERNAL_CALL(Class, Method)                                                                        \
     RegisterInternalCall("VezudEngine." #Class "::" #Method,                                                           \
                          reinterpret_cast<const void*>(&ScriptingInternalCall<&Class##_##Method>::Entry))
+
+// The same in the raw form (GC-unsafe, no transitions): short calls that never block, lock or do I/O.
+#define VEZUD_BIND_RAW_INTERNAL_CALL(Class, Method)                                                                    \
+    RegisterRawInternalCall("VezudEngine." #Class "::" #Method,                                                        \
+                            reinterpret_cast<const void*>(&ScriptingInternalCall<&Class##_##Method>::Entry))
 
 // Registers the managed constructor "VezudEngine.<Class>::.ctor" with its entry <Class>_ctor.
 #define VEZUD_BIND_CONSTRUCTOR(Class)                                                                                  \

@@ -64,27 +64,29 @@ namespace VezudTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool IsInternalCallBound(IntPtr method);
 
-        public static int CountInternalCalls(Assembly assembly)
+        // The runtime's name of every internal-call method and constructor of the assembly, one a line, as the
+        // native side registers them ("Namespace.Class::Method", nested classes joined by '/').
+        public static string InternalCallNames(Assembly assembly)
         {
-            int count = 0;
+            const BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static |
+                                     BindingFlags.Instance | BindingFlags.DeclaredOnly;
+            List<string> names = new List<string>();
             foreach (Type type in assembly.GetTypes())
-                foreach (MethodInfo method in type.GetMethods(BindingFlags.Public | BindingFlags.NonPublic |
-                                                              BindingFlags.Static | BindingFlags.Instance |
-                                                              BindingFlags.DeclaredOnly))
+            {
+                string owner = type.FullName.Replace('+', '/') + "::";
+                foreach (MethodInfo method in type.GetMethods(all))
                     if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
-                        count++;
-            // Constructors that create a native side are internal calls too.
-            foreach (Type type in assembly.GetTypes())
-                foreach (ConstructorInfo constructor in type.GetConstructors(BindingFlags.Public | BindingFlags.NonPublic |
-                                                                             BindingFlags.Instance))
+                        names.Add(owner + method.Name);
+                foreach (ConstructorInfo constructor in type.GetConstructors(all))
                     if ((constructor.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
-                        count++;
-            return count;
+                        names.Add(owner + constructor.Name);
+            }
+            return string.Join("\n", names.ToArray());
         }
 
-        public static int EngineInternalCallCount()
+        public static string EngineInternalCallNames()
         {
-            return CountInternalCalls(typeof(VezudEngine.Object).Assembly);
+            return InternalCallNames(typeof(VezudEngine.Object).Assembly);
         }
     }
 
