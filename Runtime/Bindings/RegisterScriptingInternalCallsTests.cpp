@@ -151,7 +151,7 @@ bool IsAddition(const std::string& name)
 std::vector<std::string> ManagedNames()
 {
     std::vector<std::string> names;
-    std::istringstream lines(MonoTestHost::CallTestMethodForString("SelfTests", "EngineInternalCallNames"));
+    std::istringstream lines(MonoTestHost::CallTestMethodForString("InternalCallNames", "OfEngine"));
     for (std::string line; std::getline(lines, line);)
         if (!line.empty())
             names.push_back(line);

@@ -63,10 +63,14 @@ namespace VezudTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool IsInternalCallBound(IntPtr method);
+    }
 
+    // The internal calls an assembly declares, for the native registration self-test.
+    public static class InternalCallNames
+    {
         // The runtime's name of every internal-call method and constructor of the assembly, one a line, as the
         // native side registers them ("Namespace.Class::Method", nested classes joined by '/').
-        public static string InternalCallNames(Assembly assembly)
+        public static string Of(Assembly assembly)
         {
             const BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static |
                                      BindingFlags.Instance | BindingFlags.DeclaredOnly;
@@ -84,9 +88,9 @@ namespace VezudTests
             return string.Join("\n", names.ToArray());
         }
 
-        public static string EngineInternalCallNames()
+        public static string OfEngine()
         {
-            return InternalCallNames(typeof(VezudEngine.Object).Assembly);
+            return Of(typeof(VezudEngine.Object).Assembly);
         }
     }
 
