@@ -1,12 +1,9 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -36,27 +33,6 @@ bool LessIgnoringCase(const std::pair<std::string, std::string>& entry, const st
 {
     return StrICmp(entry.first.c_str(), name.c_str()) < 0;
 }
-
-// Keeps the list lock for the scope unless released early.
-class ListLock
-{
-public:
-    explicit ListLock(Mutex& mutex)
-        : m_Mutex(&mutex)
-    {
-        m_Mutex->Lock();
-    }
-    ~ListLock() { Release(); }
-    void Release()
-    {
-        if (m_Mutex != nullptr)
-            m_Mutex->Unlock();
-        m_Mutex = nullptr;
-    }
-
-private:
-    Mutex* m_Mutex;
-};
 } // namespace
 
 bool IsAcceptedExternalFileName(const std::string& name)
@@ -91,17 +67,8 @@ PersistentManager::~PersistentManager()
     for (StreamSlot& slot : m_Streams)
         CloseSlot(slot);
     m_Streams.clear();
-    {
-        // Objects read off the main thread and never integrated belong to no one else.
-        Mutex::AutoLock list(m_ListMutex);
-        for (LoadedRecord& record : m_LoadedObjects)
-            if (record.object != nullptr)
-                Object::DeleteWithLabel(record.object);
-        m_LoadedObjects.clear();
-        m_LoadedIndex.clear();
-        m_DuplicateRecords = 0;
-        m_LoadingSet.clear();
-    }
+    // Objects read off the main thread and never integrated belong to no one else.
+    m_Loaded.DeleteAll();
     if (s_PersistentManager == this)
         SetPersistentManagerInstance(nullptr);
     m_Mutex.Unlock();
@@ -518,12 +485,7 @@ int PersistentManager::ClassIDInFile(const std::string& path, SInt32 pathID)
 Object* PersistentManager::LoadObject(SInt32 instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    bool waiting;
-    {
-        Mutex::AutoLock list(m_ListMutex);
-        waiting = FindRecordLocked(instanceID) != m_LoadedObjects.end();
-    }
-    if (waiting)
+    if (m_Loaded.IsWaiting(instanceID))
         return TakeLoadedObject(instanceID);
     // A second read would produce a twin that the instance-ID map cannot hold.
     if (Object* inMemory = InstanceIDToObject(instanceID))
@@ -571,80 +533,30 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 
 // ---- threaded loading ---------------------------------------------------------------------------
 
-PersistentManager::LoadedList::iterator PersistentManager::FindRecordLocked(SInt32 instanceID)
-{
-    LoadedIndex::iterator found = m_LoadedIndex.find(instanceID);
-    return found != m_LoadedIndex.end() ? found->second : m_LoadedObjects.end();
-}
-
-PersistentManager::LoadedList::iterator PersistentManager::AppendRecordLocked(SInt32 instanceID)
-{
-    LoadedRecord entry;
-    entry.instanceID = instanceID;
-    LoadedList::iterator record = m_LoadedObjects.insert(m_LoadedObjects.end(), entry);
-    if (!m_LoadedIndex.emplace(instanceID, record).second)
-        ++m_DuplicateRecords;
-    return record;
-}
-
-PersistentManager::LoadedList::iterator PersistentManager::EraseRecordLocked(LoadedList::iterator record)
-{
-    LoadedIndex::iterator found = m_LoadedIndex.find(record->instanceID);
-    if (found != m_LoadedIndex.end() && found->second == record)
-    {
-        m_LoadedIndex.erase(found);
-        // Only a later record can share the ID: the index names the first one.
-        if (m_DuplicateRecords > 0)
-            for (LoadedList::iterator later = std::next(record); later != m_LoadedObjects.end(); ++later)
-                if (later->instanceID == record->instanceID)
-                {
-                    m_LoadedIndex.emplace(later->instanceID, later);
-                    --m_DuplicateRecords;
-                    break;
-                }
-    }
-    else if (m_DuplicateRecords > 0)
-        --m_DuplicateRecords;
-    return m_LoadedObjects.erase(record);
-}
-
 Object* PersistentManager::ReadThreaded(SInt32 instanceID, SInt32 fileIndex, SInt32 pathID, bool persistent)
 {
     SerializedFile* file = m_Streams[size_t(fileIndex)].stream;
-    LoadedList::iterator record;
-    {
-        Mutex::AutoLock list(m_ListMutex);
-        record = AppendRecordLocked(instanceID);
-    }
+    LoadedObjectQueue::RecordList::iterator record = m_Loaded.Add(instanceID);
     Object* object = nullptr;
     file->ProduceSerializedObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
     if (object != nullptr)
         object->OnAfterLoadThreaded();
-    Mutex::AutoLock list(m_ListMutex);
-    record->object = object;
-    record->threadReadComplete = true;
+    m_Loaded.Complete(record, object);
     return object;
 }
 
 Object* PersistentManager::LoadObjectThreaded(SInt32 instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    {
-        Mutex::AutoLock list(m_ListMutex);
-        LoadedList::iterator found = FindRecordLocked(instanceID);
-        if (found != m_LoadedObjects.end())
-            return found->object;
-        m_LoadingSet.insert(instanceID);
-    }
+    Object* waiting = nullptr;
+    if (m_Loaded.FindOrMarkLoading(instanceID, waiting))
+        return waiting;
     SInt32 fileIndex;
     SInt32 pathID;
     if (!m_Remapper.IDToFileAndPathID(instanceID, &fileIndex, &pathID) || OpenStreamOnDemand(fileIndex) == nullptr)
     {
         if (m_BulkLoadDepth == 0)
-        {
-            Mutex::AutoLock list(m_ListMutex);
-            m_LoadingSet.erase(instanceID);
-        }
+            m_Loaded.UnmarkLoading(instanceID);
         return nullptr;
     }
     bool persistent = !m_Remapper.IsInPreallocatedRange(instanceID);
@@ -653,10 +565,7 @@ Object* PersistentManager::LoadObjectThreaded(SInt32 instanceID)
     m_ActiveFiles.pop_back();
     // Outside a whole-file or list load the set would otherwise keep the ID for good; the record covers it.
     if (m_BulkLoadDepth == 0)
-    {
-        Mutex::AutoLock list(m_ListMutex);
-        m_LoadingSet.erase(instanceID);
-    }
+        m_Loaded.UnmarkLoading(instanceID);
     return object;
 }
 
@@ -698,12 +607,7 @@ int PersistentManager::LoadWholeFileThreaded(const std::string& path, std::vecto
     for (size_t i = 0; i < pathIDs.size(); ++i)
     {
         SInt32 instanceID = instanceIDs[i];
-        bool skip = instanceID == 0;
-        if (!skip)
-        {
-            Mutex::AutoLock list(m_ListMutex);
-            skip = m_LoadingSet.count(instanceID) != 0;
-        }
+        bool skip = instanceID == 0 || m_Loaded.IsMarkedLoading(instanceID);
         if (!skip)
             ReadThreaded(instanceID, fileIndex, pathIDs[i], !preallocate);
         if (progress != nullptr)
@@ -711,10 +615,7 @@ int PersistentManager::LoadWholeFileThreaded(const std::string& path, std::vecto
     }
     m_ActiveFiles.pop_back();
     --m_BulkLoadDepth;
-    {
-        Mutex::AutoLock list(m_ListMutex);
-        m_LoadingSet.clear();
-    }
+    m_Loaded.ClearLoadingMarks();
     if (preallocate)
         m_Remapper.ClearPreallocatedRange();
     return 0;
@@ -728,12 +629,7 @@ void PersistentManager::LoadObjectListThreaded(const SInt32* instanceIDs, int co
     ++m_BulkLoadDepth;
     for (SInt32 instanceID : ids)
     {
-        bool skip = instanceID == 0;
-        if (!skip)
-        {
-            Mutex::AutoLock list(m_ListMutex);
-            skip = m_LoadingSet.count(instanceID) != 0;
-        }
+        bool skip = instanceID == 0 || m_Loaded.IsMarkedLoading(instanceID);
         SInt32 fileIndex;
         SInt32 pathID;
         if (!skip && m_Remapper.IDToFileAndPathID(instanceID, &fileIndex, &pathID) &&
@@ -747,117 +643,38 @@ void PersistentManager::LoadObjectListThreaded(const SInt32* instanceIDs, int co
             progress->Advance(1);
     }
     --m_BulkLoadDepth;
-    Mutex::AutoLock list(m_ListMutex);
-    m_LoadingSet.clear();
+    m_Loaded.ClearLoadingMarks();
 }
 
 bool PersistentManager::HasLoadedObjectsWaiting()
 {
-    Mutex::AutoLock list(m_ListMutex);
-    return !m_LoadedObjects.empty();
+    return m_Loaded.HasWaiting();
 }
 
 void PersistentManager::WaitUntilIntegrated()
 {
-    m_IntegrationSwitch = true;
-    while (HasLoadedObjectsWaiting())
-        Thread::Sleep(0.001);
-    m_IntegrationSwitch = false;
-}
-
-Object* PersistentManager::IntegrateRecordAndUnlockList(LoadedList::iterator record)
-{
-    // Called with the list mutex held once; releases it before the after-load hook.
-    Object* object = record->object;
-    EraseRecordLocked(record);
-    if (object != nullptr)
-    {
-        ObjectMapLock();
-        RegisterInstance(object);
-        ObjectMapUnlock();
-    }
-    m_ListMutex.Unlock();
-    if (object != nullptr)
-        object->OnAfterLoad(3);
-    return object;
+    m_Loaded.WaitUntilIntegrated();
 }
 
 void PersistentManager::IntegrateLoadedObjects(double budgetSeconds)
 {
-    if (!m_IntegrationSwitch.load() || !m_ListMutex.TryLock())
-        return;
-    double start = GetTimeSinceStartup();
-    for (;;)
-    {
-        if (m_LoadedObjects.empty())
-        {
-            m_ListMutex.Unlock();
-            return;
-        }
-        LoadedList::iterator head = m_LoadedObjects.begin();
-        if (!head->threadReadComplete)
-        {
-            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
-            m_ListMutex.Unlock();
-            return;
-        }
-        IntegrateRecordAndUnlockList(head);
-        if (!m_IntegrationSwitch.load() || !m_ListMutex.TryLock())
-            return;
-        if (m_LoadedObjects.empty() || GetTimeSinceStartup() - start > budgetSeconds)
-        {
-            m_ListMutex.Unlock();
-            return;
-        }
-    }
+    m_Loaded.IntegrateForBudget(budgetSeconds);
 }
 
 Object* PersistentManager::TakeLoadedObject(SInt32 instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    m_ListMutex.Lock();
-    LoadedList::iterator found = FindRecordLocked(instanceID);
-    if (found == m_LoadedObjects.end())
-    {
-        m_ListMutex.Unlock();
-        return nullptr;
-    }
-    if (!found->threadReadComplete)
-    {
-        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
-        m_ListMutex.Unlock();
-        return nullptr;
-    }
-    return IntegrateRecordAndUnlockList(found);
+    return m_Loaded.Take(instanceID);
 }
 
 void PersistentManager::TakeAllLoadedObjects(AwakeBuckets& buckets)
 {
-    m_ListMutex.Lock();
-    ObjectMapLock();
-    buckets.Reserve(m_LoadedObjects.size());
-    for (LoadedList::iterator it = m_LoadedObjects.begin(); it != m_LoadedObjects.end();)
-    {
-        // A record still being read stays: its reader writes to it when done.
-        if (!it->threadReadComplete)
-        {
-            ++it;
-            continue;
-        }
-        if (it->object != nullptr)
-        {
-            RegisterInstance(it->object);
-            buckets.Add(*it->object);
-        }
-        it = EraseRecordLocked(it);
-    }
-    ObjectMapUnlock();
+    m_Loaded.TakeAll(buckets);
 }
 
 void PersistentManager::AwakeTakenObjects(AwakeBuckets& buckets)
 {
-    buckets.SortAndAwake(3);
-    m_ListMutex.Unlock();
+    m_Loaded.AwakeTaken(buckets);
 }
 
 void PersistentManager::IntegrateAllLoadedObjects()
@@ -869,27 +686,17 @@ void PersistentManager::IntegrateAllLoadedObjects()
 
 Object* PersistentManager::FindLoadedObject(SInt32 instanceID)
 {
-    Mutex::AutoLock list(m_ListMutex);
-    LoadedList::iterator found = FindRecordLocked(instanceID);
-    return found != m_LoadedObjects.end() ? found->object : nullptr;
+    return m_Loaded.FindWaitingObject(instanceID);
 }
 
 bool PersistentManager::IsBeingLoaded(SInt32 instanceID)
 {
-    Mutex::AutoLock list(m_ListMutex);
-    return FindRecordLocked(instanceID) != m_LoadedObjects.end() || m_LoadingSet.count(instanceID) != 0;
+    return m_Loaded.IsBeingLoaded(instanceID);
 }
 
 void PersistentManager::ClearLoadedOrPendingIDs(SInt32* instanceIDs, int count)
 {
-    Mutex::AutoLock list(m_ListMutex);
-    if (!m_LoadedObjects.empty())
-        for (int i = 0; i < count; ++i)
-            if (m_LoadedIndex.count(instanceIDs[i]) != 0)
-                instanceIDs[i] = 0;
-    ObjectMapLock();
-    ClearInstanceIDsInMemory(instanceIDs, count);
-    ObjectMapUnlock();
+    m_Loaded.ClearWaitingOrPendingIDs(instanceIDs, count);
 }
 
 // ---- naming by path -----------------------------------------------------------------------------

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <atomic>
-#include <list>
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PersistentLoaderHooks.h"
+#include "Runtime/Serialize/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/Types.h"
 
 class Object;
@@ -116,7 +113,7 @@ public:
     Object* FindLoadedObject(SInt32 instanceID);
     bool IsBeingLoaded(SInt32 instanceID);
     void ClearLoadedOrPendingIDs(SInt32* instanceIDs, int count);
-    bool IsIntegrating() const { return m_IntegrationSwitch.load(); }
+    bool IsIntegrating() const { return m_Loaded.IsIntegrating(); }
 
     Remapper& GetRemapper() { return m_Remapper; }
 
@@ -131,35 +128,19 @@ private:
         FileIDTable globalToLocal;
         FileIDTable localToGlobal;
     };
-    struct LoadedRecord
-    {
-        SInt32 instanceID = 0;
-        Object* object = nullptr;
-        bool threadReadComplete = false;
-    };
-    typedef std::list<LoadedRecord, MemoryPoolAllocator<LoadedRecord, kMemSerialization>> LoadedList;
-    // The first waiting record of each instance ID, so that a look-up does not walk the list.
-    typedef std::unordered_map<SInt32, LoadedList::iterator, std::hash<SInt32>, std::equal_to<SInt32>,
-                               STLAllocator<std::pair<const SInt32, LoadedList::iterator>, kMemSerialization>>
-        LoadedIndex;
 
     StreamSlot* SlotForIndex(SInt32 fileIndex);
     void EnsureSlot(SInt32 fileIndex);
     void CloseSlot(StreamSlot& slot);
     void LinkExternals(SInt32 fileIndex);
     bool MarkDestroyedInFile(SInt32 instanceID);
-    LoadedList::iterator FindRecordLocked(SInt32 instanceID);
-    LoadedList::iterator AppendRecordLocked(SInt32 instanceID);
-    LoadedList::iterator EraseRecordLocked(LoadedList::iterator record);
     // One threaded read of an ID whose file is open, with the file pushed by the caller.
     Object* ReadThreaded(SInt32 instanceID, SInt32 fileIndex, SInt32 pathID, bool persistent);
-    Object* IntegrateRecordAndUnlockList(LoadedList::iterator record);
 
-    // Lock order, everywhere: m_Mutex (main), then m_ListMutex, then the object-map lock of the object
-    // root (ObjectMapLock). m_NameMutex is taken alone. All are recursive: reading an object follows its
-    // references back into the manager, and wrapping or destroying under a lock takes it again.
+    // Lock order, everywhere: m_Mutex (main), then the loaded-object queue's mutex, then the object-map lock
+    // of the object root (ObjectMapLock). m_NameMutex is taken alone. All are recursive: reading an object
+    // follows its references back into the manager, and wrapping or destroying under a lock takes it again.
     Mutex m_Mutex;     // streams, file-ID tables, the remapper, the path remaps and the active-file stack
-    Mutex m_ListMutex; // the loaded-object list, the loading set and the integration switch
     Mutex m_NameMutex; // the memory-stream name set
 
     int m_MaxCacheBlocks;
@@ -169,11 +150,7 @@ private:
     std::vector<SInt32, STLAllocator<SInt32, kMemSerialization>> m_ActiveFiles;
     std::set<std::string> m_MemoryStreamNames;
 
-    LoadedList m_LoadedObjects;
-    LoadedIndex m_LoadedIndex;
-    size_t m_DuplicateRecords = 0; // records of an ID that already had one (the index names the first)
-    std::set<SInt32> m_LoadingSet;
-    std::atomic<bool> m_IntegrationSwitch{false};
+    LoadedObjectQueue m_Loaded;
     int m_BulkLoadDepth = 0; // whole-file and list loads running (main mutex)
 };
 
