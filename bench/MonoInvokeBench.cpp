@@ -1,6 +1,7 @@
 // A call from native code into an empty managed instance method: through the runtime's unmanaged thunk
 // (the direct entry point) against mono_runtime_invoke, in the same run; the script update pass against direct
-// thunk calls; and the read of a script behaviour's float array against one copy of its bytes.
+// thunk calls; the read of a script behaviour's float array against one copy of its bytes; and the scripts'
+// vector rotation and normalisation loops against the same loops over the engine's math.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -227,6 +230,118 @@ void ManagedFloatArrayNew(benchmark::State& state)
 }
 BENCHMARK(ManagedFloatArrayNew);
 
+// 4,096 points rotated by one quaternion and normalised, in managed arrays.
+struct MathLoopData
+{
+    static constexpr int kCount = 4096;
+    MonoArray* rotation = nullptr;
+    MonoArray* points = nullptr;
+    MonoArray* results = nullptr;
+    UInt32 handles[3] = {};
+    void* rotateAll = nullptr;
+    void* normalizeAll = nullptr;
+    Quaternionf q = Normalize(Quaternionf(0.1F, 0.7F, -0.3F, 0.64F));
+    std::vector<Vector3f> nativePoints;
+    std::vector<Vector3f> nativeResults;
+
+    MathLoopData()
+    {
+        Host();
+        MonoImage* image = GetMonoManager().GetLoadedImage(2);
+        MonoClass* loops = mono_class_from_name(image, "VezudBench", "MathLoops");
+        MonoClass* vector3 = mono_class_from_name(GetMonoManager().GetLoadedImage(0), "VezudEngine", "Vector3");
+        MonoClass* quaternion = mono_class_from_name(GetMonoManager().GetLoadedImage(0), "VezudEngine", "Quaternion");
+        if (loops == nullptr || vector3 == nullptr || quaternion == nullptr)
+        {
+            std::fprintf(stderr, "bench_mono: the math loop classes did not load\n");
+            std::exit(1);
+        }
+        rotation = mono_array_new(mono_domain_get(), quaternion, 1);
+        points = mono_array_new(mono_domain_get(), vector3, kCount);
+        results = mono_array_new(mono_domain_get(), vector3, kCount);
+        handles[0] = mono_gchandle_new(reinterpret_cast<MonoObject*>(rotation), true);
+        handles[1] = mono_gchandle_new(reinterpret_cast<MonoObject*>(points), true);
+        handles[2] = mono_gchandle_new(reinterpret_cast<MonoObject*>(results), true);
+        mono_array_set(rotation, Quaternionf, 0, q);
+        for (int i = 0; i < kCount; ++i)
+        {
+            const Vector3f p(float(i % 17) - 8.0F, float(i % 5) * 0.25F, float(i % 11) * -0.5F);
+            nativePoints.push_back(p);
+            mono_array_set(points, Vector3f, i, p);
+        }
+        nativeResults.resize(kCount);
+        rotateAll = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "RotateAll", 3));
+        normalizeAll = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "NormalizeAll", 2));
+    }
+};
+
+MathLoopData& MathData()
+{
+    static MathLoopData data;
+    return data;
+}
+
+void ScriptRotateVectors(benchmark::State& state)
+{
+    MathLoopData& data = MathData();
+    auto call = reinterpret_cast<void (*)(MonoArray*, MonoArray*, MonoArray*, MonoException**)>(data.rotateAll);
+    for (auto _ : state)
+    {
+        MonoException* exception = nullptr;
+        call(data.rotation, data.points, data.results, &exception);
+        benchmark::DoNotOptimize(exception);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ScriptRotateVectors);
+
+void EngineRotateVectors(benchmark::State& state)
+{
+    MathLoopData& data = MathData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < MathLoopData::kCount; ++i)
+            data.nativeResults[i] = RotateVectorByQuat(data.q, data.nativePoints[i]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(EngineRotateVectors);
+
+void ScriptNormalizeVectors(benchmark::State& state)
+{
+    MathLoopData& data = MathData();
+    auto call = reinterpret_cast<void (*)(MonoArray*, MonoArray*, MonoException**)>(data.normalizeAll);
+    for (auto _ : state)
+    {
+        MonoException* exception = nullptr;
+        call(data.points, data.results, &exception);
+        benchmark::DoNotOptimize(exception);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ScriptNormalizeVectors);
+
+// The scripts' rule: zero at or below the cut-off.
+void EngineNormalizeVectors(benchmark::State& state)
+{
+    MathLoopData& data = MathData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < MathLoopData::kCount; ++i)
+        {
+            const Vector3f& p = data.nativePoints[i];
+            const float length = Magnitude(p);
+            data.nativeResults[i] = length > Vector3f::epsilon ? p / length : Vector3f::zero;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(EngineNormalizeVectors);
+
+VEZUD_BENCH_RATIO("4,096 Quaternion * Vector3: script / engine math", "ScriptRotateVectors", "EngineRotateVectors", 2.0,
+                  true);
+VEZUD_BENCH_RATIO("4,096 Vector3.Normalize: script / engine math", "ScriptNormalizeVectors", "EngineNormalizeVectors",
+                  2.0, true);
 VEZUD_BENCH_RATIO("script Update (1,000 behaviours x 1,000 frames) / direct thunk calls", "ScriptUpdatePass",
                   "DirectThunkPass", 1.1, true);
 VEZUD_BENCH_RATIO("empty managed call: unmanaged thunk / mono_runtime_invoke", "ThunkCall", "RuntimeInvokeCall", 1.0,

@@ -21,3 +21,23 @@ namespace VezudBench
         public float[] values;
     }
 }
+
+namespace VezudBench
+{
+    // The math loops scripts run every frame, over arrays the native side fills.
+    public static class MathLoops
+    {
+        public static void RotateAll(Quaternion[] rotation, Vector3[] points, Vector3[] results)
+        {
+            Quaternion q = rotation[0];
+            for (int i = 0; i < points.Length; ++i)
+                results[i] = q * points[i];
+        }
+
+        public static void NormalizeAll(Vector3[] points, Vector3[] results)
+        {
+            for (int i = 0; i < points.Length; ++i)
+                results[i] = Vector3.Normalize(points[i]);
+        }
+    }
+}

@@ -84,12 +84,13 @@ namespace VezudEngine
             return new Vector3(lhs.y * rhs.z - lhs.z * rhs.y, lhs.z * rhs.x - lhs.x * rhs.z, lhs.x * rhs.y - lhs.y * rhs.x);
         }
 
+        // Magnitude and the division written out: the same roundings without the calls.
         public static Vector3 Normalize(Vector3 value)
         {
-            float length = Magnitude(value);
+            float length = (float)Math.Sqrt((float)(value.x * value.x + value.y * value.y + value.z * value.z));
             if (length > 1E-05F)
-                return value / length;
-            return zero;
+                return new Vector3(value.x / length, value.y / length, value.z / length);
+            return new Vector3(0F, 0F, 0F);
         }
 
         public void Normalize()
