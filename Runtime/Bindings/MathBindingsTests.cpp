@@ -692,4 +692,9 @@ TEST(MathValueTypes, AZeroLookDirectionLogsOncePerCall)
         count += entry.text.find("Look rotation viewing vector is zero") != std::string::npos ? 1 : 0;
     EXPECT_EQ(count, 2);
 }
+
+TEST(MathValueTypes, AScriptCallsEveryMember)
+{
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("ValueTypeProbe", "CallEveryMember"), "");
+}
 } // namespace
