@@ -237,12 +237,15 @@ struct MathLoopData
     MonoArray* rotation = nullptr;
     MonoArray* points = nullptr;
     MonoArray* results = nullptr;
-    UInt32 handles[3] = {};
+    MonoArray* rotations = nullptr;
+    UInt32 handles[4] = {};
     void* rotateAll = nullptr;
+    void* eulerAll = nullptr;
     void* normalizeAll = nullptr;
     Quaternionf q = Normalize(Quaternionf(0.1F, 0.7F, -0.3F, 0.64F));
     std::vector<Vector3f> nativePoints;
     std::vector<Vector3f> nativeResults;
+    std::vector<Quaternionf> nativeRotations;
 
     MathLoopData()
     {
@@ -262,6 +265,8 @@ struct MathLoopData
         handles[0] = mono_gchandle_new(reinterpret_cast<MonoObject*>(rotation), true);
         handles[1] = mono_gchandle_new(reinterpret_cast<MonoObject*>(points), true);
         handles[2] = mono_gchandle_new(reinterpret_cast<MonoObject*>(results), true);
+        rotations = mono_array_new(mono_domain_get(), quaternion, kCount);
+        handles[3] = mono_gchandle_new(reinterpret_cast<MonoObject*>(rotations), true);
         mono_array_set(rotation, Quaternionf, 0, q);
         for (int i = 0; i < kCount; ++i)
         {
@@ -270,6 +275,8 @@ struct MathLoopData
             mono_array_set(points, Vector3f, i, p);
         }
         nativeResults.resize(kCount);
+        nativeRotations.resize(kCount);
+        eulerAll = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "EulerAll", 2));
         rotateAll = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "RotateAll", 3));
         normalizeAll = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "NormalizeAll", 2));
     }
@@ -338,6 +345,35 @@ void EngineNormalizeVectors(benchmark::State& state)
 }
 BENCHMARK(EngineNormalizeVectors);
 
+// 4,096 internal calls: the points taken as Euler angles in degrees.
+void ScriptEulerCalls(benchmark::State& state)
+{
+    MathLoopData& data = MathData();
+    auto call = reinterpret_cast<void (*)(MonoArray*, MonoArray*, MonoException**)>(data.eulerAll);
+    for (auto _ : state)
+    {
+        MonoException* exception = nullptr;
+        call(data.points, data.rotations, &exception);
+        benchmark::DoNotOptimize(exception);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ScriptEulerCalls);
+
+void EngineEulerCalls(benchmark::State& state)
+{
+    MathLoopData& data = MathData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < MathLoopData::kCount; ++i)
+            data.nativeRotations[i] = EulerToQuaternion(data.nativePoints[i] * 0.017453292F);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(EngineEulerCalls);
+
+VEZUD_BENCH_REFERENCE("4,096 Quaternion.Euler internal calls: script / engine math", "ScriptEulerCalls",
+                      "EngineEulerCalls");
 VEZUD_BENCH_RATIO("4,096 Quaternion * Vector3: script / engine math", "ScriptRotateVectors", "EngineRotateVectors", 2.0,
                   true);
 VEZUD_BENCH_RATIO("4,096 Vector3.Normalize: script / engine math", "ScriptNormalizeVectors", "EngineNormalizeVectors",

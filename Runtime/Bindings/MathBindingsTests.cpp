@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 
@@ -691,6 +694,32 @@ TEST(MathValueTypes, AZeroLookDirectionLogsOncePerCall)
     for (const LogCapture::Entry& entry : log.Entries())
         count += entry.text.find("Look rotation viewing vector is zero") != std::string::npos ? 1 : 0;
     EXPECT_EQ(count, 2);
+}
+
+// The math calls run in the raw form, GC-unsafe: a collection started on another thread waits for each to return.
+TEST(MathValueTypes, RawCallsStayRightWhileAnotherThreadCollects)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> collections{0};
+    std::thread collector(
+        [&]
+        {
+            void* identity = AttachCurrentThreadToScripting(mono_get_root_domain());
+            ASSERT_NE(identity, nullptr);
+            while (!done.load())
+            {
+                mono_gc_collect(mono_gc_max_generation());
+                collections.fetch_add(1);
+            }
+            DetachThreadFromScripting();
+        });
+    int rounds = 20000;
+    void* arguments[] = {&rounds};
+    for (int pass = 0; pass < 5 && collections.load() < 20; ++pass)
+        EXPECT_EQ(MonoTestHost::CallTestMethodForString("MathProbe", "RepeatUnderCollections", arguments), "");
+    done.store(true);
+    collector.join();
+    EXPECT_GT(collections.load(), 0);
 }
 
 TEST(MathValueTypes, AScriptCallsEveryMember)

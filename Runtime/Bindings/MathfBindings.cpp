@@ -14,5 +14,5 @@ MonoBoolean Mathf_IsPowerOfTwo(int value)
 
 void RegisterMathfBindings()
 {
-    VEZUD_BIND_INTERNAL_CALL(Mathf, IsPowerOfTwo);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Mathf, IsPowerOfTwo);
 }

@@ -66,12 +66,12 @@ Quaternionf Quaternion_INTERNAL_CALL_LookRotation(const Vector3f* forward, const
 
 void RegisterQuaternionBindings()
 {
-    VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_AngleAxis);
-    VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_FromToRotation);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Quaternion, INTERNAL_CALL_AngleAxis);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Quaternion, INTERNAL_CALL_FromToRotation);
     VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_LookRotation);
-    VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Slerp);
-    VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Lerp);
-    VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Inverse);
-    VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Internal_ToEulerRad);
-    VEZUD_BIND_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Internal_FromEulerRad);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Slerp);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Lerp);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Inverse);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Internal_ToEulerRad);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Quaternion, INTERNAL_CALL_Internal_FromEulerRad);
 }

@@ -108,7 +108,8 @@ constexpr ClassCalls kEngineClasses[] = {
 // Classes whose bindings are complete: they register exactly their number of calls. One line per class, in
 // alphabetical order; add a class here when its last call lands.
 const char* const kCompleteClasses[] = {
-    "VezudEngine.TouchScreenKeyboard",
+    "VezudEngine.Mathf",   "VezudEngine.Matrix4x4", "VezudEngine.Quaternion", "VezudEngine.TouchScreenKeyboard",
+    "VezudEngine.Vector3",
 };
 
 struct Addition

@@ -19,6 +19,6 @@ void Vector3_INTERNAL_CALL_Internal_OrthoNormalize2(Vector3f* normal, Vector3f* 
 
 void RegisterVector3Bindings()
 {
-    VEZUD_BIND_INTERNAL_CALL(Vector3, INTERNAL_CALL_RotateTowards);
-    VEZUD_BIND_INTERNAL_CALL(Vector3, INTERNAL_CALL_Internal_OrthoNormalize2);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Vector3, INTERNAL_CALL_RotateTowards);
+    VEZUD_BIND_RAW_INTERNAL_CALL(Vector3, INTERNAL_CALL_Internal_OrthoNormalize2);
 }

@@ -34,6 +34,13 @@ namespace VezudBench
                 results[i] = q * points[i];
         }
 
+        // One internal call per element.
+        public static void EulerAll(Vector3[] angles, Quaternion[] results)
+        {
+            for (int i = 0; i < angles.Length; ++i)
+                results[i] = Quaternion.Euler(angles[i]);
+        }
+
         public static void NormalizeAll(Vector3[] points, Vector3[] results)
         {
             for (int i = 0; i < points.Length; ++i)

@@ -66,6 +66,26 @@ namespace VezudTests
             return s_Out.ToArray();
         }
 
+        // The raw-form math calls in a loop that also allocates, each result checked against the first round's,
+        // while another thread forces collections. Returns "" or the first round that differed.
+        public static string RepeatUnderCollections(int rounds)
+        {
+            Quaternion euler = Quaternion.Euler(30F, 60F, 90F);
+            Quaternion slerp = Quaternion.Slerp(euler, Quaternion.identity, 0.25F);
+            Matrix4x4 inverse = Matrix4x4.TRS(Vector3.one, euler, Vector3.one).inverse;
+            Vector3 turned = Vector3.RotateTowards(Vector3.right, Vector3.forward, 0.5F, 1F);
+            object kept = null;
+            for (int round = 0; round < rounds; ++round)
+            {
+                kept = new float[64];
+                if (!Quaternion.Euler(30F, 60F, 90F).Equals(euler) || !Quaternion.Slerp(euler, Quaternion.identity, 0.25F).Equals(slerp) ||
+                    !Matrix4x4.TRS(Vector3.one, euler, Vector3.one).inverse.Equals(inverse) ||
+                    !Vector3.RotateTowards(Vector3.right, Vector3.forward, 0.5F, 1F).Equals(turned) || !Mathf.IsPowerOfTwo(64))
+                    return "round " + round + " differed";
+            }
+            return kept != null ? "" : "nothing allocated";
+        }
+
         static void Dispatch(string op)
         {
             float velocity;
