@@ -138,7 +138,7 @@ namespace VezudTests
             Check(!(Quaternion.LookRotation(Vector3.right) != q) && !(Quaternion.LookRotation(Vector3.right, Vector3.up) != q), "LookRotation");
             Check(!(Quaternion.Slerp(identity, q, 2F) != q) && !(Quaternion.Lerp(identity, q, -1F) != identity), "interpolation");
             Check(Quaternion.Inverse(new Quaternion(1F, 2F, 3F, 4F)).Equals(new Quaternion(-1F, -2F, -3F, 4F)), "Inverse");
-            Check(identity == identity && identity.GetHashCode() == Quaternion.identity.GetHashCode() && !identity.Equals(Vector4.zero) &&
+            Check(identity == Quaternion.identity && identity.GetHashCode() == Quaternion.identity.GetHashCode() && !identity.Equals(Vector4.zero) &&
                   identity.ToString() == "(0.0, 0.0, 0.0, 1.0)", "Quaternion text " + identity);
         }
 
