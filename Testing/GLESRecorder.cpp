@@ -34,6 +34,11 @@ struct CallBuilder
                 for (int i = 0; i < floatArrayLength; ++i)
                     call.args.push_back(value[i]);
         }
+        else if constexpr (std::is_same_v<T, const GLuint*>)
+        {
+            if (value)
+                call.args.push_back(value[0]);
+        }
     }
     template <class... T> void Add(T... values) { (AddOne(values), ...); }
 };
@@ -131,6 +136,7 @@ GLESRecorder::GLESRecorder()
     m_Table.GenFramebuffersOES = &Generate<RecordGenFramebuffersOES>;
     m_Table.GenRenderbuffersOES = &Generate<RecordGenRenderbuffersOES>;
     m_Table.GenVertexArraysOES = &Generate<RecordGenVertexArraysOES>;
+    m_Table.GenBuffers = &Generate<RecordGenBuffers>;
     s_Current = this;
     m_Previous = SetGLESFunctions(&m_Table);
 }

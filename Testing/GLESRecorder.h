@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 
 // One recorded GL call: the name without "gl" and the numeric arguments (enums, ints, floats; float arrays
-// contribute their values: 16 for LoadMatrixf, 4 otherwise; other pointers nothing).
+// contribute their values: 16 for LoadMatrixf, 4 otherwise; name arrays their first name; other pointers nothing).
 struct GLCall
 {
     std::string name;

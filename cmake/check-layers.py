@@ -20,7 +20,7 @@ LAYERS = [
      ["vezud_services", "vezud_window", "vezud_blitter"]),
     ("baseclasses", ["Runtime/BaseClasses", "Runtime/Serialize/TransferFunctions"], ["vezud_baseclasses"]),
     ("serialize", ["Runtime/Serialize"], ["vezud_serialize"]),
-    ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics"], ["vezud_gfx"]),
+    ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics", "External/shaderlab"], ["vezud_gfx"]),
     ("scene", ["Runtime/GameCode", "Runtime/Input", "Runtime/Camera", "Runtime/Filters", "Runtime/Dynamics",
                "Runtime/Shaders", "Runtime/Scripting", "Runtime/GUI", "Runtime/Animation", "Runtime/Audio",
                "Runtime/NavMesh"], ["vezud_scene"]),

@@ -5,11 +5,19 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/TransformType.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 struct GLESDeviceState;
 struct GraphicsCaps;
+namespace ShaderLab
+{
+class PropertySheet;
+struct TextureBinding;
+struct TextureBindingList;
+} // namespace ShaderLab
 
 // The values of the built-in shader parameters, addressed by property ID.
 struct BuiltinShaderParamValues
@@ -91,6 +99,48 @@ public:
     // The immediate-mode vertex colour: bytes R, G, B, A.
     ColorRGBA GetImmediateColor() const;
 
+    // Vertex buffers: a new one on the device's list; deleting unlinks and destroys it.
+    VBO* CreateVBO();
+    void DeleteVBO(VBO* vbo);
+    // The streamed-geometry buffer, made on first use (again after InvalidateState, which destroys it).
+    DynamicVBO& GetDynamicVBO();
+    // No vertex-array object bound, every client array disabled, the client-array mask cleared.
+    void DisableVertexArrays();
+
+    // Immediate mode: vertices collected and drawn at ImmediateEnd (lists of 252 are drawn on the way). The
+    // colour is the one SetColor set last.
+    void ImmediateBegin(GfxPrimitiveType type);
+    void ImmediateVertex(float x, float y, float z);
+    void ImmediateTexCoord(int unit, float u, float v);
+    void ImmediateTexCoordAll(float u, float v);
+    void ImmediateEnd();
+
+    // Texture units. Every texture is 2-D on this device; the dimension is not used.
+    void SetTexture(int unit, int textureID, int dimension);
+    void SetTextureParams(int textureID, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap);
+    // The unit's matrix and coordinate generation mode, applied at draw time by ApplyTextureMatrices.
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]);
+    // The unit must be active.
+    void SetTextureBias(int unit, float bias);
+    // The combiner words' texture environment on the active unit; unchanged words (their caches) send nothing.
+    void SetTextureCombiners(UInt32& colorCache, UInt32& alphaCache, UInt32 colorWord, UInt32 alphaWord);
+    // Every unit of a pass: its stages bound and combined, the units beyond them disabled.
+    void SetTextureStage(const ShaderLab::TextureBindingList& stages, const ShaderLab::PropertySheet* sheet);
+    void ForgetTextureStages();
+    // With reuse on (the render loop's choice), a pass whose stages and sheet were applied last costs nothing.
+    void SetTextureStageReuse(bool reuse) { m_TextureStageReuse = reuse; }
+    // Null when this device cannot express the stages (too many, multiply-add forms, 3-D or cube textures).
+    ShaderLab::TextureBindingList* CreateTextureCombiners(int count, const ShaderLab::TextureBinding* stages,
+                                                          const ShaderLab::PropertySheet* sheet);
+    void DeleteTextureCombiners(ShaderLab::TextureBindingList*& combiners);
+    void DeleteTexture(int textureID);
+    // Before every draw: each enabled unit's matrix, with coordinate generation emulated.
+    void ApplyTextureMatrices();
+    // Units (bit u) whose coordinate generation takes positions, or normals, as coordinates.
+    UInt32 GetPositionTexGenUnits() const;
+    UInt32 GetNormalTexGenUnits() const;
+    bool IsAnyTexGenEmulated() const { return (GetPositionTexGenUnits() | GetNormalTexGenUnits()) != 0; }
+
     // Frame.
     void BeginFrame() {}
     void EndFrame() {}
@@ -103,11 +153,14 @@ public:
     void ResetFrameStats();
     void BeginFrameStats();
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
 
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
 
 private:
     void ApplyFrontFace();
+    void ActivateTextureUnit(int unit);
+    void UpdateTexGenMasks(int unit);
 
     template <class T> struct BytesLess
     {
@@ -127,6 +180,9 @@ private:
     StateMap<GfxRasterState, DeviceRasterState> m_RasterStates;
 
     bool m_ActiveColorSurfaceDepthOnly = false;
+    bool m_TextureStageReuse = false;
+    ListHead<VBO> m_VBOList;
+    DynamicVBO* m_DynamicVBO = nullptr;
 };
 
 // The framebuffer the screen renders into, which the render-target code binds to return to the screen; the

@@ -78,6 +78,28 @@ enum
     kColorMaterialAmbientAndDiffuse = 2
 };
 
+// Immediate-mode primitives.
+enum GfxPrimitiveType
+{
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3
+};
+
+// Texture sampling: filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat, 1 clamp.
+enum TextureFilterMode
+{
+    kTexFilterNearest = 0,
+    kTexFilterBilinear,
+    kTexFilterTrilinear
+};
+enum TextureWrapMode
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp
+};
+
 // Render-state descriptions; equal bytes give the same interned state object, so keep them free of padding.
 struct GfxBlendState
 {
@@ -176,5 +198,10 @@ struct GfxDeviceStats
 
     // Clears the counters of one frame; the screen estimate stays.
     void ResetFrame();
+    // One draw: the caller's triangle and vertex counts, the triangles of the primitive, the time taken.
+    void AddDrawCall(int triangles, int vertexCount, int primitiveTriangles, UInt64 ticks);
+    // One batch of several meshes drawn at once.
+    void AddBatch(int calls, int triangles, int vertexCount, UInt64 ticks);
+    void AddBufferUpload(int bytes);
     void SetScreenEstimate(int width, int height, int samples);
 };

@@ -85,6 +85,12 @@ TEST(GraphicsCaps, ProbeReadsLimitsAndFlags)
     FakeDevice limited("GL_APPLE_texture_2D_limited_npot");
     EXPECT_EQ(limited.Probe().npotRT, 1);
     EXPECT_FALSE(limited.Probe().isPVRGPU);
+    EXPECT_FALSE(limited.Probe().hasVertexArrayObject);
+
+    // Vertex-array objects when advertised and a trial object can be made and bound.
+    FakeDevice vao("GL_OES_vertex_array_object");
+    EXPECT_TRUE(vao.Probe().hasVertexArrayObject);
+    EXPECT_EQ(vao.gl.Named("BindVertexArrayOES").size(), 2u);
 }
 
 TEST(GraphicsCaps, AdvertisedCompressedFormatThatFailsToUploadIsCleared)
@@ -142,7 +148,8 @@ TEST(GraphicsCaps, ProbeOnMesa)
     EXPECT_TRUE(caps.hasMipLevelBias);
     EXPECT_TRUE(caps.hasMipMaxLevel);
     EXPECT_EQ(caps.npotRT, 2);
-    EXPECT_TRUE(caps.hasVertexArrayObject);
+    // Vertex-array objects are advertised but their calls fail on ES 1: the trial turns them off.
+    EXPECT_FALSE(caps.hasVertexArrayObject);
     EXPECT_TRUE(caps.has24bitDepth);
     EXPECT_TRUE(caps.hasRenderToTexture);
     EXPECT_FALSE(caps.isPVRGPU);

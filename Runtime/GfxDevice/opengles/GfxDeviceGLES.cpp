@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShellHooks.h"
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -125,6 +126,30 @@ void GfxDeviceStats::ResetFrame()
     started = wasStarted;
 }
 
+void GfxDeviceStats::AddDrawCall(int triangles, int vertexCount, int primitiveTriangles, UInt64 ticks)
+{
+    ++drawCalls;
+    trianglesReported += triangles;
+    trianglesCounted += primitiveTriangles;
+    vertices += vertexCount;
+    drawSubmissionTicks += ticks;
+}
+
+void GfxDeviceStats::AddBatch(int calls, int triangles, int vertexCount, UInt64 ticks)
+{
+    ++batches;
+    batchedCalls += calls;
+    batchedTriangles += triangles;
+    batchedVertices += vertexCount;
+    batchSubmissionTicks += ticks;
+}
+
+void GfxDeviceStats::AddBufferUpload(int bytes)
+{
+    ++bufferUploads;
+    bufferUploadBytes += bytes;
+}
+
 void GfxDeviceStats::SetScreenEstimate(int width, int height, int samples)
 {
     screenWidth = width;
@@ -163,6 +188,8 @@ void GLESDeviceState::Invalidate()
         light.spotAngle = -1000.0F;
     }
     unusedStateValue = -1;
+    appliedTextureStages = nullptr;
+    appliedPropertySheet = nullptr;
 }
 
 template <class T> bool GfxDevice::BytesLess<T>::operator()(const T& a, const T& b) const
@@ -186,6 +213,8 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+    VezudDelete(m_DynamicVBO, kMemDynamicGeometry);
+    m_VBOList.Clear();
     VezudDelete(m_State, kMemRenderer);
 }
 
@@ -199,6 +228,8 @@ void GfxDevice::InvalidateState()
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0F;
 
     s.Invalidate();
+    VezudDelete(m_DynamicVBO, kMemDynamicGeometry);
+    m_DynamicVBO = nullptr;
 
     for (int unit = 0; unit < TextureUnitCount(); ++unit)
     {

@@ -164,6 +164,22 @@ void GfxDevice::ProbeCapabilities(GraphicsCaps& caps)
 
     caps.hasVertexArrayObject = HasGLExtension("GL_OES_vertex_array_object") && gl.GenVertexArraysOES &&
                                 gl.BindVertexArrayOES && gl.DeleteVertexArraysOES;
+    if (caps.hasVertexArrayObject)
+    {
+        // Mesa advertises the extension on ES 1.1 but refuses its calls there: keep it only when a trial
+        // object can be made and bound.
+        DrainGLErrors(gl);
+        GLuint trial = 0;
+        gl.GenVertexArraysOES(1, &trial);
+        if (trial != 0)
+        {
+            gl.BindVertexArrayOES(trial);
+            gl.BindVertexArrayOES(0);
+            gl.DeleteVertexArraysOES(1, &trial);
+        }
+        caps.hasVertexArrayObject = trial != 0 && gl.GetError() == GL_NO_ERROR;
+        DrainGLErrors(gl);
+    }
     caps.has24bitDepth = HasGLExtension("GL_OES_depth24");
     caps.isPVRGPU = caps.rendererString.find("PowerVR") != std::string::npos;
 

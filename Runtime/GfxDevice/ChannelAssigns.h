@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstring>
+
+#include "Runtime/Utilities/Types.h"
+
+// Vertex channels of a mesh (source channels), in interleaved order; a channel mask has bit i for channel i.
+enum ShaderChannel
+{
+    kShaderChannelNone = -1,
+    kShaderChannelVertex = 0,
+    kShaderChannelNormal,
+    kShaderChannelColor,
+    kShaderChannelTexCoord0,
+    kShaderChannelTexCoord1,
+    kShaderChannelTangent,
+    kShaderChannelCount
+};
+
+enum
+{
+    kAllShaderChannelsMask = (1 << kShaderChannelCount) - 1
+};
+
+// Bytes of one channel: 12, 12, 4, 8, 8, 16.
+inline constexpr int kShaderChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
+
+// The stride of interleaved vertices holding the channels of mask.
+inline int GetChannelStride(UInt32 channelMask)
+{
+    int stride = 0;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+        if (channelMask & (1u << i))
+            stride += kShaderChannelSizes[i];
+    return stride;
+}
+
+// The vertex inputs of a pass (target bits of a channel assignment and of the client-array mask).
+enum VertexComponent
+{
+    kVertexCompNone = -1,
+    kVertexCompVertex = 1,
+    kVertexCompColor = 2,
+    kVertexCompNormal = 3,
+    kVertexCompTexCoord0 = 5,
+    kVertexCompTexCoord7 = 12,
+    kVertexCompCount = 13
+};
+
+// Which mesh channel feeds which vertex input of a pass, made by the pass.
+struct ChannelAssigns
+{
+    UInt32 targetMask = 0; // bit per VertexComponent
+    UInt32 sourceMask = 0; // bit per ShaderChannel the pass reads
+    SInt8 channels[kVertexCompCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    UInt8 allowsVertexArrayObject = 1; // the set-up may be kept in a vertex-array object
+    UInt8 padding[2] = {};
+
+    void Bind(ShaderChannel source, VertexComponent target)
+    {
+        channels[target] = static_cast<SInt8>(source);
+        targetMask |= 1u << target;
+        sourceMask |= 1u << source;
+    }
+    ShaderChannel GetSourceForTarget(int target) const { return static_cast<ShaderChannel>(channels[target]); }
+
+    bool operator==(const ChannelAssigns& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+    bool operator!=(const ChannelAssigns& other) const { return !(*this == other); }
+};
+
+// A mesh's vertex data as its owner hands it over: one pointer per channel (null = absent), a common source
+// stride (0: every channel tightly packed on its own) and the vertex count.
+struct VertexBufferData
+{
+    void* channel[kShaderChannelCount] = {};
+    int stride = 0;
+    int vertexCount = 0;
+};
+
+// A mesh's 16-bit indices as its owner hands them over.
+struct IndexBufferData
+{
+    const void* indices = nullptr;
+    int count = 0;
+    UInt32 reserved = 0;
+};
