@@ -142,7 +142,7 @@ TEST_F(GlesSupport, PresentDiscardsWithoutMultisampling)
     PrepareSurfaceForPresent(surface);
     const GLCalls discards = gl.Named("DiscardFramebufferEXT");
     ASSERT_EQ(discards.size(), 1u);
-    EXPECT_EQ(discards[0], Call("DiscardFramebufferEXT", {GL_FRAMEBUFFER_OES, 2}));
+    EXPECT_EQ(discards[0], Call("DiscardFramebufferEXT", {GL_FRAMEBUFFER_OES, 2, GL_DEPTH_ATTACHMENT_OES}));
     EXPECT_TRUE(gl.Named("ResolveMultisampleFramebufferAPPLE").empty());
 
     SetExtensions("");
@@ -189,7 +189,7 @@ TEST_F(GlesSupport, MultisampledSurfaceResolvesAndDiscards)
     EXPECT_EQ(calls[0], Call("BindFramebufferOES", {GL_READ_FRAMEBUFFER_APPLE, double(surface.msaaFramebuffer)}));
     EXPECT_EQ(calls[1], Call("BindFramebufferOES", {GL_DRAW_FRAMEBUFFER_APPLE, double(surface.framebuffer)}));
     EXPECT_EQ(calls[2], Call("ResolveMultisampleFramebufferAPPLE", {}));
-    EXPECT_EQ(calls[3], Call("DiscardFramebufferEXT", {GL_READ_FRAMEBUFFER_APPLE, 3}));
+    EXPECT_EQ(calls[3], Call("DiscardFramebufferEXT", {GL_READ_FRAMEBUFFER_APPLE, 3, GL_COLOR_ATTACHMENT0_OES}));
 
     // Only another framebuffer is resolved into.
     EXPECT_FALSE(ResolveMultisampleInto(surface.framebuffer, 0, 5, 0, 6));
