@@ -19,6 +19,7 @@ void RegisterQuaternionBindings();
 void RegisterResourcesBindings();
 void RegisterScriptableObjectBindings();
 void RegisterTouchScreenKeyboardBindings();
+void RegisterTransformBindings();
 void RegisterVector3Bindings();
 
 void RegisterScriptingInternalCalls()
@@ -39,6 +40,7 @@ void RegisterScriptingInternalCalls()
     RegisterResourcesBindings();
     RegisterScriptableObjectBindings();
     RegisterTouchScreenKeyboardBindings();
+    RegisterTransformBindings();
     RegisterVector3Bindings();
 }
 

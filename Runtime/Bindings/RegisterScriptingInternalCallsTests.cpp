@@ -107,10 +107,16 @@ constexpr ClassCalls kEngineClasses[] = {
 
 // Classes whose bindings are complete: they register exactly their number of calls. One line per class, in
 // alphabetical order; add a class here when its last call lands.
+// clang-format off
 const char* const kCompleteClasses[] = {
-    "VezudEngine.Mathf",   "VezudEngine.Matrix4x4", "VezudEngine.Quaternion", "VezudEngine.TouchScreenKeyboard",
+    "VezudEngine.Mathf",
+    "VezudEngine.Matrix4x4",
+    "VezudEngine.Quaternion",
+    "VezudEngine.TouchScreenKeyboard",
+    "VezudEngine.Transform",
     "VezudEngine.Vector3",
 };
+// clang-format on
 
 struct Addition
 {
@@ -220,8 +226,12 @@ TEST(EngineInternalCalls, EachClassStaysWithinTheTableAndCompleteClassesMatchIt)
     for (const ClassCalls& entry : kEngineClasses)
         EXPECT_LE(perClass[entry.name], entry.calls) << entry.name;
     for (const char* name : kCompleteClasses)
+    {
         if (const ClassCalls* entry = FindClass(name))
+        {
             EXPECT_EQ(perClass[name], entry->calls) << "complete class " << name;
+        }
+    }
 }
 
 TEST(EngineInternalCalls, OnlyShortCallClassesUseTheRawForm)

@@ -19,6 +19,17 @@ Object* ScriptingObjectToNativeObject(MonoObject* object, int targetClassID)
     return resolved != nullptr && resolved->IsDerivedFrom(targetClassID) ? resolved : nullptr;
 }
 
+Object* ScriptingObjectToLoadedNativeObject(MonoObject* object, int targetClassID)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (void* cached = GetCachedPtrFromScriptingObject(object))
+        return static_cast<Object*>(cached);
+    const SInt32 instanceID = GetInstanceIDFromScriptingObject(object);
+    Object* resolved = instanceID != 0 ? InstanceIDToObjectNoLock(instanceID) : nullptr;
+    return resolved != nullptr && resolved->IsDerivedFrom(targetClassID) ? resolved : nullptr;
+}
+
 void RaiseExceptionFromNative(const char* what)
 {
     MonoException* exception =

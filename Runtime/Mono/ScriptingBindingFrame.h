@@ -41,6 +41,18 @@ template <class T> T* RequireNativeObject(MonoObject* object)
     return native;
 }
 
+// For raw-form calls: as RequireNativeObject, but an object that is not in memory is null; nothing is loaded and
+// no lock is taken.
+Object* ScriptingObjectToLoadedNativeObject(MonoObject* object, int targetClassID);
+
+template <class T> T* RequireLoadedNativeObject(MonoObject* object)
+{
+    T* native = static_cast<T*>(ScriptingObjectToLoadedNativeObject(object, T::GetClassIDStatic()));
+    if (native == nullptr)
+        RaiseNullReferenceException(object);
+    return native;
+}
+
 // The native record of a tracked-reference object (its first field); null once the record is gone. Nothing is
 // raised: each binding decides what a missing record means.
 template <class T> T* GetTrackedReferenceRecord(MonoObject* object)
