@@ -1,10 +1,11 @@
+using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace VezudEngine
 {
     // Position, rotation and scale of an object, and its place in the hierarchy. The state is the engine's; value
     // types cross by reference.
-    public class Transform : Component
+    public class Transform : Component, IEnumerable
     {
         protected Transform()
         {
@@ -183,5 +184,11 @@ namespace VezudEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Transform GetChild(int index);
+
+        // The direct children in order, the count read again at every step.
+        public IEnumerator GetEnumerator()
+        {
+            return new TransformChildEnumerator(this);
+        }
     }
 }

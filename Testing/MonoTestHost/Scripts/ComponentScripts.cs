@@ -4,27 +4,27 @@ using VezudEngine;
 namespace VezudTests
 {
     // Script classes for adding, removing, cloning and collecting script components.
-    [RequireComponent(typeof(Camera))]
+    [RequiredComponents(typeof(Camera))]
     public class NeedsCamera : MonoBehaviour
     {
     }
 
-    [RequireComponent(typeof(NeedsCamera))]
+    [RequiredComponents(typeof(NeedsCamera))]
     public class NeedsScript : MonoBehaviour
     {
     }
 
-    [RequireComponent(typeof(Collider))]
+    [RequiredComponents(typeof(Collider))]
     public class NeedsCollider : MonoBehaviour
     {
     }
 
-    [RequireComponent(typeof(CycleB))]
+    [RequiredComponents(typeof(CycleB))]
     public class CycleA : MonoBehaviour
     {
     }
 
-    [RequireComponent(typeof(CycleA))]
+    [RequiredComponents(typeof(CycleA))]
     public class CycleB : MonoBehaviour
     {
     }

@@ -1,0 +1,7 @@
+namespace VezudEngine
+{
+    // An animation component; the animation bindings fill it.
+    public class Animation : Behaviour
+    {
+    }
+}

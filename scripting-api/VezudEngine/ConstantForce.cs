@@ -1,0 +1,7 @@
+namespace VezudEngine
+{
+    // A constant force component; the physics bindings fill it.
+    public class ConstantForce : Behaviour
+    {
+    }
+}

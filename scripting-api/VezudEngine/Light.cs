@@ -1,0 +1,7 @@
+namespace VezudEngine
+{
+    // A light component; the light bindings fill it.
+    public class Light : Behaviour
+    {
+    }
+}

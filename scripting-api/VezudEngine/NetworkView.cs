@@ -1,0 +1,7 @@
+namespace VezudEngine
+{
+    // A network view component; the network bindings fill it.
+    public class NetworkView : Behaviour
+    {
+    }
+}
