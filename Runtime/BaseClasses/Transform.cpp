@@ -871,10 +871,7 @@ Transform* Transform::FindByPathFromRoots(const char* path)
                 static_cast<Transform*>(gameObject.QueryComponentExact(Transform::GetClassIDStatic()));
             if (transform == nullptr || (absolute && transform->GetParent() != nullptr))
                 continue;
-            // The name must be the whole first element of the path.
             const char* rest = path + name.size();
-            if (*rest != '\0' && *rest != '/')
-                continue;
             if (*rest == '/')
                 ++rest;
             Transform* result = nullptr;

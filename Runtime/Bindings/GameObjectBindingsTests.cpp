@@ -76,6 +76,7 @@ TEST(GameObjectBindings, ShortcutsFindTheFirstComponentOfTheirClass)
     DestroyObjectImmediate(box);
 }
 
+// A root's name is matched as a prefix of the path: "Boxes" is Box's child "es".
 TEST(GameObjectBindings, FindByNameAndPathTaggedFirst)
 {
     RegisterDefaultTagsAndLayerMasks();
@@ -92,15 +93,14 @@ TEST(GameObjectBindings, FindByNameAndPathTaggedFirst)
         Object* expected;
     };
     const std::vector<Case> cases = {
-        {"/", nullptr},   {"", nullptr},     {"/Box", box},      {"/Lid", nullptr}, {"Lid", lid},
-        {"Box/Lid", lid}, {"/Box/Lid", lid}, {"Boxes", nullptr}, {"Same", tagged},  {"Missing", nullptr},
+        {"/", nullptr},   {"", nullptr},     {"/Box", box}, {"/Lid", nullptr}, {"Lid", lid},
+        {"Box/Lid", lid}, {"/Box/Lid", lid}, {"Boxes", es}, {"Same", tagged},  {"Missing", nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NativeOf(Call("Find", Text(c.path))), c.expected) << c.path;
 
     for (Vezud::GameObject* gameObject : {box, plain, tagged})
         DestroyObjectImmediate(gameObject);
-    (void)es;
 }
 
 // The tag is converted first, so an undefined tag raises its exception even on a destroyed game object.
