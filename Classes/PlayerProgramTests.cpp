@@ -184,6 +184,13 @@ TEST(PlayerProgram, GameDataBootsHeadless)
         "Boot: ready",
     };
     EXPECT_EQ(LinesStartingWith(log, "Boot: "), expected) << log;
+    // The tagged player cloned three times, one clone destroyed.
+    const Lines clones = {
+        "Clones: 4 tagged, 3 of them clones",
+        "Clones: 3 tagged after destroying one",
+        "Clones: the destroyed clone equals null: True, reference still held: True",
+    };
+    EXPECT_EQ(LinesStartingWith(log, "Clones: "), clones) << log;
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
     for (int frame : {10, 20, 30})
         ExpectScreenshot(output / FramebufferLayer::FrameFileName(frame), 480, 320);

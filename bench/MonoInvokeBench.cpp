@@ -1,7 +1,8 @@
 // A call from native code into an empty managed instance method: through the runtime's unmanaged thunk
 // (the direct entry point) against mono_runtime_invoke, in the same run; the script update pass against direct
-// thunk calls; the read of a script behaviour's float array against one copy of its bytes; and the scripts'
-// vector rotation and normalisation loops against the same loops over the engine's math.
+// thunk calls; the read of a script behaviour's float array against one copy of its bytes; the scripts' vector
+// rotation and normalisation loops against the same loops over the engine's math; and component access from
+// scripts (the transform shortcut, GetComponent<T>(), obj == null) against the native queries.
 
 #include <benchmark/benchmark.h>
 
@@ -13,9 +14,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -388,4 +391,106 @@ VEZUD_BENCH_RATIO("script behaviour read, 10,000-float array / one copy of its b
                   "OneCopyOfTheBytes", 2.0, true);
 VEZUD_BENCH_RATIO("script behaviour read, 10,000-float array / the managed array's allocation alone",
                   "ScriptFloatArrayRead", "ManagedFloatArrayNew", 1.2, true);
+} // namespace
+
+namespace
+{
+// A game object with 8 components, the camera last, and the static script methods that read them 1,000 times.
+struct ComponentAccessHost
+{
+    static constexpr int kCalls = 1000;
+    Vezud::GameObject* gameObject = nullptr;
+    MonoObject* wrapper = nullptr;
+    MonoMethod* transforms = nullptr;
+    MonoMethod* cameras = nullptr;
+    MonoMethod* nullTests = nullptr;
+
+    ComponentAccessHost()
+    {
+        MonoBenchHost& host = Host();
+        gameObject = CreateGameObject("Crowded", "Transform", "MeshFilter", "BoxCollider", "SphereCollider",
+                                      "CapsuleCollider", "MeshCollider", "MeshRenderer", "Camera", nullptr);
+        wrapper = GetOrCreateScriptingWrapper(gameObject);
+        MonoClass* klass = mono_class_from_name(mono_class_get_image(mono_object_get_class(host.instance)),
+                                                "VezudBench", "ComponentAccess");
+        transforms = mono_class_get_method_from_name(klass, "Transforms", 2);
+        cameras = mono_class_get_method_from_name(klass, "Cameras", 2);
+        nullTests = mono_class_get_method_from_name(klass, "NullTests", 2);
+        if (gameObject->GetComponentCount() != 8 || transforms == nullptr || cameras == nullptr || nullTests == nullptr)
+        {
+            std::fprintf(stderr, "bench_mono: the component access set-up failed\n");
+            std::exit(1);
+        }
+    }
+
+    void Run(benchmark::State& state, MonoMethod* method)
+    {
+        int count = kCalls;
+        void* arguments[2] = {wrapper, &count};
+        for (auto _ : state)
+        {
+            MonoObject* exception = nullptr;
+            benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        }
+    }
+};
+
+ComponentAccessHost& AccessHost()
+{
+    static ComponentAccessHost host;
+    return host;
+}
+
+void ScriptTransformShortcut(benchmark::State& state)
+{
+    AccessHost().Run(state, AccessHost().transforms);
+}
+BENCHMARK(ScriptTransformShortcut);
+
+void NativeQueryComponentExact(benchmark::State& state)
+{
+    Vezud::GameObject* gameObject = AccessHost().gameObject;
+    for (auto _ : state)
+        for (int i = 0; i < ComponentAccessHost::kCalls; ++i)
+            benchmark::DoNotOptimize(gameObject->QueryComponentExact(Transform::GetClassIDStatic()));
+}
+BENCHMARK(NativeQueryComponentExact);
+
+void ScriptGetComponentOfType(benchmark::State& state)
+{
+    AccessHost().Run(state, AccessHost().cameras);
+}
+BENCHMARK(ScriptGetComponentOfType);
+
+void NativeQueryComponentOfType(benchmark::State& state)
+{
+    Vezud::GameObject* gameObject = AccessHost().gameObject;
+    for (auto _ : state)
+        for (int i = 0; i < ComponentAccessHost::kCalls; ++i)
+            benchmark::DoNotOptimize(QueryComponentOfType(*gameObject, Camera::GetClassIDStatic(), nullptr));
+}
+BENCHMARK(NativeQueryComponentOfType);
+
+void ScriptNullTest(benchmark::State& state)
+{
+    AccessHost().Run(state, AccessHost().nullTests);
+}
+BENCHMARK(ScriptNullTest);
+
+void NativeInstanceIDTest(benchmark::State& state)
+{
+    const SInt32 instanceID = AccessHost().gameObject->GetInstanceID();
+    for (auto _ : state)
+        for (int i = 0; i < ComponentAccessHost::kCalls; ++i)
+        {
+            benchmark::DoNotOptimize(InstanceIDToObject(instanceID) == nullptr);
+        }
+}
+BENCHMARK(NativeInstanceIDTest);
+
+VEZUD_BENCH_RATIO("script transform shortcut / QueryComponentExact (8 components)", "ScriptTransformShortcut",
+                  "NativeQueryComponentExact", 2.0, true);
+VEZUD_BENCH_RATIO("script GetComponent<Camera>() / QueryComponentOfType (8 components, camera last)",
+                  "ScriptGetComponentOfType", "NativeQueryComponentOfType", 2.0, true);
+VEZUD_BENCH_RATIO("script obj == null / the instance-ID test", "ScriptNullTest", "NativeInstanceIDTest", 2.0, true);
 } // namespace

@@ -109,8 +109,11 @@ constexpr ClassCalls kEngineClasses[] = {
 // alphabetical order; add a class here when its last call lands.
 // clang-format off
 const char* const kCompleteClasses[] = {
+    "VezudEngine.Component",
+    "VezudEngine.GameObject",
     "VezudEngine.Mathf",
     "VezudEngine.Matrix4x4",
+    "VezudEngine.Object",
     "VezudEngine.Quaternion",
     "VezudEngine.TouchScreenKeyboard",
     "VezudEngine.Transform",

@@ -20,10 +20,38 @@ namespace VezudBench
     {
         public float[] values;
     }
-}
 
-namespace VezudBench
-{
+    // Component access from scripts, count calls per run.
+    public static class ComponentAccess
+    {
+        public static int Transforms(GameObject gameObject, int count)
+        {
+            int found = 0;
+            for (int i = 0; i < count; i++)
+                if ((object)gameObject.transform != null)
+                    found++;
+            return found;
+        }
+
+        public static int Cameras(GameObject gameObject, int count)
+        {
+            int found = 0;
+            for (int i = 0; i < count; i++)
+                if ((object)gameObject.GetComponent<Camera>() != null)
+                    found++;
+            return found;
+        }
+
+        public static int NullTests(GameObject gameObject, int count)
+        {
+            int found = 0;
+            for (int i = 0; i < count; i++)
+                if (gameObject == null)
+                    found++;
+            return found;
+        }
+    }
+
     // The math loops scripts run every frame, over arrays the native side fills.
     public static class MathLoops
     {
