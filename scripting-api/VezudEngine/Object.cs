@@ -14,7 +14,7 @@ namespace VezudEngine
 
         public override bool Equals(object o)
         {
-            return CompareBaseObjects(this, o as Object);
+            return AreSame(this, o as Object);
         }
 
         public override int GetHashCode()
@@ -26,6 +26,19 @@ namespace VezudEngine
         // else when both name the same engine object.
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool CompareBaseObjects(Object lhs, Object rhs);
+
+        // CompareBaseObjects without the call into the engine where the answer is known here: a wrapper that
+        // holds its native pointer is live (the engine clears the pointer when the object goes).
+        private static bool AreSame(Object lhs, Object rhs)
+        {
+            bool lhsLive = (object)lhs != null && lhs.m_CachedPtr != IntPtr.Zero;
+            bool rhsLive = (object)rhs != null && rhs.m_CachedPtr != IntPtr.Zero;
+            if (lhsLive && rhsLive)
+                return lhs.m_InstanceID == rhs.m_InstanceID;
+            if ((lhsLive && (object)rhs == null) || (rhsLive && (object)lhs == null))
+                return false;
+            return CompareBaseObjects(lhs, rhs);
+        }
 
         public int GetInstanceID()
         {
@@ -128,17 +141,17 @@ namespace VezudEngine
 
         public static implicit operator bool(Object exists)
         {
-            return !CompareBaseObjects(exists, null);
+            return !AreSame(exists, null);
         }
 
         public static bool operator ==(Object x, Object y)
         {
-            return CompareBaseObjects(x, y);
+            return AreSame(x, y);
         }
 
         public static bool operator !=(Object x, Object y)
         {
-            return !CompareBaseObjects(x, y);
+            return !AreSame(x, y);
         }
     }
 }

@@ -59,6 +59,132 @@ namespace VezudEngine
         [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_get_localScale(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_set_localScale(ref Vector3 value);
 
+        // World-space orientation, derived from the world rotation.
+        public Vector3 eulerAngles
+        {
+            get { return rotation.eulerAngles; }
+            set { rotation = Quaternion.Euler(value); }
+        }
+
+        public Vector3 right
+        {
+            get { return rotation * new Vector3(1, 0, 0); }
+            set { rotation = Quaternion.FromToRotation(new Vector3(1, 0, 0), value); }
+        }
+
+        public Vector3 up
+        {
+            get { return rotation * new Vector3(0, 1, 0); }
+            set { rotation = Quaternion.FromToRotation(new Vector3(0, 1, 0), value); }
+        }
+
+        public Vector3 forward
+        {
+            get { return rotation * new Vector3(0, 0, 1); }
+            set { rotation = Quaternion.LookRotation(value); }
+        }
+
+        // World: along the world axes; any other value (Self): along the transform's rotated axes, unscaled.
+        public void Translate(Vector3 translation, Space relativeTo)
+        {
+            if (relativeTo == Space.World)
+                position = position + translation;
+            else
+                position = position + TransformDirection(translation);
+        }
+
+        public void Translate(Vector3 translation)
+        {
+            Translate(translation, Space.Self);
+        }
+
+        public void Translate(float x, float y, float z, Space relativeTo)
+        {
+            Translate(new Vector3(x, y, z), relativeTo);
+        }
+
+        public void Translate(float x, float y, float z)
+        {
+            Translate(new Vector3(x, y, z), Space.Self);
+        }
+
+        // Along the other transform's axes; a null or destroyed one means the world axes.
+        public void Translate(Vector3 translation, Transform relativeTo)
+        {
+            if (relativeTo)
+                position = position + relativeTo.TransformDirection(translation);
+            else
+                position = position + translation;
+        }
+
+        public void Translate(float x, float y, float z, Transform relativeTo)
+        {
+            Translate(new Vector3(x, y, z), relativeTo);
+        }
+
+        // Self: about the local axes; any other value (World): about the world axes.
+        public void Rotate(Vector3 eulerAngles, Space relativeTo)
+        {
+            Quaternion q = Quaternion.Euler(eulerAngles.x, eulerAngles.y, eulerAngles.z);
+            if (relativeTo == Space.Self)
+                localRotation = localRotation * q;
+            else
+                rotation = rotation * (Quaternion.Inverse(rotation) * q * rotation);
+        }
+
+        public void Rotate(Vector3 eulerAngles)
+        {
+            Rotate(eulerAngles, Space.Self);
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo);
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), Space.Self);
+        }
+
+        // The angle in degrees; a Self axis is read in the transform's own axes.
+        public void Rotate(Vector3 axis, float angle, Space relativeTo)
+        {
+            if (relativeTo == Space.Self)
+                RotateAroundInternal(transform.TransformDirection(axis), angle * 0.017453292F);
+            else
+                RotateAroundInternal(axis, angle * 0.017453292F);
+        }
+
+        public void Rotate(Vector3 axis, float angle)
+        {
+            Rotate(axis, angle, Space.Self);
+        }
+
+        // Turns position and orientation about the world line through point along axis, by degrees.
+        public void RotateAround(Vector3 point, Vector3 axis, float angle)
+        {
+            Vector3 worldPos = position;
+            Quaternion q = Quaternion.AngleAxis(angle, axis);
+            Vector3 dif = worldPos - point;
+            dif = q * dif;
+            worldPos = point + dif;
+            position = worldPos;
+            RotateAroundInternal(axis, angle * 0.017453292F);
+        }
+
+        // A null or destroyed target leaves the transform as it is.
+        public void LookAt(Transform target, Vector3 worldUp)
+        {
+            if (target)
+                LookAt(target.position, worldUp);
+        }
+
+        public void LookAt(Transform target)
+        {
+            LookAt(target, Vector3.up);
+        }
+
         public extern Transform parent
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

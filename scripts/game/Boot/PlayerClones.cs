@@ -16,8 +16,9 @@ public class PlayerClones : MonoBehaviour
             Debug.Log("Clones: no game object tagged " + playerTag);
             yield break;
         }
+        Transform original = player.transform;
         for (int i = 0; i < clones; i++)
-            Instantiate(player);
+            Instantiate(player, original.position + original.right * (i + 1), original.rotation);
         GameObject[] tagged = GameObject.FindGameObjectsWithTag(playerTag);
         int copies = 0;
         GameObject victim = null;
