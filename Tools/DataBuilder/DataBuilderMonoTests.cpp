@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -273,6 +274,30 @@ TEST_F(ScriptDataTest, BootSceneScriptWakesAndRuns)
     for (int frame = 0; frame < 4; ++frame)
         BehaviourManagerInstance().Update();
     EXPECT_EQ(FirstLines(log, "Boot:"), (std::vector<std::string>{"Boot: scripts running", "Boot: 3 frames updated"}));
+}
+
+// A script calls every member of the object, component and game-object API on the built boot scene.
+TEST_F(ScriptDataTest, ObjectProbeCallsEveryMemberOnTheBootScene)
+{
+    LoadTheGameAssembly();
+    std::string error;
+    {
+        LogCapture build;
+        EXPECT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, Out(), &error)) << error;
+        build.Take();
+    }
+    RegisterTag(kFirstUserTag, "Collectable");
+    LogCapture log;
+    Vezud::GameObject* world = dynamic_cast<Vezud::GameObject*>(Load("mainData", 20));
+    ASSERT_NE(world, nullptr);
+    for (SInt32 pathID : {22, 24})
+        Load("mainData", pathID);
+    void* arguments[] = {GetOrCreateScriptingWrapper(world)};
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("SceneObjectProbe", "Run", arguments), "66 calls");
+    // The messages that require a receiver found none; the animation calls and the unknown class are reported.
+    EXPECT_TRUE(log.Contains("does not have receiver for function Missing!"));
+    EXPECT_TRUE(log.Contains("gameObject.StopAnimation(); is not supported anymore."));
+    log.Take();
 }
 
 // The way the player starts on the built data folder: the global managers (the scripting manager among them,
