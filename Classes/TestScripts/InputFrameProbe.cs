@@ -15,12 +15,12 @@ public class InputFrameProbe : MonoBehaviour
         return value.ToString("0.###", CultureInfo.InvariantCulture);
     }
 
-    static string Button(int key)
+    static string Button(KeyCode key)
     {
-        string state = Input.GetKeyInt(key) ? "held" : "up";
-        if (Input.GetKeyDownInt(key))
+        string state = Input.GetKey(key) ? "held" : "up";
+        if (Input.GetKeyDown(key))
             state += "+down";
-        if (Input.GetKeyUpInt(key))
+        if (Input.GetKeyUp(key))
             state += "+released";
         return state;
     }
@@ -43,7 +43,7 @@ public class InputFrameProbe : MonoBehaviour
         }
         Vector3 mouse = Input.mousePosition;
         Vector3 tilt = Input.acceleration;
-        line += "; mouse " + Number(mouse.x) + "," + Number(mouse.y) + " 323 " + Button(323) + " 324 " + Button(324);
+        line += "; mouse " + Number(mouse.x) + "," + Number(mouse.y) + " 323 " + Button(KeyCode.Mouse0) + " 324 " + Button(KeyCode.Mouse1);
         line += "; tilt " + Number(tilt.x) + "," + Number(tilt.y) + "," + Number(tilt.z);
         line += "; keyboard '" + m_Keyboard.text + "'" + (m_Keyboard.active ? " active" : "") +
                 (m_Keyboard.done ? " done" : "");

@@ -1,14 +1,22 @@
 // Internal calls of VezudEngine.Application.
 
+#include <cstdlib>
+
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Mono/LogCallbackForwarder.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -76,6 +84,16 @@ float Application_GetStreamProgressForLevel(int levelIndex)
     return Application_CanStreamedLevelBeLoaded(levelIndex) ? 1.0f : 0.0f;
 }
 
+float Application_GetStreamProgressForLevelByName(MonoString* /*levelName*/)
+{
+    return 1.0f;
+}
+
+int Application_get_streamedBytes()
+{
+    return 0;
+}
+
 void Application_DontDestroyOnLoad(MonoObject* target)
 {
     if (Object* object = ScriptingObjectToNative<Object>(target))
@@ -121,6 +139,115 @@ void Application_CaptureScreenshot(MonoString* fileName, int superSize)
     QueueScreenshot(ScriptingStringToCpp(fileName), superSize);
 }
 
+// ---- the player
+
+MonoBoolean Application_get_isPlaying()
+{
+    return 1;
+}
+
+MonoBoolean Application_get_isEditor()
+{
+    return 0;
+}
+
+MonoBoolean Application_get_isWebPlayer()
+{
+    return 0;
+}
+
+MonoBoolean Application_get_webSecurityEnabled()
+{
+    return 0;
+}
+
+MonoString* Application_get_webSecurityHostUrl()
+{
+    return CreateScriptingString("");
+}
+
+constexpr int kPlatformIPhonePlayer = 8;
+
+int Application_get_platform()
+{
+    return kPlatformIPhonePlayer;
+}
+
+MonoString* Application_get_vezudVersion()
+{
+    return CreateScriptingString(kEngineVersion);
+}
+
+int Application_GetNumericVezudVersion(MonoString* version)
+{
+    return VersionStringToNumber(ScriptingStringToCpp(version).c_str());
+}
+
+int Application_GetBuildVezudVersion()
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    return build != nullptr ? build->GetNumericVersion() : 0;
+}
+
+// ---- paths
+
+MonoString* Application_get_dataPath()
+{
+    return CreateScriptingStringFromStdString(GetDataPath());
+}
+
+MonoString* Application_get_streamingAssetsPath()
+{
+    return CreateScriptingStringFromStdString(GetStreamingAssetsPath());
+}
+
+MonoString* Application_get_persistentDataPath()
+{
+    return CreateScriptingStringFromStdString(GetPersistentDataPath());
+}
+
+MonoString* Application_get_temporaryCachePath()
+{
+    return CreateScriptingStringFromStdString(GetTemporaryCachePath());
+}
+
+MonoString* Application_get_absoluteURL()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return CreateScriptingStringFromStdString(settings != nullptr ? settings->absoluteURL : std::string());
+}
+
+MonoString* Application_get_srcValue()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return CreateScriptingStringFromStdString(settings != nullptr ? settings->srcValue : std::string());
+}
+
+int Application_get_internetReachability()
+{
+    return GetInternetReachability();
+}
+
+int Application_get_systemLanguage()
+{
+    return GetSystemLanguage();
+}
+
+// ---- the hosting page and the log
+
+// There is no page to call: the call is only logged.
+void Application_Internal_ExternalCall(MonoString* script)
+{
+    LogString(Format("External Call: %s", ScriptingStringToCpp(script).c_str()));
+}
+
+// An unthreaded callback receives the main thread's entries only (the log's own rule).
+void Application_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
+{
+    SetLogEntryCallback(ScriptingBoolToBool(defined) ? &ForwardLogEntryToScripts : nullptr,
+                        ScriptingBoolToBool(threaded));
+}
+
 // ---- user authorization
 
 MonoObject* Application_RequestUserAuthorization(int mode)
@@ -143,6 +270,26 @@ void Application_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean 
     UserAuthorizationManagerInstance().ReplyToUserAuthorizationRequest(ScriptingBoolToBool(reply),
                                                                        ScriptingBoolToBool(remember));
 }
+
+// ---- failure drills
+
+void Application_CommitSuicide(int mode)
+{
+    if (mode == 0)
+    {
+        ConsolePrintf("Committing suicide -- Intentionally Dereferencing NULL pointer\n");
+        volatile int* pointer = nullptr;
+        *pointer = 0;
+    }
+    else if (mode == 1)
+    {
+        FatalErrorString("Intentionally caused fatal error");
+    }
+    else if (mode == 2)
+    {
+        std::abort();
+    }
+}
 } // namespace
 
 void RegisterApplicationBindings()
@@ -157,6 +304,8 @@ void RegisterApplicationBindings()
     VEZUD_BIND_INTERNAL_CALL(Application, CanStreamedLevelBeLoaded);
     VEZUD_BIND_INTERNAL_CALL(Application, CanStreamedLevelBeLoadedByName);
     VEZUD_BIND_INTERNAL_CALL(Application, GetStreamProgressForLevel);
+    VEZUD_BIND_INTERNAL_CALL(Application, GetStreamProgressForLevelByName);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_streamedBytes);
     VEZUD_BIND_INTERNAL_CALL(Application, DontDestroyOnLoad);
     VEZUD_BIND_INTERNAL_CALL(Application, get_targetFrameRate);
     VEZUD_BIND_INTERNAL_CALL(Application, set_targetFrameRate);
@@ -165,8 +314,28 @@ void RegisterApplicationBindings()
     VEZUD_BIND_INTERNAL_CALL(Application, Quit);
     VEZUD_BIND_INTERNAL_CALL(Application, CancelQuit);
     VEZUD_BIND_INTERNAL_CALL(Application, CaptureScreenshot);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_isPlaying);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_isEditor);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_isWebPlayer);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_webSecurityEnabled);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_webSecurityHostUrl);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_platform);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_vezudVersion);
+    VEZUD_BIND_INTERNAL_CALL(Application, GetNumericVezudVersion);
+    VEZUD_BIND_INTERNAL_CALL(Application, GetBuildVezudVersion);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_dataPath);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_streamingAssetsPath);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_persistentDataPath);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_temporaryCachePath);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_absoluteURL);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_srcValue);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_internetReachability);
+    VEZUD_BIND_INTERNAL_CALL(Application, get_systemLanguage);
+    VEZUD_BIND_INTERNAL_CALL(Application, Internal_ExternalCall);
+    VEZUD_BIND_INTERNAL_CALL(Application, SetLogCallbackDefined);
     VEZUD_BIND_INTERNAL_CALL(Application, RequestUserAuthorization);
     VEZUD_BIND_INTERNAL_CALL(Application, HasUserAuthorization);
     VEZUD_BIND_INTERNAL_CALL(Application, GetUserAuthorizationRequestMode_Internal);
     VEZUD_BIND_INTERNAL_CALL(Application, ReplyToUserAuthorizationRequest);
+    VEZUD_BIND_INTERNAL_CALL(Application, CommitSuicide);
 }

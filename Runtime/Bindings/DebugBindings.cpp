@@ -1,5 +1,7 @@
 // Internal calls of VezudEngine.Debug.
 
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -17,9 +19,16 @@ void Debug_Internal_Log(int level, MonoString* message, MonoObject* context)
     LogStringWithLocation(ScriptingStringToCpp(message), 0, kScriptLogFile, kScriptLogLine, mode,
                           object != nullptr ? object->GetInstanceID() : 0, 0);
 }
+
+// Debug lines are an editor view's; the player draws none.
+void Debug_INTERNAL_CALL_DrawLine(const Vector3f* /*start*/, const Vector3f* /*end*/, const ColorRGBAf* /*color*/,
+                                  float /*duration*/, MonoBoolean /*depthTest*/)
+{
+}
 } // namespace
 
 void RegisterDebugBindings()
 {
+    VEZUD_BIND_INTERNAL_CALL(Debug, INTERNAL_CALL_DrawLine);
     VEZUD_BIND_INTERNAL_CALL(Debug, Internal_Log);
 }

@@ -17,6 +17,13 @@ bool ValidKeyCode(int key)
     return false;
 }
 
+// The key code of a mouse button; out-of-range buttons give a code the input manager answers false for.
+int MouseButtonKeyCode(int button)
+{
+    const long long key = (long long)InputManager::kMouseButton0 + button;
+    return key > 0 && key < InputManager::kKeyCount ? int(key) : 0;
+}
+
 int Input_get_touchCount()
 {
     return int(GetTouchCount());
@@ -78,19 +85,19 @@ MonoBoolean Input_GetKeyUpInt(int key)
 MonoBoolean Input_GetMouseButton(int button)
 {
     InputManager* input = GetInputManagerPtr();
-    return input != nullptr && input->GetKey(InputManager::kMouseButton0 + button) ? 1 : 0;
+    return input != nullptr && input->GetKey(MouseButtonKeyCode(button)) ? 1 : 0;
 }
 
 MonoBoolean Input_GetMouseButtonDown(int button)
 {
     InputManager* input = GetInputManagerPtr();
-    return input != nullptr && input->GetKeyDown(InputManager::kMouseButton0 + button) ? 1 : 0;
+    return input != nullptr && input->GetKeyDown(MouseButtonKeyCode(button)) ? 1 : 0;
 }
 
 MonoBoolean Input_GetMouseButtonUp(int button)
 {
     InputManager* input = GetInputManagerPtr();
-    return input != nullptr && input->GetKeyUp(InputManager::kMouseButton0 + button) ? 1 : 0;
+    return input != nullptr && input->GetKeyUp(MouseButtonKeyCode(button)) ? 1 : 0;
 }
 
 Vector3f Input_get_mousePosition()

@@ -9,6 +9,9 @@
 
 namespace
 {
+// The engine makes the script component before the managed object; the managed constructor adds nothing.
+void MonoBehaviour_ctor(MonoObject* /*self*/) {}
+
 void MonoBehaviour_Invoke(MonoObject* self, MonoString* methodName, float time)
 {
     if (MonoBehaviour* behaviour = RequireNativeObject<MonoBehaviour>(self))
@@ -76,4 +79,5 @@ void RegisterMonoBehaviourBindings()
     VEZUD_BIND_INTERNAL_CALL(MonoBehaviour, StartCoroutine_Auto);
     VEZUD_BIND_INTERNAL_CALL(MonoBehaviour, StopCoroutine);
     VEZUD_BIND_INTERNAL_CALL(MonoBehaviour, StopAllCoroutines);
+    VEZUD_BIND_CONSTRUCTOR(MonoBehaviour);
 }

@@ -6,11 +6,13 @@
 void RegisterApplicationBindings();
 void RegisterAssetBundleBindings();
 void RegisterAsyncOperationBindings();
+void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
 void RegisterGameObjectBindings();
 void RegisterInputBindings();
+void RegisteriPhoneKeyboardBindings();
 void RegisterMathfBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterMonoBehaviourBindings();
@@ -18,20 +20,24 @@ void RegisterObjectBindings();
 void RegisterQuaternionBindings();
 void RegisterResourcesBindings();
 void RegisterScriptableObjectBindings();
+void RegisterTextAssetBindings();
 void RegisterTouchScreenKeyboardBindings();
 void RegisterTransformBindings();
 void RegisterVector3Bindings();
+void RegisterVezudLogWriterBindings();
 
 void RegisterScriptingInternalCalls()
 {
     RegisterApplicationBindings();
     RegisterAssetBundleBindings();
     RegisterAsyncOperationBindings();
+    RegisterBehaviourBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();
     RegisterDebugBindings();
     RegisterGameObjectBindings();
     RegisterInputBindings();
+    RegisteriPhoneKeyboardBindings();
     RegisterMathfBindings();
     RegisterMatrix4x4Bindings();
     RegisterMonoBehaviourBindings();
@@ -39,9 +45,11 @@ void RegisterScriptingInternalCalls()
     RegisterQuaternionBindings();
     RegisterResourcesBindings();
     RegisterScriptableObjectBindings();
+    RegisterTextAssetBindings();
     RegisterTouchScreenKeyboardBindings();
     RegisterTransformBindings();
     RegisterVector3Bindings();
+    RegisterVezudLogWriterBindings();
 }
 
 void InstallScriptingBindings()

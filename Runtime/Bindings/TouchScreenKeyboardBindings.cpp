@@ -2,6 +2,7 @@
 // first field; all of them share the keyboard delegate's text.
 
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
+#include "Runtime/Bindings/TouchScreenKeyboardConstructorArguments.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
 
@@ -19,15 +20,15 @@ void TouchScreenKeyboard_Destroy(MonoObject* self)
     SetFirstFieldPointer(self, nullptr);
 }
 
-void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(MonoObject* self, MonoString* text, int type,
-                                                                       MonoBoolean autocorrection,
-                                                                       MonoBoolean multiline, MonoBoolean secure,
-                                                                       MonoBoolean alert, MonoString* placeholder)
+// Passed by value; a flag is 1 or 0.
+void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(
+    MonoObject* self, TouchScreenKeyboardConstructorArguments arguments)
 {
     DestroyKeyboardRequest(RequestOf(self));
-    KeyboardRequest* request = CreateKeyboardRequest(
-        ScriptingStringToCpp(text), type, ScriptingBoolToBool(autocorrection), ScriptingBoolToBool(multiline),
-        ScriptingBoolToBool(secure), ScriptingBoolToBool(alert), ScriptingStringToCpp(placeholder));
+    KeyboardRequest* request =
+        CreateKeyboardRequest(ScriptingStringToCpp(arguments.text), int(arguments.keyboardType),
+                              arguments.autocorrection != 0, arguments.multiline != 0, arguments.secure != 0,
+                              arguments.alert != 0, ScriptingStringToCpp(arguments.placeholder));
     SetFirstFieldPointer(self, request);
 }
 

@@ -726,6 +726,15 @@ void MonoManager::OnAssembliesLoaded()
     if (c.engineObject != nullptr && !SetupScriptingObjectLayout(c.engineObject))
         ErrorString("VezudEngine.Object lacks its instance ID or native pointer field");
 
+    // The class library's console output goes to the log from here on.
+    if (MonoMethod* initClassLibrary = GetEngineMethod("ClassLibraryInitializer", "Init"))
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(initClassLibrary, nullptr, nullptr, &exception);
+        if (exception != nullptr)
+            LogScriptException(exception, 0);
+    }
+
     std::string folder = m_DataFolder;
     if (!folder.empty())
         folder += "/";

@@ -2,9 +2,33 @@ using System.Runtime.CompilerServices;
 
 namespace VezudEngine
 {
-    // Script logging into the engine's log: level 0 log, 1 warning, 2 error.
+    // Script logging into the engine's log: level 0 log, 1 warning, 2 error. Debug lines draw nothing in the player.
     public sealed class Debug
     {
+        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
+        {
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, depthTest);
+        }
+
+        public static void DrawLine(Vector3 start, Vector3 end, Color color)
+        {
+            DrawLine(start, end, color, 0.0f, true);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color,
+                                                          float duration, bool depthTest);
+
+        public static void DrawRay(Vector3 start, Vector3 dir)
+        {
+            DrawRay(start, dir, new Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f, true);
+        }
+
+        public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration, bool depthTest)
+        {
+            DrawLine(start, new Vector3(start.x + dir.x, start.y + dir.y, start.z + dir.z), color, duration, depthTest);
+        }
+
         public static void Log(object message)
         {
             Internal_Log(0, message != null ? message.ToString() : "Null", null);
@@ -15,14 +39,15 @@ namespace VezudEngine
             Internal_Log(0, message != null ? message.ToString() : "Null", context);
         }
 
-        public static void LogWarning(object message)
-        {
-            Internal_Log(1, message.ToString(), null);
-        }
-
+        // A null message throws before anything is logged.
         public static void LogError(object message)
         {
             Internal_Log(2, message.ToString(), null);
+        }
+
+        public static void LogWarning(object message)
+        {
+            Internal_Log(1, message.ToString(), null);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

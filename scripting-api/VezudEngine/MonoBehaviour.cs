@@ -6,6 +6,10 @@ namespace VezudEngine
     // The base class of every script component.
     public class MonoBehaviour : Behaviour
     {
+        // The engine makes the script component; the managed constructor adds nothing.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
         // Calls the method of that name after time seconds.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Invoke(string methodName, float time);

@@ -14,10 +14,19 @@ namespace VezudEngine
         public TouchScreenKeyboard(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline,
                                    bool secure, bool alert, string textPlaceholder)
         {
-            TouchScreenKeyboard_InternalConstructorHelper(text, keyboardType, autocorrection, multiline, secure, alert,
-                                                          textPlaceholder);
+            TouchScreenKeyboard_InternalConstructorHelperArguments arguments =
+                new TouchScreenKeyboard_InternalConstructorHelperArguments();
+            arguments.text = text;
+            arguments.placeholder = textPlaceholder;
+            arguments.keyboardType = Convert.ToUInt32(keyboardType);
+            arguments.autocorrection = Convert.ToUInt32(autocorrection);
+            arguments.multiline = Convert.ToUInt32(multiline);
+            arguments.secure = Convert.ToUInt32(secure);
+            arguments.alert = Convert.ToUInt32(alert);
+            TouchScreenKeyboard_InternalConstructorHelper(arguments);
         }
 
+        // Frees the native keyboard; the base finalizer runs after it in any case.
         ~TouchScreenKeyboard()
         {
             Destroy();
@@ -29,6 +38,12 @@ namespace VezudEngine
             return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
         }
 
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                               bool multiline, bool secure)
+        {
+            return Open(text, keyboardType, autocorrection, multiline, secure, false, "");
+        }
+
         public static TouchScreenKeyboard Open(string text)
         {
             return Open(text, TouchScreenKeyboardType.Default, true, false, false, false, "");
@@ -36,9 +51,8 @@ namespace VezudEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] private extern void Destroy();
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void TouchScreenKeyboard_InternalConstructorHelper(string text, TouchScreenKeyboardType keyboardType,
-                                                                          bool autocorrection, bool multiline, bool secure,
-                                                                          bool alert, string textPlaceholder);
+        private extern void TouchScreenKeyboard_InternalConstructorHelper(
+            TouchScreenKeyboard_InternalConstructorHelperArguments arguments);
 
         public extern string text
         {

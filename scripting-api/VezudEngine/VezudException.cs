@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.Serialization;
 
 namespace VezudEngine
 {
@@ -6,15 +7,24 @@ namespace VezudEngine
     [Serializable]
     public class VezudException : SystemException
     {
+        const int kResultCode = unchecked((int)0x80004003);
+
         public VezudException() : base("A Vezud Runtime error occurred!")
         {
+            HResult = kResultCode;
         }
 
         public VezudException(string message) : base(message)
         {
+            HResult = kResultCode;
         }
 
         public VezudException(string message, Exception innerException) : base(message, innerException)
+        {
+            HResult = kResultCode;
+        }
+
+        protected VezudException(SerializationInfo info, StreamingContext context) : base(info, context)
         {
         }
     }

@@ -40,17 +40,20 @@ namespace VezudTests
             if (Input.deviceOrientation != DeviceOrientation.LandscapeLeft)
                 result += "orientation " + Input.deviceOrientation + "; ";
             if (!Input.GetMouseButtonDown(0) || !Input.GetMouseButton(0) || Input.GetMouseButtonUp(0) ||
-                !Input.GetKeyInt(323) || Input.GetMouseButton(1))
+                !Input.GetKey(KeyCode.Mouse0) || Input.GetMouseButton(1))
                 result += "mouse buttons; ";
             Vector3 mouse = Input.mousePosition;
             if (mouse.x != 100 || mouse.y != 400 || mouse.z != 0)
                 result += "mouse position " + mouse.x + " " + mouse.y + "; ";
             if (!Input.GetButton("Fire1") || Input.GetButton("Fire2") || Input.GetAxis("nothing") != 0)
                 result += "axes; ";
-            if (Input.GetKeyInt(0) || Input.GetKeyDownInt(0))
+            if (Input.GetKey(KeyCode.None) || Input.GetKeyDown(KeyCode.None) || Input.GetKeyUp(KeyCode.None))
                 result += "key 0; ";
-            result += Raises(() => Input.GetKeyInt(570), "Invalid KeyCode enum.");
-            result += Raises(() => Input.GetKeyUpInt(-3), "Invalid KeyCode enum.");
+            result += Raises(() => Input.GetKey((KeyCode)570), "Invalid KeyCode enum.");
+            result += Raises(() => Input.GetKeyDown((KeyCode)570), "Invalid KeyCode enum.");
+            if (Input.GetKeyDown(KeyCode.Joystick11Button19))
+                result += "key 569; ";
+            result += Raises(() => Input.GetKeyUp((KeyCode)(-3)), "Invalid KeyCode enum.");
             if (Input.inputString != "typed")
                 result += "input string '" + Input.inputString + "'; ";
             return result;

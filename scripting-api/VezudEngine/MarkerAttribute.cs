@@ -1,0 +1,11 @@
+using System;
+
+namespace VezudEngine
+{
+    public sealed class MarkerAttribute : Attribute
+    {
+        public MarkerAttribute()
+        {
+        }
+    }
+}

@@ -1,0 +1,34 @@
+using System;
+using System.IO;
+using System.Runtime.CompilerServices;
+using System.Text;
+
+namespace VezudEngine
+{
+    // The class library's console output, written into the engine's log.
+    public sealed class VezudLogWriter : TextWriter
+    {
+        public static void Init()
+        {
+            Console.SetOut(new VezudLogWriter());
+        }
+
+        public override Encoding Encoding
+        {
+            get { return Encoding.UTF8; }
+        }
+
+        public override void Write(char value)
+        {
+            WriteStringToVezudLog(value.ToString());
+        }
+
+        public override void Write(string s)
+        {
+            WriteStringToVezudLog(s);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void WriteStringToVezudLog(string s);
+    }
+}
