@@ -56,7 +56,44 @@ namespace VezudTests
             result += Raises(() => Input.GetKeyUp((KeyCode)(-3)), "Invalid KeyCode enum.");
             if (Input.inputString != "typed")
                 result += "input string '" + Input.inputString + "'; ";
+            // Out-of-range buttons are keys the input manager does not have.
+            foreach (int button in new int[] {-400, 5000, -323, int.MaxValue, int.MinValue})
+                if (Input.GetMouseButton(button) || Input.GetMouseButtonDown(button) || Input.GetMouseButtonUp(button))
+                    result += "button " + button + "; ";
+            Touch[] first = Input.touches;
+            Touch[] second = Input.touches;
+            if (first == second || first.Length != 1 || second.Length != 1 || first[0].position.x != 100 ||
+                second[0].tapCount != 2 || first[0].phase != touch.phase)
+                result += "touches; ";
             return result;
+        }
+
+        public static string NoTouches()
+        {
+            Touch[] first = Input.touches;
+            Touch[] second = Input.touches;
+            if (first == null || first.Length != 0 || Input.touchCount != 0)
+                return "touches " + (first == null ? "null" : first.Length.ToString());
+            return first == second ? "the same array twice" : "";
+        }
+
+        // The key codes and their values, one "name value" a line.
+        public static string KeyCodes()
+        {
+            System.Text.StringBuilder text = new System.Text.StringBuilder();
+            foreach (KeyCode key in Enum.GetValues(typeof(KeyCode)))
+                text.Append(key).Append(' ').Append((int)key).Append('\n');
+            return text.ToString();
+        }
+
+        public static object OpenEveryFlag()
+        {
+            return TouchScreenKeyboard.Open("all", (TouchScreenKeyboardType)5, true, true, true, true, "hint");
+        }
+
+        public static object OpenShort()
+        {
+            return TouchScreenKeyboard.Open("short", TouchScreenKeyboardType.EmailAddress, false, true, false);
         }
 
         public static string OpenKeyboard()

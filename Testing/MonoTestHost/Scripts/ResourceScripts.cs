@@ -57,4 +57,12 @@ namespace VezudTests
             }
         }
     }
+
+    public static class TextAssetProbe
+    {
+        public static string TextOf(TextAsset asset)
+        {
+            return asset.text;
+        }
+    }
 }

@@ -92,6 +92,60 @@ namespace VezudTests
         {
             return Of(typeof(VezudEngine.Object).Assembly);
         }
+
+        public static string VezudExceptionResultCode()
+        {
+            string result = "";
+            foreach (Exception made in new Exception[] {new VezudEngine.VezudException(),
+                                                        new VezudEngine.VezudException("misuse"),
+                                                        new VezudEngine.VezudException("misuse", new Exception())})
+                if (made.HResult != -2147467261)
+                    result += made.Message + " " + made.HResult + "; ";
+            return result;
+        }
+
+        static VezudEngine.NativeHandleObject Handle(long pointer)
+        {
+            VezudEngine.NativeHandleObject handle = new VezudEngine.NativeHandleObject();
+            typeof(VezudEngine.NativeHandleObject).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance)
+                .SetValue(handle, new IntPtr(pointer));
+            return handle;
+        }
+
+        // A zero pointer equals null; two handles of one pointer are equal by ==, Equals and hash.
+        public static string NativeHandleEquality()
+        {
+            VezudEngine.NativeHandleObject none = null;
+            VezudEngine.NativeHandleObject zero = Handle(0);
+            VezudEngine.NativeHandleObject a = Handle(0x1234567890);
+            VezudEngine.NativeHandleObject b = Handle(0x1234567890);
+            VezudEngine.NativeHandleObject c = Handle(0x20);
+            string result = "";
+            if (!(zero == null) || !(null == zero) || zero != none || !zero.Equals(null) || zero)
+                result += "zero is not null; ";
+            if (!(none == null) || none)
+                result += "null; ";
+            if (a != b || !a.Equals(b) || a.GetHashCode() != b.GetHashCode() || a.GetHashCode() != 0x34567890)
+                result += "same pointer; ";
+            if (a == c || a.Equals(c) || a == null || a.Equals(null) || !a || a.Equals("text"))
+                result += "different pointers; ";
+            return result;
+        }
+
+        public static string AttributesAndYields()
+        {
+            string result = "";
+            if (new VezudEngine.TextTagAttribute(VezudEngine.TextTagKind.Summary).ToString() != "Summary" ||
+                new VezudEngine.TextTagAttribute("tag").ToString() != "tag")
+                result += "text tag; ";
+            new VezudEngine.MarkerAttribute();
+            object seconds = typeof(VezudEngine.WaitForSeconds)
+                                 .GetField("m_Seconds", BindingFlags.NonPublic | BindingFlags.Instance)
+                                 .GetValue(new VezudEngine.WaitForSeconds(-1));
+            if ((float)seconds != -1)
+                result += "seconds; ";
+            return result;
+        }
     }
 
     // Calls the native side raises into; each answers the caught exception's text.
