@@ -109,17 +109,38 @@ constexpr ClassCalls kEngineClasses[] = {
 // alphabetical order; add a class here when its last call lands.
 // clang-format off
 const char* const kCompleteClasses[] = {
+    "VezudEngine.AsyncOperation",
+    "VezudEngine.Behaviour",
     "VezudEngine.Component",
+    "VezudEngine.Coroutine",
+    "VezudEngine.Debug",
     "VezudEngine.GameObject",
+    "VezudEngine.Input",
+    "VezudEngine.iPhoneKeyboard",
     "VezudEngine.Mathf",
     "VezudEngine.Matrix4x4",
+    "VezudEngine.MonoBehaviour",
     "VezudEngine.Object",
     "VezudEngine.Quaternion",
+    "VezudEngine.TextAsset",
     "VezudEngine.TouchScreenKeyboard",
     "VezudEngine.Transform",
     "VezudEngine.Vector3",
+    "VezudEngine.VezudLogWriter",
 };
 // clang-format on
+
+struct PendingClass
+{
+    const char* name;
+    int registered;
+    const char* waitingFor;
+};
+
+// Classes complete but for calls that come with another subsystem: they register exactly this many.
+constexpr PendingClass kPendingClasses[] = {
+    {"VezudEngine.Application", 44, "OpenURL comes with the device services"},
+};
 
 struct Addition
 {
@@ -191,6 +212,13 @@ TEST(EngineInternalCalls, TheTableHoldsEveryClassOnce)
         EXPECT_NE(FindClass(name), nullptr) << "complete class not in the table: " << name;
     for (const char* name : kRawFormClasses)
         EXPECT_NE(FindClass(name), nullptr) << "raw-form class not in the table: " << name;
+    for (const PendingClass& pending : kPendingClasses)
+    {
+        const ClassCalls* entry = FindClass(pending.name);
+        ASSERT_NE(entry, nullptr) << "pending class not in the table: " << pending.name;
+        EXPECT_LT(pending.registered, entry->calls) << pending.name;
+        EXPECT_NE(std::string(pending.waitingFor), "") << pending.name;
+    }
     for (const Addition& addition : kProjectAdditions)
         EXPECT_NE(std::string(addition.reason), "") << addition.name;
 }
@@ -235,6 +263,8 @@ TEST(EngineInternalCalls, EachClassStaysWithinTheTableAndCompleteClassesMatchIt)
             EXPECT_EQ(perClass[name], entry->calls) << "complete class " << name;
         }
     }
+    for (const PendingClass& pending : kPendingClasses)
+        EXPECT_EQ(perClass[pending.name], pending.registered) << pending.name << ": " << pending.waitingFor;
 }
 
 TEST(EngineInternalCalls, OnlyShortCallClassesUseTheRawForm)

@@ -26,7 +26,7 @@ namespace VezudEngine
 
         public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration, bool depthTest)
         {
-            DrawLine(start, new Vector3(start.x + dir.x, start.y + dir.y, start.z + dir.z), color, duration, depthTest);
+            DrawLine(start, start + dir, color, duration, depthTest);
         }
 
         public static void Log(object message)
