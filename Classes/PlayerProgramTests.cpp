@@ -161,8 +161,8 @@ TEST(PlayerProgram, TraceOfEveryFrameFollowsTheLoopOrder)
         EXPECT_EQ(frames[i], PlayerLoopFrameSteps(false, 1)) << "frame " << i;
 }
 
-// The game's built data: the boot scene's scripts log their start sequence in order, and the frames written are
-// the screen's size.
+// The game's built data: the boot scene's scripts log their start sequence in order, a console line counts it,
+// and the frames written are the screen's size.
 TEST(PlayerProgram, GameDataBootsHeadless)
 {
     const TemporaryFolder temporary("vezud-program-boot");
@@ -182,6 +182,8 @@ TEST(PlayerProgram, GameDataBootsHeadless)
         "Boot: resumed after the fixed step",
         "Boot: resumed after the end of the frame",
         "Boot: ready",
+        // Written once on the console: the log callback saw the eight entries above.
+        "Boot: the log callback counted 8 entries in 20 frames",
     };
     EXPECT_EQ(LinesStartingWith(log, "Boot: "), expected) << log;
     // The tagged player cloned three times, one clone destroyed.

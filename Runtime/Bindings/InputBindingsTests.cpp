@@ -149,4 +149,15 @@ TEST_F(InputBindings, TheKeyboardsOptionsRecord)
     EXPECT_EQ(GetKeyboardRequestText(request), "short");
     SetKeyboardRequestActive(request, false);
 }
+
+// The old keyboard handle owns its record: the finalizer's call frees it once and clears the pointer.
+TEST_F(InputBindings, TheOldKeyboardHandleFreesItsRecordOnce)
+{
+    MonoObject* keyboard = MonoTestHost::CallTestMethod("InputProbe", "NewOldKeyboard");
+    ASSERT_NE(keyboard, nullptr);
+    SetFirstFieldPointer(keyboard, VEZUD_NEW(KeyboardRequest, kMemDefault)());
+    void* arguments[1] = {keyboard};
+    MonoTestHost::CallTestMethod("InputProbe", "DestroyTwice", arguments);
+    EXPECT_EQ(GetFirstFieldPointer(keyboard), nullptr);
+}
 } // namespace

@@ -5,15 +5,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptMapper.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Testing/LogCapture.h"
@@ -27,7 +31,7 @@ namespace
 // persistent manager of its own.
 class ScriptDataTest : public testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         InstallDataBuilderMono();
@@ -242,33 +246,40 @@ std::vector<std::string> FirstLines(LogCapture& log, const char* prefix)
     return lines;
 }
 
-// The game's own content: the boot scene of mainData with its script, built as the normal build builds it.
-TEST_F(ScriptDataTest, BootSceneScriptWakesAndRuns)
+// The game's own content, built as the normal build builds it: the boot scene of mainData, woken, and its BootLog
+// script behaviour.
+MonoBehaviour* LoadTheBootScene(ScriptDataTest& test)
 {
     LoadTheGameAssembly();
     std::string error;
     {
         LogCapture build;
-        EXPECT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, Out(), &error)) << error;
+        EXPECT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, test.Out(), &error)) << error;
         build.Take();
     }
-
-    LogCapture log;
-    Vezud::GameObject* world = dynamic_cast<Vezud::GameObject*>(Load("mainData", 20));
-    ASSERT_NE(world, nullptr);
-    ASSERT_TRUE(world->IsActive());
+    Vezud::GameObject* world = dynamic_cast<Vezud::GameObject*>(test.Load("mainData", 20));
+    if (world == nullptr)
+        return nullptr;
+    EXPECT_TRUE(world->IsActive());
     MonoBehaviour* boot = nullptr;
     for (int i = 0; i < world->GetComponentCount(); ++i)
     {
-        m_Loaded.insert(m_Loaded.begin(), world->GetComponentPtrAtIndex(i)->GetInstanceID());
+        test.m_Loaded.insert(test.m_Loaded.begin(), world->GetComponentPtrAtIndex(i)->GetInstanceID());
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(world->GetComponentPtrAtIndex(i)))
             if (behaviour->GetScript() != nullptr && behaviour->GetScript()->GetScriptClassName() == "BootLog")
                 boot = behaviour;
     }
-    ASSERT_NE(boot, nullptr);
     for (int i = 0; i < world->GetComponentCount(); ++i)
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(world->GetComponentPtrAtIndex(i)))
-            m_Loaded.push_back(behaviour->GetScript()->GetInstanceID());
+            test.m_Loaded.push_back(behaviour->GetScript()->GetInstanceID());
+    return boot;
+}
+
+TEST_F(ScriptDataTest, BootSceneScriptWakesAndRuns)
+{
+    LogCapture log;
+    MonoBehaviour* boot = LoadTheBootScene(*this);
+    ASSERT_NE(boot, nullptr);
     EXPECT_TRUE(boot->IsAwake());
 
     for (int frame = 0; frame < 4; ++frame)
@@ -298,6 +309,40 @@ TEST_F(ScriptDataTest, ObjectProbeCallsEveryMemberOnTheBootScene)
     EXPECT_TRUE(log.Contains("does not have receiver for function Missing!"));
     EXPECT_TRUE(log.Contains("gameObject.StopAnimation(); is not supported anymore."));
     log.Take();
+}
+
+// A probe script calls every member of the player, logging, input, keyboard and support classes on the running
+// boot scene, with its BootLog behaviour.
+TEST_F(ScriptDataTest, AProbeCallsTheScriptApiOnTheBootScene)
+{
+    ScreenManager::Create();
+    ScreenManagerInstance().SetWidthAndHeight(320, 480);
+    DelayedCallManager* calls = ProduceObject<DelayedCallManager>();
+    ManagerContext::Instance().SetManager(ManagerContext::kDelayedCallManager, calls);
+    LogCapture log;
+    MonoBehaviour* boot = LoadTheBootScene(*this);
+    ASSERT_NE(boot, nullptr);
+    BehaviourManagerInstance().Update();
+    TextAsset* text = ProduceObject<TextAsset>();
+    text->SetScript("probe text", false);
+    m_Loaded.insert(m_Loaded.begin(), text->GetInstanceID());
+    log.Take();
+
+    const size_t callsBefore = calls->GetCallCount();
+    void* arguments[2] = {GetOrCreateScriptingWrapper(boot), GetOrCreateScriptingWrapper(text)};
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("BootSceneProbe", "CallEveryMember", arguments), "");
+    EXPECT_TRUE(log.Contains("probe error"));
+    const std::string printed = log.Take();
+    for (const char* line :
+         {"probe log", "Null", "probe warning", "External Call: probe();",
+          "External Call: probe(0.5,\"text\",(Array.of(1, 2)));", "probe writer probe console line\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+    // The probe's invokes are cancelled and its coroutine is stopped.
+    EXPECT_LE(calls->GetCallCount(), callsBefore);
+    DestroyKeyboardDelegate();
+    TearDownLoaded();
+    ManagerContext::Instance().SetManager(ManagerContext::kDelayedCallManager, nullptr);
+    Object::DestroyLocked(calls);
 }
 
 // The way the player starts on the built data folder: the global managers (the scripting manager among them,
@@ -339,7 +384,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
               (std::vector<std::string>{"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"}));
     EXPECT_EQ(loaded->GetDataFolder(), data);
     EXPECT_NE(loaded->GetLoadedImage(2), nullptr);
-    EXPECT_EQ(loaded->GetScriptCount(), 3u);
+    EXPECT_EQ(loaded->GetScriptCount(), 4u);
 
     std::vector<SInt32> pathIDs;
     std::vector<SInt32> instanceIDs;

@@ -21,7 +21,7 @@ namespace VezudEngine
 
         public static void DrawRay(Vector3 start, Vector3 dir)
         {
-            DrawRay(start, dir, new Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f, true);
+            DrawRay(start, dir, Color.white, 0.0f, true);
         }
 
         public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration, bool depthTest)

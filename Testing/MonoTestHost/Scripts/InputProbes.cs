@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using VezudEngine;
 
 namespace VezudTests
@@ -84,6 +85,19 @@ namespace VezudTests
             foreach (KeyCode key in Enum.GetValues(typeof(KeyCode)))
                 text.Append(key).Append(' ').Append((int)key).Append('\n');
             return text.ToString();
+        }
+
+        public static object NewOldKeyboard()
+        {
+            return new iPhoneKeyboard();
+        }
+
+        // What the finalizer calls, twice.
+        public static void DestroyTwice(iPhoneKeyboard keyboard)
+        {
+            MethodInfo destroy = typeof(iPhoneKeyboard).GetMethod("Destroy", BindingFlags.NonPublic | BindingFlags.Instance);
+            destroy.Invoke(keyboard, null);
+            destroy.Invoke(keyboard, null);
         }
 
         public static object OpenEveryFlag()
