@@ -182,8 +182,8 @@ TEST(PlayerProgram, GameDataBootsHeadless)
         "Boot: resumed after the fixed step",
         "Boot: resumed after the end of the frame",
         "Boot: ready",
-        // Written once on the console: the log callback saw the eight entries above.
-        "Boot: the log callback counted 8 entries in 20 frames",
+        // Written once on the console: the log callback saw the eight entries above and the three below.
+        "Boot: the log callback counted 11 entries in 20 frames",
     };
     EXPECT_EQ(LinesStartingWith(log, "Boot: "), expected) << log;
     // The tagged player cloned three times, one clone destroyed.
