@@ -156,6 +156,29 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
 
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+    // The built-in vector "vezud_Scale" := (0, 0, 0, value).
+    void SetBuiltinScale(float value);
+
+    // Static batching: meshes already combined in one vertex buffer drawn with one collected index list of at
+    // most GetStaticBatchIndexCapacity() indices (a mesh that does not fit is refused with a message).
+    void BeginStaticBatching(const ChannelAssigns& channels, bool strip);
+    void StaticBatchMesh(UInt32 firstVertex, UInt32 vertexCount, const UInt16* indices, UInt32 firstIndexByte,
+                         UInt32 indexCount);
+    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int triangleCount);
+    static int GetStaticBatchIndexCapacity() { return kStaticBatchIndexCapacity; }
+
+    // Dynamic batching: small meshes moved into world space on the CPU, straight into the streamed buffer,
+    // within the vertices and indices given to begin (a mesh that does not fit is refused with a message).
+    void BeginDynamicBatching(const ChannelAssigns& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
+                              bool strip);
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, UInt32 firstVertex,
+                          UInt32 vertexCount, const UInt16* indices, UInt32 firstIndexByte, UInt32 indexCount);
+    void EndDynamicBatching(int transformType, int triangleCount);
+
+    enum
+    {
+        kStaticBatchIndexCapacity = 12288
+    };
 
 private:
     void ApplyFrontFace();
