@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 // A behaviour that looks at the scene from its game object's transform. Only what finding the main camera
 // needs so far: it renders nothing and joins no manager.
@@ -12,4 +13,11 @@ public:
 
     void AddToManager() override {}
     void RemoveFromManager() override {}
+
+    // The view matrix; identity until the camera computes it from its transform.
+    const Matrix4x4f& GetWorldToCameraMatrix() const { return m_WorldToCamera; }
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix) { m_WorldToCamera = matrix; }
+
+private:
+    Matrix4x4f m_WorldToCamera;
 };

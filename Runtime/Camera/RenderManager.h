@@ -1,5 +1,7 @@
 #pragma once
 
+class Camera;
+
 // The render manager's window rectangle, which the screen code sets and the screenshot code reads.
 class RenderManager
 {
@@ -21,8 +23,13 @@ public:
     void SetWindowRect(float x, float y, float width, float height);
     const WindowRect& GetWindowRect() const { return m_WindowRect; }
 
+    // The camera rendering now; null outside camera rendering (always, until cameras render).
+    Camera* GetCurrentCameraPtr() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+
 private:
     WindowRect m_WindowRect;
+    Camera* m_CurrentCamera = nullptr;
 };
 
 RenderManager& RenderManagerInstance();

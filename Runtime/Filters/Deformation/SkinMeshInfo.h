@@ -23,6 +23,7 @@ struct SkinMeshInfo
     bool skinTangents = false;
     int vertexCount = 0;
     const Matrix4x4f* boneMatrices = nullptr; // boneCount matrices
+    void* allocatedBuffer = nullptr;          // temporary bone matrices (kMemSkinning), released after the job
 
     // True when every influence record names a bone in 0 .. boneCount - 1; else logs the first bad one. The skin's
     // set-up calls it once; the skinning routines read bone matrices by index and take that check for granted.
