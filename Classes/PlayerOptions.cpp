@@ -19,6 +19,20 @@ bool ParseInt(const std::string& text, int& value)
     return true;
 }
 
+// A whole number from 0 to 4294967295.
+bool ParseSeed(const std::string& text, unsigned& value)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed > 0xFFFFFFFFULL)
+        return false;
+    value = static_cast<unsigned>(parsed);
+    return true;
+}
+
 bool ParseSeconds(const std::string& text, double& value)
 {
     if (text.empty())
@@ -38,6 +52,7 @@ const char* PlayerUsage()
     return "usage: vezud-player [--data DIR] [--headless] [--frames N] [--input FILE] [--output DIR]\n"
            "                    [--timestep SECONDS] [--screenshots N] [--device SIZE] [--orientation N]\n"
            "                    [--data-home DIR] [--cache-home DIR] [--config-home DIR] [--trace FILE]\n"
+           "                    [--seed N]\n"
            "  --data DIR          the data folder (\"mainData\", \"Managed\" ...); default ./Data\n"
            "  --headless          no window: an off-screen surface (also without a display)\n"
            "  --frames N          quit after N repaints (default: until the window closes or a script quits)\n"
@@ -52,6 +67,8 @@ const char* PlayerUsage()
            "  --cache-home DIR    in place of $XDG_CACHE_HOME (caches)\n"
            "  --config-home DIR   in place of $XDG_CONFIG_HOME (player preferences)\n"
            "  --trace FILE        writes the steps of every player-loop frame to FILE, one per line\n"
+           "  --seed N            seeds the scripts' Random with N (0 to 4294967295), so runs with a fixed\n"
+           "                      time step repeat; default: the clock's seconds at start\n"
            "  --help              this text";
 }
 
@@ -147,6 +164,17 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
                                                                : options.configHome;
             if (!value(folder))
                 return false;
+        }
+        else if (argument == "--seed")
+        {
+            if (!value(text))
+                return false;
+            if (!ParseSeed(text, options.seed))
+            {
+                error = "--seed takes a whole number from 0 to 4294967295, not '" + text + "'";
+                return false;
+            }
+            options.hasSeed = true;
         }
         else if (argument == "--timestep")
         {

@@ -19,6 +19,8 @@ struct PlayerOptions
     std::string cacheHome;    // overrides $XDG_CACHE_HOME
     std::string configHome;   // overrides $XDG_CONFIG_HOME (player preferences)
     std::string traceFile;    // the player loop's steps, one per line, every frame
+    bool hasSeed = false;     // the script random generator's seed; otherwise the wall clock's seconds
+    unsigned seed = 0;
     bool showHelp = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/PlayerOptions.h"
+#include "Runtime/Math/EngineRandom.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
     if (!options.outputFolder.empty() && !OpenLogFile(options.outputFolder))
         return 1;
 
+    if (options.hasSeed)
+        GetScriptingRandomGenerator().Seed(options.seed);
     SetDeviceProfile(DeviceProfile(options.device));
     if (!options.dataHome.empty())
         SetUserFolderOverride(kUserDataFolder, options.dataHome);

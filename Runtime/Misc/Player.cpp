@@ -33,6 +33,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/EngineRandom.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -600,7 +601,7 @@ void PlayerLevelCompleted(int levelIndex, const std::string& levelPath, const st
 
     MessagePayload level = MessagePayload::Int(levelIndex);
     BroadcastToActiveGameObjects(kLevelWasLoaded, level);
-    // The engine's random generators are seeded here once physics brings them.
+    SeedEngineRandomGenerators();
     if (TimeManager* time = GetTimeManagerPtr())
         time->OnLevelLoaded();
 }

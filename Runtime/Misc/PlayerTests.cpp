@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/EngineRandom.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -576,6 +577,8 @@ TEST_F(PlayerLoopTest, KeptObjectsSurviveALevelChangeAndHearTheLevel)
     const SInt32 lostID = lost->GetInstanceID();
     PlayerDontDestroyOnLoad(kept);
     PlayerDontDestroyOnLoad(nullptr);
+    for (int i = 0; i < kEngineRandomGeneratorCount; ++i)
+        GetEngineRandomGenerator(i).NextUInt32();
 
     PreloadLevelOperation* operation = PlayerLoadLevelAsync("Level1", -1, false, true);
     ASSERT_NE(operation, nullptr);
@@ -590,6 +593,9 @@ TEST_F(PlayerLoopTest, KeptObjectsSurviveALevelChangeAndHearTheLevel)
     EXPECT_EQ(Find("World"), nullptr);
     EXPECT_EQ(TakeMessages(), Lines{"Keeper level 2"});
     EXPECT_EQ(PlayerGetDontDestroyOnLoadObjects().count(kept->GetInstanceID()), 1u);
+    // The engine's generators start again from seeds 1 to 5.
+    for (int i = 0; i < kEngineRandomGeneratorCount; ++i)
+        EXPECT_EQ(GetEngineRandomGenerator(i).GetX(), UInt32(i + 1)) << i;
 }
 
 TEST_F(PlayerLoopTest, PauseStatesAndTheirMessages)
