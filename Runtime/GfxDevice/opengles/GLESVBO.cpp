@@ -189,8 +189,6 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const UInt16* indices
     GfxDevice* device = GfxDeviceInstance();
     if (device == nullptr || m_VertexSize == 0)
         return;
-    if (m_VertexBuffer == 0 && m_StreamMode != kStreamModeClientMemory)
-        return; // lost with the context until Recreate
     const GLESFunctions& gl = GLES();
     const UInt32 savedMask = GetClientArrayMask();
     bool boundVAO = false;
@@ -223,8 +221,12 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const UInt16* indices
     }
     if (setUp)
     {
+        // Without a GL buffer (none could be made, or it went with the context) the client copy is drawn.
+        void* pointers[kShaderChannelCount];
+        for (int i = 0; i < kShaderChannelCount; ++i)
+            pointers[i] = m_VertexBuffer != 0 ? m_Buffer.channel[i] : m_VertexData + m_Offsets[i];
         gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-        SetupVertexArraysGLES(channels, m_Buffer.channel, m_Stride, AvailableChannels(), missingChannels);
+        SetupVertexArraysGLES(channels, pointers, m_Stride, AvailableChannels(), missingChannels);
     }
     device->ApplyTextureMatrices();
 

@@ -415,4 +415,23 @@ TEST_F(RecordedGeometry, ClientMemoryModeAndLostBuffers)
     lost->UpdateVertexData(mesh.Data());
     EXPECT_FALSE(lost->IsVertexBufferLost());
     device->DeleteVBO(lost);
+
+    // No GL buffer to be had: the vertices stay in client memory and still draw from there.
+    GLESFunctions noBuffers = GLES();
+    noBuffers.GenBuffers = [](GLsizei n, GLuint* names)
+    {
+        for (GLsizei i = 0; i < n; ++i)
+            names[i] = 0;
+    };
+    const GLESFunctions* previous = SetGLESFunctions(&noBuffers);
+    VBO* clientOnly = device->CreateVBO();
+    clientOnly->UpdateVertexData(mesh.Data());
+    clientOnly->UpdateIndexData(IndexBufferData{mesh.indices.data(), 3});
+    EXPECT_TRUE(clientOnly->IsVertexBufferLost());
+    gl.Clear();
+    clientOnly->DrawVBO(PositionColor(), 0, 3, false, 1, 0, 3, 0);
+    EXPECT_EQ(gl.Named("BindBuffer"), GLCalls{Call("BindBuffer", {GL_ARRAY_BUFFER, 0})});
+    EXPECT_EQ(gl.Named("DrawElements").size(), 1u);
+    device->DeleteVBO(clientOnly);
+    SetGLESFunctions(previous);
 }
