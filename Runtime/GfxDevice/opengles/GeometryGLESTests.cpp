@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -434,4 +435,28 @@ TEST_F(RecordedGeometry, ClientMemoryModeAndLostBuffers)
     EXPECT_EQ(gl.Named("DrawElements").size(), 1u);
     device->DeleteVBO(clientOnly);
     SetGLESFunctions(previous);
+}
+
+TEST_F(RecordedGeometry, UnitsTwoToSevenGetArraysWhenTheDeviceHasThem)
+{
+    std::vector<float> positions(9, 0.0F), uvs(6, 0.0F);
+    void* channelData[kShaderChannelCount] = {positions.data(), nullptr, nullptr, uvs.data(), nullptr, nullptr};
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelTexCoord0, static_cast<VertexComponent>(kVertexCompTexCoord0 + 5));
+    const UInt32 available = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    for (int units : {2, 8})
+    {
+        GetGraphicsCaps().maxTexUnits = units;
+        SetClientArrayMask(0);
+        gl.Clear();
+        SetupVertexArraysGLES(channels, channelData, 20, available, 0);
+        const GLCalls calls = gl.Take();
+        const bool unitFive =
+            std::find(calls.begin(), calls.end(), Call("ClientActiveTexture", {GL_TEXTURE5})) != calls.end();
+        EXPECT_EQ(unitFive, units == 8) << units;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call("TexCoordPointer", {2, GL_FLOAT, 20})),
+                  units == 8 ? 1 : 0);
+        EXPECT_EQ((GetClientArrayMask() >> (kVertexCompTexCoord0 + 5)) & 1u, units == 8 ? 1u : 0u) << units;
+    }
 }

@@ -68,7 +68,9 @@ void SetupVertexArraysGLES(const ChannelAssigns& channels, void* const* channelD
             targets &= ~(1u << target);
     }
 
+    // Units the device lacks get no array.
     const int lastTarget = kVertexCompTexCoord0 + UnitCount();
+    targets &= (1u << lastTarget) - 1;
     UInt32 mask = GetClientArrayMask();
     for (int target = kVertexCompVertex; target < lastTarget; ++target)
     {
