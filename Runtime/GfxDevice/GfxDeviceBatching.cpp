@@ -53,7 +53,7 @@ UInt32 StripIndexCount(bool strip, UInt32 written, UInt32 count)
 {
     if (!strip)
         return count;
-    return count + (written != 0 ? 2 : 0) + 1;
+    return count == 0 ? 0 : count + (written != 0 ? 2 : 0) + (count & 1);
 }
 
 // Appends count indices (each plus offset) after written ones; strips joined by degenerate triangles and

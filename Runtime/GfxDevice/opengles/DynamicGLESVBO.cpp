@@ -79,7 +79,8 @@ bool DynamicGLESVBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 max
     }
     m_LentVertexBytes = vertexBytes;
     m_LentIndices = indices;
-    *outVertices = m_VertexBuffer;
+    if (outVertices)
+        *outVertices = m_VertexBuffer;
     if (outIndices)
         *outIndices = UsesIndices(mode) ? m_IndexBuffer : nullptr;
     return true;
