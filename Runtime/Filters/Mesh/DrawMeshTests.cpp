@@ -118,7 +118,9 @@ TEST_F(MeshDrawing, DrawMeshWithMatrixRestoresViewAndWorld)
         EXPECT_EQ(device->GetWorldMatrix().m_Data[0], 2.0F);
         // Transform type 2: rescaled normals (sent once).
         if (current == nullptr)
+        {
             EXPECT_EQ(gl.Named("Enable"), GLCalls{(GLCall{"Enable", {GL_RESCALE_NORMAL}})});
+        }
     }
     RenderManagerInstance().SetCurrentCamera(nullptr);
 

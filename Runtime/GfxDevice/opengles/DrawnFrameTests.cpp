@@ -122,7 +122,9 @@ TEST_F(DrawnFrame, MatchesItsReferenceImageWithinOnePerChannel)
     Image frame(kSize, kSize, kImageFormatRGBA32);
     ASSERT_TRUE(device->GrabScreen(0, 0, kSize, kSize, frame.GetImageData()));
     if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
+    {
         ASSERT_TRUE(SaveImageToPNGFile(frame, kReference));
+    }
 
     Image reference;
     std::string error;

@@ -230,7 +230,7 @@ namespace VezudTests
                 children++;
             IEnumerator e = player.parent.GetEnumerator();
             e.Reset();
-            Check(children == 2 && e.MoveNext() && e.Current == player, "GetEnumerator");
+            Check(children == 2 && e.MoveNext() && (Transform)e.Current == player, "GetEnumerator");
         }
 
         static void Records(Transform ground)
