@@ -14,6 +14,9 @@
 //
 // Each group keeps its pending jobs in a ring that submitters and takers share without a lock. A worker
 // sleeps only when no group has a job to take; a submission wakes one worker, and only when one sleeps.
+// When many jobs are pending a taker claims a few consecutive ones at once (never past a job that another
+// group would have had first) and counts them finished together, so that tiny jobs do not queue on one
+// shared counter.
 class JobScheduler
 {
 public:
@@ -25,6 +28,10 @@ public:
     static constexpr size_t kGroupCapacity = 4096;
     // Rounds of 64 pauses (tens of microseconds in all) that an idle worker or waiter looks for work before it sleeps.
     static constexpr int kSpinRounds = 100;
+    // The most jobs a taker claims at once.
+    static constexpr int kMaxBatch = 8;
+    // How far ahead of its position a submitter asks for the ring's cells.
+    static constexpr size_t kPrefetchAhead = 8;
 
     // workerCount below 0: one less than the processor count.
     explicit JobScheduler(int workerCount = -1, int groupCount = kGroupCount);
@@ -61,8 +68,9 @@ private:
         bool free = true; // under the scheduler mutex
         std::atomic<int> priority{0};
         std::atomic<Cell*> cells{nullptr}; // made on first use, under the mutex
+        // Positions ever claimed by submitters: a job is counted here before it can be taken, so that finished
+        // never passes it, and the group is idle when both are equal.
         alignas(64) std::atomic<size_t> enqueuePosition{0};
-        std::atomic<size_t> submitted{0};
         alignas(64) std::atomic<size_t> dequeuePosition{0};
         alignas(64) std::atomic<size_t> finished{0};
         std::atomic<bool> waiterSleeping{false};
@@ -72,13 +80,16 @@ private:
     static void* WorkerLoop(void* scheduler);
     void EnsureCells(JobGroup& group);
     bool Enqueue(JobGroup& group, const Job& job);
-    bool TryTake(JobGroup& group, Job& job);
+    // Up to maxCount consecutive pending jobs, fewer when few are pending or a job's serial reaches serialBound.
+    int TryTakeBatch(JobGroup& group, Job* jobs, int maxCount, int serialBound);
+    int BatchLimit(const Cell* cells, size_t position) const;
     bool HasPendingJob(const JobGroup& group) const;
     bool HasAnyPendingJob() const;
     bool SpinForJob() const;
     bool SpinForGroup(const JobGroup& group) const;
-    bool TakeNextJob(Job& job, JobGroup*& group);
-    void RunJob(const Job& job, JobGroup& group);
+    int TakeNextJobs(Job* jobs, JobGroup*& group);
+    void RunJobs(const Job* jobs, int count, JobGroup& group);
+    void FinishJobs(JobGroup& group, size_t count);
     void WakeOneSleepingWorker();
     bool LeaveSleepers();
     static void RunAtOnce(JobFunction function, void* userData, int* result);
@@ -87,8 +98,10 @@ private:
     int m_GroupCount;
     int m_WorkerCount;
     Thread* m_Workers;
-    std::atomic<int> m_NextSerial{0};
     std::atomic<bool> m_Quit;
+    bool m_ProcessBarrier; // sleeping workers issue a barrier on every thread, submitters then need no fence
+    // Apart from the fields above, which every worker reads while it looks for work.
+    alignas(64) std::atomic<int> m_NextSerial{0};
     // Workers asleep on the semaphore that no submission has claimed yet.
     alignas(64) std::atomic<int> m_Sleeping{0};
 

@@ -67,7 +67,8 @@ TEST(JobScheduler, GroupExhaustionAndInvalidGroups)
 TEST(JobScheduler, EveryResultIsVisibleAfterWaiting)
 {
     JobScheduler scheduler(3);
-    constexpr int kJobs = 2000;
+    // More than a group holds at once: the submitter also works off jobs to make room.
+    constexpr int kJobs = int(JobScheduler::kGroupCapacity) * 3 + 5;
     std::vector<int> inputs(kJobs);
     std::vector<int> results(kJobs, -1);
     int group = scheduler.BeginGroup(0);
@@ -137,6 +138,102 @@ TEST(JobScheduler, HigherPriorityGroupsGoFirst)
     // Equal priorities: the group whose first job is older goes first.
     EXPECT_EQ(probe.order, (std::vector<int>{30, 31, 10, 20, 11}));
     s_Probe = nullptr;
+}
+
+TEST(JobScheduler, DeepQueuesKeepPriorityAndSubmissionOrder)
+{
+    // Enough jobs pending that the worker claims several at once: the claims still follow priority, then the
+    // submission order across groups of equal priority.
+    OrderProbe probe;
+    s_Probe = &probe;
+    JobScheduler scheduler(1);
+    int blockGroup = scheduler.BeginGroup(0);
+    scheduler.SubmitJob(blockGroup, &Blocker, nullptr, nullptr);
+    while (!probe.blockerStarted.load())
+        Thread::Sleep(0.0005);
+
+    int low = scheduler.BeginGroup(1);
+    int evenSame = scheduler.BeginGroup(3);
+    int oddSame = scheduler.BeginGroup(3);
+    std::vector<int> expected;
+    std::vector<int> lowJobs;
+    constexpr int kRun = 40;
+    for (int i = 0; i < kRun; ++i)
+    {
+        scheduler.SubmitJob(low, &Record, reinterpret_cast<void*>(intptr_t(1000 + i)), nullptr);
+        lowJobs.push_back(1000 + i);
+    }
+    for (int i = 0; i < kRun; ++i) // a run of one group, then the two groups taking turns
+    {
+        int id = i < kRun / 2 ? i : (i % 2 == 0 ? i : 100 + i);
+        scheduler.SubmitJob(id < 100 ? evenSame : oddSame, &Record, reinterpret_cast<void*>(intptr_t(id)), nullptr);
+        expected.push_back(id);
+    }
+    expected.insert(expected.end(), lowJobs.begin(), lowJobs.end());
+    probe.release.Signal();
+    while (probe.finished.load() < 2 * kRun + 1)
+        Thread::Sleep(0.0005);
+    for (int group : {blockGroup, low, evenSame, oddSame})
+        scheduler.WaitForGroup(group);
+    EXPECT_EQ(probe.order, expected);
+    s_Probe = nullptr;
+}
+
+namespace
+{
+struct ChildJobs
+{
+    JobScheduler* scheduler;
+    int group;
+    std::atomic<int> children{0};
+};
+ChildJobs* s_Children = nullptr;
+
+int Child(void*)
+{
+    s_Children->children.fetch_add(1);
+    return 1;
+}
+
+// Submits a child into its own group, which the main thread may already be waiting for.
+int Parent(void* data)
+{
+    s_Children->scheduler->SubmitJob(s_Children->group, &Child, data, static_cast<int*>(data));
+    return 0;
+}
+} // namespace
+
+TEST(JobScheduler, JobsAddedDuringTheWaitAreWaitedFor)
+{
+    JobScheduler scheduler(3);
+    ChildJobs children;
+    children.scheduler = &scheduler;
+    s_Children = &children;
+    constexpr int kParents = 64;
+    std::vector<int> parentResults(kParents);
+    std::vector<int> childResults(kParents);
+    for (int round = 0; round < 200; ++round)
+    {
+        children.children.store(0);
+        children.group = scheduler.BeginGroup(0);
+        for (int i = 0; i < kParents; ++i)
+        {
+            parentResults[i] = -1;
+            childResults[i] = 0;
+            scheduler.SubmitJob(children.group, &Parent, &childResults[i], &parentResults[i]);
+        }
+        scheduler.WaitForGroup(children.group);
+        ASSERT_EQ(children.children.load(), kParents) << "round " << round;
+        for (int i = 0; i < kParents; ++i)
+        {
+            ASSERT_EQ(parentResults[i], 0) << i;
+            ASSERT_EQ(childResults[i], 1) << i;
+        }
+        // Some rounds let the workers fall asleep, so that the wait also meets woken workers.
+        if (round % 50 == 0)
+            Thread::Sleep(0.002);
+    }
+    s_Children = nullptr;
 }
 
 TEST(JobScheduler, EngineInstanceUsesTheProcessorCount)
