@@ -1,6 +1,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <linux/membarrier.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -29,6 +30,15 @@ bool RegisterProcessBarrier()
 bool ProcessBarrier()
 {
     return syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+// One round of looking for work: a short pause, then the processor goes to any other thread ready to run (on a
+// busy machine the submitter or the worker holding the last jobs; on an idle one the call returns at once).
+void SpinRound()
+{
+    for (int pause = 0; pause < 64; ++pause)
+        __builtin_ia32_pause();
+    sched_yield();
 }
 } // namespace
 
@@ -316,13 +326,12 @@ void JobScheduler::WaitForGroup(JobGroupID group)
     jobGroup.free = true;
 }
 
-// True as soon as the group has a pending job or none left running; false after about kSpinRounds pauses.
+// True as soon as the group has a pending job or none left running; false after kSpinRounds rounds.
 bool JobScheduler::SpinForGroup(const JobGroup& group) const
 {
     for (int round = 0; round < kSpinRounds; ++round)
     {
-        for (int pause = 0; pause < 64; ++pause)
-            __builtin_ia32_pause();
+        SpinRound();
         if (group.finished.load(std::memory_order_acquire) == group.enqueuePosition.load(std::memory_order_acquire) ||
             HasPendingJob(group))
             return true;
@@ -401,13 +410,12 @@ bool JobScheduler::HasAnyPendingJob() const
     return false;
 }
 
-// True as soon as a job is pending or the scheduler quits; false after about kSpinRounds pauses.
+// True as soon as a job is pending or the scheduler quits; false after kSpinRounds rounds.
 bool JobScheduler::SpinForJob() const
 {
     for (int round = 0; round < kSpinRounds; ++round)
     {
-        for (int pause = 0; pause < 64; ++pause)
-            __builtin_ia32_pause();
+        SpinRound();
         if (HasAnyPendingJob() || m_Quit.load(std::memory_order_relaxed))
             return true;
     }

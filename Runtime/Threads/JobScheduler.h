@@ -26,7 +26,7 @@ public:
     static constexpr int kGroupCount = 4;
     // Pending jobs a group holds; a submitter that finds its group full runs the group's oldest job itself.
     static constexpr size_t kGroupCapacity = 4096;
-    // Rounds of 64 pauses (tens of microseconds in all) that an idle worker or waiter looks for work before it sleeps.
+    // Rounds of 64 pauses and a yield of the processor that an idle worker or waiter looks for work before it sleeps.
     static constexpr int kSpinRounds = 100;
     // The most jobs a taker claims at once.
     static constexpr int kMaxBatch = 8;
