@@ -27,6 +27,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -374,6 +375,132 @@ void EngineEulerCalls(benchmark::State& state)
     }
 }
 BENCHMARK(EngineEulerCalls);
+
+// transform.position read and written 1,000 times per managed call on a transform two levels below a root,
+// against the same GetPosition / SetPosition loop in C++; and the same native work in each registration form.
+void PositionGet(MonoObject* self, Vector3f* position)
+{
+    if (Transform* transform = RequireLoadedNativeObject<Transform>(self))
+        *position = transform->GetPosition();
+}
+
+void PositionSet(MonoObject* self, const Vector3f* position)
+{
+    if (Transform* transform = RequireLoadedNativeObject<Transform>(self))
+        transform->SetPosition(*position);
+}
+
+struct PositionLoopData
+{
+    Transform* leaf = nullptr;
+    MonoObject* wrapper = nullptr;
+    UInt32 handle = 0;
+    void* move = nullptr;
+    void* moveDefault = nullptr;
+    void* moveRaw = nullptr;
+
+    PositionLoopData()
+    {
+        Host();
+        mono_add_internal_call("VezudBench.PositionCalls::GetDefault",
+                               reinterpret_cast<const void*>(&ScriptingInternalCall<&PositionGet>::Entry));
+        mono_add_internal_call("VezudBench.PositionCalls::SetDefault",
+                               reinterpret_cast<const void*>(&ScriptingInternalCall<&PositionSet>::Entry));
+        mono_dangerous_add_raw_internal_call(
+            "VezudBench.PositionCalls::GetRaw",
+            reinterpret_cast<const void*>(&ScriptingInternalCall<&PositionGet>::Entry));
+        mono_dangerous_add_raw_internal_call(
+            "VezudBench.PositionCalls::SetRaw",
+            reinterpret_cast<const void*>(&ScriptingInternalCall<&PositionSet>::Entry));
+        Transform* parent = nullptr;
+        for (int level = 0; level < 3; ++level)
+        {
+            Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
+            gameObject->ResetToDefaults();
+            Transform* transform = ProduceObject<Transform>();
+            transform->ResetToDefaults();
+            gameObject->AddComponentInternal(transform);
+            gameObject->Activate();
+            transform->SetLocalTRS(Vector3f(1.0F, float(level), -2.0F),
+                                   AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.3F * float(level + 1)),
+                                   Vector3f(1.5F, 1.5F, 1.5F));
+            if (parent != nullptr)
+                transform->SetParent(parent, 0);
+            parent = transform;
+        }
+        leaf = parent;
+        wrapper = GetOrCreateScriptingWrapper(leaf);
+        handle = mono_gchandle_new(wrapper, true);
+        MonoClass* loops = mono_class_from_name(GetMonoManager().GetLoadedImage(2), "VezudBench", "PositionLoops");
+        if (loops == nullptr || wrapper == nullptr)
+        {
+            std::fprintf(stderr, "bench_mono: the position loops did not load\n");
+            std::exit(1);
+        }
+        move = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "MovePosition", 1));
+        moveDefault = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "MoveDefaultForm", 1));
+        moveRaw = GetDirectEntryPoint(mono_class_get_method_from_name(loops, "MoveRawForm", 1));
+    }
+};
+
+PositionLoopData& PositionData()
+{
+    static PositionLoopData data;
+    return data;
+}
+
+void RunPositionLoop(benchmark::State& state, void* thunk)
+{
+    PositionLoopData& data = PositionData();
+    auto call = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(thunk);
+    for (auto _ : state)
+    {
+        MonoException* exception = nullptr;
+        call(data.wrapper, &exception);
+        benchmark::DoNotOptimize(exception);
+    }
+}
+
+void ScriptTransformPosition(benchmark::State& state)
+{
+    RunPositionLoop(state, PositionData().move);
+}
+BENCHMARK(ScriptTransformPosition);
+
+void ScriptPositionDefaultForm(benchmark::State& state)
+{
+    RunPositionLoop(state, PositionData().moveDefault);
+}
+BENCHMARK(ScriptPositionDefaultForm);
+
+void ScriptPositionRawForm(benchmark::State& state)
+{
+    RunPositionLoop(state, PositionData().moveRaw);
+}
+BENCHMARK(ScriptPositionRawForm);
+
+void EngineTransformPosition(benchmark::State& state)
+{
+    Transform* leaf = PositionData().leaf;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            Vector3f p = leaf->GetPosition();
+            p.x = -p.x;
+            leaf->SetPosition(p);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(EngineTransformPosition);
+
+VEZUD_BENCH_RATIO("1,000 transform.position get and set: script / C++ loop", "ScriptTransformPosition",
+                  "EngineTransformPosition", 1.5, true);
+VEZUD_BENCH_REFERENCE("1,000 position get and set, default registration form: script / C++ loop",
+                      "ScriptPositionDefaultForm", "EngineTransformPosition");
+VEZUD_BENCH_REFERENCE("1,000 position get and set, raw registration form: script / C++ loop", "ScriptPositionRawForm",
+                      "EngineTransformPosition");
 
 VEZUD_BENCH_REFERENCE("4,096 Quaternion.Euler internal calls: script / engine math", "ScriptEulerCalls",
                       "EngineEulerCalls");

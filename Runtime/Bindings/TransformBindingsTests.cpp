@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
 
 namespace
@@ -205,6 +210,42 @@ TEST_F(TransformBindings, DetachChildrenKeepsWorldPosesAndDetachesEachChildOnce)
     MonoTestHost::CallTestMethod("TransformProbe", "DetachChildren", arguments);
     EXPECT_EQ(stuck.GetParent(), &root);
     EXPECT_EQ(free.GetParent(), nullptr);
+}
+
+// The pose calls run in the raw form, GC-unsafe: a collection started on another thread waits for each to return.
+TEST_F(TransformBindings, RawCallsStayRightWhileAnotherThreadCollects)
+{
+    Transform& root = Make("root");
+    root.SetLocalTRS(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.0F), Vector3f(2, 2, 2));
+    Transform& leaf = Make("leaf", &Make("middle", &root));
+    leaf.SetLocalPosition(Vector3f(1, 0, 0));
+    TimeManager time(kMemBaseObject, kCreateObjectDefault);
+    time.ResetToDefaults();
+    GameManager* previous = ManagerContext::Instance().GetManager(ManagerContext::kTimeManager);
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, &time);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> collections{0};
+    std::thread collector(
+        [&]
+        {
+            void* identity = AttachCurrentThreadToScripting(mono_get_root_domain());
+            ASSERT_NE(identity, nullptr);
+            while (!done.load())
+            {
+                mono_gc_collect(mono_gc_max_generation());
+                collections.fetch_add(1);
+            }
+            DetachThreadFromScripting();
+        });
+    int rounds = 20000;
+    void* arguments[] = {Wrap(leaf), &rounds};
+    for (int pass = 0; pass < 5 && collections.load() < 20; ++pass)
+        EXPECT_EQ(MonoTestHost::CallTestMethodForString("TransformProbe", "RepeatUnderCollections", arguments), "");
+    done.store(true);
+    collector.join();
+    EXPECT_GT(collections.load(), 0);
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, previous);
 }
 
 TEST_F(TransformBindings, CallsOnADestroyedTransformRaiseTheNullReference)

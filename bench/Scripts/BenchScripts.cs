@@ -76,3 +76,55 @@ namespace VezudBench
         }
     }
 }
+
+namespace VezudBench
+{
+    // 1,000 reads and writes of a transform's world position per call, through the engine's calls and through
+    // the same native work registered once in each registration form.
+    public static class PositionLoops
+    {
+        public static void MovePosition(Transform t)
+        {
+            for (int i = 0; i < 1000; ++i)
+            {
+                Vector3 p = t.position;
+                p.x = -p.x;
+                t.position = p;
+            }
+        }
+
+        public static void MoveDefaultForm(Transform t)
+        {
+            for (int i = 0; i < 1000; ++i)
+            {
+                Vector3 p;
+                PositionCalls.GetDefault(t, out p);
+                p.x = -p.x;
+                PositionCalls.SetDefault(t, ref p);
+            }
+        }
+
+        public static void MoveRawForm(Transform t)
+        {
+            for (int i = 0; i < 1000; ++i)
+            {
+                Vector3 p;
+                PositionCalls.GetRaw(t, out p);
+                p.x = -p.x;
+                PositionCalls.SetRaw(t, ref p);
+            }
+        }
+    }
+
+    public static class PositionCalls
+    {
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void GetDefault(Transform t, out Vector3 position);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void SetDefault(Transform t, ref Vector3 position);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void GetRaw(Transform t, out Vector3 position);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void SetRaw(Transform t, ref Vector3 position);
+    }
+}

@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Reflection;
 using VezudEngine;
+using Random = VezudEngine.Random;
 
 namespace VezudTests
 {
@@ -105,6 +106,29 @@ namespace VezudTests
         public static void DetachChildren(Transform t)
         {
             t.DetachChildren();
+        }
+
+        // The raw-form pose calls in a loop that also allocates, each result checked against the first round's,
+        // while another thread forces collections. Returns "" or the first round that differed.
+        public static string RepeatUnderCollections(Transform t, int rounds)
+        {
+            Vector3 start = t.position;
+            Quaternion rotation = t.rotation;
+            t.position = start;
+            t.rotation = rotation;
+            Vector3 point = t.TransformPoint(1, 2, 3);
+            Matrix4x4 matrix = t.localToWorldMatrix;
+            object kept = null;
+            for (int round = 0; round < rounds; ++round)
+            {
+                kept = new float[64];
+                t.position = start;
+                t.rotation = rotation;
+                if (t.position != start || !t.TransformPoint(1, 2, 3).Equals(point) || !t.localToWorldMatrix.Equals(matrix) ||
+                    Time.timeScale != 1 || Random.Range(2F, 2F) != 2F || t.childCount != 0)
+                    return "round " + round + " differed";
+            }
+            return kept != null ? "" : "nothing allocated";
         }
 
         // Each kind of call on a transform that is gone raises the null reference.
