@@ -86,6 +86,12 @@ namespace VezudEngine
             return Abs(b - a) < Max(0.000001F * Max(Abs(a), Abs(b)), 9.403955e-38F);
         }
 
+        // No speed limit, over the frame's delta time.
+        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime)
+        {
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, Infinity, Time.deltaTime);
+        }
+
         public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime,
                                        float maxSpeed, float deltaTime)
         {
@@ -107,6 +113,11 @@ namespace VezudEngine
                 currentVelocity = (output - originalTo) / deltaTime;
             }
             return output;
+        }
+
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime)
+        {
+            return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, Infinity, Time.deltaTime);
         }
 
         public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime,
