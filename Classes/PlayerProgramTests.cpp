@@ -199,6 +199,27 @@ TEST(PlayerProgram, GameDataBootsHeadless)
     EXPECT_FALSE(fs::exists(output / FramebufferLayer::FrameFileName(31)));
 }
 
+// The boot scene's player walks to random goals: with a fixed time step and seed its logged poses repeat, and
+// another seed gives other poses.
+TEST(PlayerProgram, FixedStepAndSeedRepeatThePlayersPoses)
+{
+    const TemporaryFolder temporary("vezud-program-poses");
+    const fs::path folder = temporary.Path();
+    auto poses = [&](const char* seed, const char* name)
+    {
+        const fs::path output = folder / name;
+        ProgramRun run = RunPlayer(folder, std::string("--headless --frames 60 --timestep 0.02 --seed ") + seed +
+                                               " --data '" VEZUD_BUILD_DATA "' --output " + Quoted(output));
+        EXPECT_EQ(run.status, 0) << run.output;
+        return LinesStartingWith(ReadText(output / "player.log"), "Pose: ");
+    };
+    const Lines first = poses("7", "first");
+    ASSERT_EQ(first.size(), 6u) << ::testing::PrintToString(first);
+    EXPECT_EQ(first[0].rfind("Pose: frame 10 position ", 0), 0u) << first[0];
+    EXPECT_EQ(poses("7", "second"), first);
+    EXPECT_NE(poses("8", "third"), first);
+}
+
 // The player in a real SDL2 window under a virtual X server (its number from the process ID, so that runs side by
 // side rarely race for one).
 TEST(PlayerProgram, RealWindowUnderXvfb)

@@ -10,7 +10,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -345,6 +347,40 @@ TEST_F(ScriptDataTest, AProbeCallsTheScriptApiOnTheBootScene)
     Object::DestroyLocked(calls);
 }
 
+// A probe script calls every member of Transform, Time, Random, Gizmos and the keyboard classes on the built boot
+// scene's World and its children.
+TEST_F(ScriptDataTest, AProbeCallsTheMotionApiOnTheBootScene)
+{
+    LoadTheGameAssembly();
+    std::string error;
+    {
+        LogCapture build;
+        EXPECT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, Out(), &error)) << error;
+        build.Take();
+    }
+    TimeManager time(kMemBaseObject, kCreateObjectDefault);
+    time.ResetToDefaults();
+    GameManager* previous = ManagerContext::Instance().GetManager(ManagerContext::kTimeManager);
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, &time);
+    LogCapture log;
+    Vezud::GameObject* world = dynamic_cast<Vezud::GameObject*>(Load("mainData", 20));
+    ASSERT_NE(world, nullptr);
+    for (SInt32 pathID : {22, 24})
+        Load("mainData", pathID);
+    Transform* player = world->QueryComponent<Transform>()->Find("Player");
+    ASSERT_NE(player, nullptr);
+    const Vector3f position = player->GetPosition();
+
+    void* arguments[] = {GetOrCreateScriptingWrapper(world->QueryComponent<Transform>())};
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("BootSceneMotionProbe", "CallEveryMember", arguments), "");
+    EXPECT_TRUE(log.Contains("Time.timeScale is out of range. Needs to be between 0.01 and 100."));
+    log.Take();
+    EXPECT_EQ(player->GetPosition(), position);
+    EXPECT_EQ(time.GetTimeScale(), 1.0F);
+    DestroyKeyboardDelegate();
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, previous);
+}
+
 // The way the player starts on the built data folder: the global managers (the scripting manager among them,
 // loading the assemblies of the data folder), then the main data's scene integrated and updated.
 TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
@@ -384,7 +420,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
               (std::vector<std::string>{"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"}));
     EXPECT_EQ(loaded->GetDataFolder(), data);
     EXPECT_NE(loaded->GetLoadedImage(2), nullptr);
-    EXPECT_EQ(loaded->GetScriptCount(), 4u);
+    EXPECT_EQ(loaded->GetScriptCount(), 5u);
 
     std::vector<SInt32> pathIDs;
     std::vector<SInt32> instanceIDs;
