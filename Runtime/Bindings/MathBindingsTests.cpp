@@ -418,7 +418,7 @@ const MathCase kCases[] = {
     {"Quaternion.Equals", {kNaN, 0u, 0u, B(1.0F), kNaN, kNegativeZero, 0u, B(1.0F)}, [](const In&, Out& o) { o.b(true); }},
     {"Quaternion.GetHashCode", {kNegativeZero, B(0.5F), kNaNPayload, B(-1.0F)}, [](const In& a, Out& o) { const float v[4] = {a.f(0), a.f(1), a.f(2), a.f(3)}; o.i(HashTwin(v, 4)); }},
     {"Quaternion.AngleAxis", {B(73.0F), B(kAxis.x), B(kAxis.y), B(kAxis.z)}, [](const In& a, Out& o) {
-        o.q(AxisAngleToQuaternion(a.v3(1) / Magnitude(a.v3(1)), Deg2Rad(a.f(0))));
+        o.q(AxisAngleToQuaternionSafe(a.v3(1), Deg2Rad(a.f(0))));
     }},
     {"Quaternion.AngleAxis", {B(73.0F), 0u, 0u, 0u}, [](const In&, Out& o) { o.q(Quaternionf::identity()); }},
     {"Quaternion.Euler", {B(30.0F), B(90.0F), B(-45.0F)}, [](const In& a, Out& o) {

@@ -43,10 +43,7 @@ Quaternionf Quaternion_INTERNAL_CALL_FromToRotation(const Vector3f* from, const 
 // Degrees; an axis not longer than 1e-6 gives the identity whatever the angle.
 Quaternionf Quaternion_INTERNAL_CALL_AngleAxis(float angle, const Vector3f* axis)
 {
-    const float length = Magnitude(*axis);
-    if (length > 0.000001F)
-        return AxisAngleToQuaternion(*axis / length, Deg2Rad(angle));
-    return Quaternionf::identity();
+    return AxisAngleToQuaternionSafe(*axis, Deg2Rad(angle));
 }
 
 // When the look rotation is undefined: the turn of the forward axis onto the view, or for a zero view the

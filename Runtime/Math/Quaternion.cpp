@@ -18,6 +18,16 @@ Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle)
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
 }
 
+Quaternionf AxisAngleToQuaternionSafe(const Vector3f& axis, float angle)
+{
+    const float length = Magnitude(axis);
+    if (length <= 0.000001F)
+        return Quaternionf::identity();
+    const float half = angle * 0.5F;
+    const float s = std::sin(half);
+    return Quaternionf(axis.x * s / length, axis.y * s / length, axis.z * s / length, std::cos(half));
+}
+
 Quaternionf Lerp(const Quaternionf& a, const Quaternionf& b, float t)
 {
     Quaternionf result = Dot(a, b) < 0.0F ? a + (-b - a) * t : a + (b - a) * t;

@@ -103,6 +103,8 @@ inline Quaternionf Inverse(const Quaternionf& q)
 Quaternionf QuaternionNormalizeSafe(const Quaternionf& q);
 // (axis * sin(angle / 2), cos(angle / 2)); the axis is not normalised.
 Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle);
+// (axis * sin(angle / 2) / |axis|, cos(angle / 2)); the identity when the axis is not longer than 1e-6.
+Quaternionf AxisAngleToQuaternionSafe(const Vector3f& axis, float angle);
 // Normalised lerp along the shorter arc; t is not clamped.
 Quaternionf Lerp(const Quaternionf& a, const Quaternionf& b, float t);
 Quaternionf Slerp(const Quaternionf& a, const Quaternionf& b, float t);

@@ -126,3 +126,13 @@ TEST(Quaternion, InterpolationAndNormalisation)
     EXPECT_FLOAT_EQ(n.y, 0.6F);
     EXPECT_FLOAT_EQ(n.w, 0.8F);
 }
+
+TEST(Quaternion, SafeAxisAngleDividesByTheAxisLengthAndRefusesAZeroAxis)
+{
+    const Quaternionf q = AxisAngleToQuaternionSafe(Vector3f(0.0F, 2.0F, 0.0F), kPI / 2);
+    EXPECT_FLOAT_EQ(q.y, std::sin(kPI / 4));
+    EXPECT_FLOAT_EQ(q.w, std::cos(kPI / 4));
+    EXPECT_EQ(q.x, 0.0F);
+    EXPECT_EQ(AxisAngleToQuaternionSafe(Vector3f(1e-6F, 0.0F, 0.0F), 1.0F), Quaternionf::identity());
+    EXPECT_EQ(AxisAngleToQuaternionSafe(Vector3f(0.0F, 0.0F, 0.0F), 1.0F), Quaternionf::identity());
+}
