@@ -206,7 +206,7 @@ namespace VezudTests
             Check(c.a == 1F && Color.gray.Equals(Color.grey) && Color.grey.Equals(c), "grey");
             Check(Color.red.r == 1F && Color.green.g == 1F && Color.blue.b == 1F && Color.white.g == 1F && Color.black.r == 0F &&
                   Color.yellow.g == 0.92156863F && Color.cyan.b == 1F && Color.magenta.r == 1F, "named colours");
-            Color sum = (Color.red + Color.blue) * Color.white * 0.5F * 2F / 1F;
+            Color sum = 2F * ((Color.red + Color.blue) * Color.white * 0.5F) / 1F;
             Check(sum.Equals(new Color(1F, 0F, 1F, 2F)) && !(Color.Lerp(Color.black, Color.white, 2F) != Color.white), "colour arithmetic");
             Check(c[0] == 0.5F && c[3] == 1F && Throws<IndexOutOfRangeException>(() => { float unused = c[4]; }), "colour indexer");
             Vector4 asVector = c;
