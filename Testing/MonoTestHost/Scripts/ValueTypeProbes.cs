@@ -62,6 +62,14 @@ namespace VezudTests
                         Mathf.Repeat(5F, 3F) + Mathf.PingPong(4F, 3F) + Mathf.InverseLerp(0F, 10F, 5F) +
                         Mathf.DeltaAngle(10F, 350F);
             Check(!float.IsNaN(sum), "Mathf sum " + sum);
+            // The frame's delta time: the same step as passing it.
+            float frameVelocity = 0F, passedVelocity = 0F;
+            Check(Mathf.SmoothDamp(0F, 1F, ref frameVelocity, 0.1F) ==
+                      Mathf.SmoothDamp(0F, 1F, ref passedVelocity, 0.1F, Mathf.Infinity, Time.deltaTime) &&
+                  frameVelocity == passedVelocity, "SmoothDamp over the frame's time");
+            Check(Mathf.SmoothDampAngle(350F, 10F, ref frameVelocity, 0.1F) ==
+                      Mathf.SmoothDampAngle(350F, 10F, ref passedVelocity, 0.1F, Mathf.Infinity, Time.deltaTime),
+                  "SmoothDampAngle over the frame's time");
             Check(Mathf.IsPowerOfTwo(1) && Mathf.IsPowerOfTwo(0) && !Mathf.IsPowerOfTwo(6), "IsPowerOfTwo");
             Check(Mathf.Approximately(1F, 1F), "Approximately");
             Check(Mathf.Deg2Rad == 0.017453292F && Mathf.Rad2Deg == 57.29578F &&
