@@ -12,6 +12,8 @@
 #include "Classes/FramebufferLayer.h"
 #include "Platform/Window/HeadlessGLContext.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -100,6 +102,8 @@ protected:
         SetUserFolderOverride(kUserDataFolder, Folder("data"));
         std::filesystem::create_directories(JoinPath(GetDocumentsDirectoryPath(), "shots"));
         s_Engine = &engine;
+        // The fake engine reads no main data: the device hook still finds a render manager for its window.
+        ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, &renderManager);
         static const PlayerEngineHooks kFake = FakeCalls();
         SetPlayerEngineHooks(&kFake);
         options.bundlePath = Folder("bundle");
@@ -128,6 +132,7 @@ protected:
     TemporaryFolder m_Temporary{"vezud-shell"};
     FakeEngine engine;
     ShellOptions options;
+    RenderManager renderManager{kMemBaseObject, kCreateObjectDefault};
 };
 
 // After launch the shell becomes active once, as the device makes it, before anything resigns.

@@ -91,8 +91,11 @@ void PlainFrame()
     calls->RunDueCalls(2);
     if (behaviours)
         UpdateManagerInstance().Update();
-    RenderManagerInstance().RenderOffscreenCameras();
-    RenderManagerInstance().RenderOnscreenCameras();
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+    {
+        renderManager->RenderOffscreenCameras();
+        renderManager->RenderOnscreenCameras();
+    }
     calls->RunDueCalls(32);
     if (device != nullptr)
         device->EndFrame();

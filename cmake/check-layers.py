@@ -16,8 +16,8 @@ import sys
 # Bottom to top: (layer, folders, libraries). A file belongs to the layer of its longest matching folder.
 LAYERS = [
     ("foundation", ["Runtime/Utilities", "Runtime/Allocator", "Runtime/Threads", "Runtime/Math"], ["vezud_foundation"]),
-    ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter"],
-     ["vezud_services", "vezud_window", "vezud_blitter"]),
+    ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter", "Platform/Occlusion"],
+     ["vezud_services", "vezud_window", "vezud_blitter", "vezud_occlusion"]),
     ("baseclasses", ["Runtime/BaseClasses", "Runtime/Serialize/TransferFunctions"], ["vezud_baseclasses"]),
     ("serialize", ["Runtime/Serialize"], ["vezud_serialize"]),
     ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics", "External/shaderlab"], ["vezud_gfx"]),
@@ -29,7 +29,7 @@ LAYERS = [
     ("bindings", ["Runtime/Bindings"], ["vezud_bindings"]),
     ("shell", ["Classes"], ["vezud_shell"]),
     ("tools", ["Tools"], ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect"]),
-    ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing"]),
+    ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing", "vezud_scene_testing"]),
 ]
 
 # Includes allowed to run up, each with its reason: (including file, included file, why).

@@ -66,7 +66,8 @@ GfxDevice* CreateDeviceHook()
         return nullptr;
     SetMainWindow(window);
     SetScreenSize(width, height);
-    RenderManagerInstance().SetWindowRect(0, 0, float(width), float(height));
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
     return api == 1 ? CreateGfxDeviceGLES() : nullptr;
 }
 

@@ -43,7 +43,18 @@ TEST_COMPONENT_CLASS(Rigidbody, Component, 54, false)
 TEST_COMPONENT_CLASS(Joint, Component, 57, true)
 TEST_COMPONENT_CLASS(HingeJoint, Joint, 59, false)
 TEST_COMPONENT_CLASS(SpringJoint, Joint, 145, false)
-TEST_COMPONENT_CLASS(SkinnedMeshRenderer, Renderer, 137, false)
+// A renderer subclass must draw; this one draws nothing.
+class SkinnedMeshRenderer : public Renderer
+{
+    DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer, 137, false)
+public:
+    SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode)
+        : Renderer(label, mode, kRendererSkinnedMesh)
+    {
+    }
+    void Render(int, const ChannelAssigns&) override {}
+};
+IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer)
 TEST_COMPONENT_CLASS(AudioBehaviour, Component, 180, true)
 TEST_COMPONENT_CLASS(AudioSource, AudioBehaviour, 82, false)
 TEST_COMPONENT_CLASS(AudioReverbFilter, AudioBehaviour, 164, false)

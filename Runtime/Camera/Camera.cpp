@@ -1,8 +1,639 @@
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/CullingUtility.h"
+#include "Runtime/Camera/RenderManager.h"
+
 IMPLEMENT_OBJECT_CLASS(Camera)
+
+namespace
+{
+Camera::RenderViewHook g_RenderViewHook = nullptr;
+
+// The integer viewport of a float rectangle: x and y rounded to the nearest, sizes truncated after + 0.5.
+void RoundRectToPixels(const Rectf& rect, int* viewport)
+{
+    const float values[2] = {rect.x + 0.5f, rect.y + 0.5f};
+    for (int i = 0; i < 2; ++i)
+    {
+        float v = values[i];
+        if (v < 0.0f)
+            v -= 0.99999994f;
+        viewport[i] = int(v);
+    }
+    viewport[2] = int(unsigned(std::max(rect.width + 0.5f, 0.0f)));
+    viewport[3] = int(unsigned(std::max(rect.height + 0.5f, 0.0f)));
+}
+
+bool ProjectWorldToPixel(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
+                         const int* viewport, Vector3f& out)
+{
+    Vector3f clip;
+    if (!worldToClip.PerspectiveMultiplyPoint3(point, clip))
+    {
+        out = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    out.x = float(viewport[0]) + (clip.x + 1.0f) * float(viewport[2]) * 0.5f;
+    out.y = float(viewport[1]) + (clip.y + 1.0f) * float(viewport[3]) * 0.5f;
+    const Vector3f back(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2));
+    out.z = -Dot(back, point - cameraToWorld.GetPosition());
+    return true;
+}
+
+bool UnprojectPixelToWorld(const Vector3f& screen, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld,
+                           const int* viewport, Vector3f& out)
+{
+    out = Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f ndc(2.0f * (screen.x - float(viewport[0])) / float(viewport[2]) - 1.0f,
+                       2.0f * (screen.y - float(viewport[1])) / float(viewport[3]) - 1.0f, 0.95f);
+    Vector3f world;
+    if (!clipToWorld.PerspectiveMultiplyPoint3(ndc, world))
+        return false;
+    const Vector3f eye = cameraToWorld.GetPosition();
+    const Vector3f back(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2));
+    const Vector3f d = world - eye;
+    const float t = -Dot(back, d);
+    if (std::fabs(t) < 1e-6f)
+        return false;
+    const bool perspective = clipToWorld.Get(3, 0) != 0.0f || clipToWorld.Get(3, 1) != 0.0f ||
+                             clipToWorld.Get(3, 2) != 0.0f || clipToWorld.Get(3, 3) != 1.0f;
+    out = perspective ? eye + d * (screen.z / t) : world + back * (t - screen.z);
+    return true;
+}
+} // namespace
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode)
+    , m_ClearFlags(kSkybox)
+    , m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f)
+    , m_Depth(0.0f)
+    , m_Velocity(0.0f, 0.0f, 0.0f)
+    , m_LastPosition(0.0f, 0.0f, 0.0f)
+    , m_OrthographicSize(100.0f)
+    , m_FieldOfView(60.0f)
+    , m_NearClip(0.3f)
+    , m_FarClip(1000.0f)
+    , m_RenderingPath(-1)
+    , m_LayerCullDistances{}
+    , m_LayerCullSpherical(false)
+    , m_Aspect(1.0f)
+    , m_Culler(nullptr)
+    , m_DirtyWorldToCameraMatrix(true)
+    , m_DirtyProjectionMatrix(true)
+    , m_DirtyWorldToClipMatrix(true)
+    , m_ImplicitWorldToCamera(true)
+    , m_ImplicitProjection(true)
+    , m_ImplicitAspect(true)
+    , m_Orthographic(false)
+    , m_OcclusionCulling(true)
+    , m_HDR(false)
+    , m_UsingHDR(false)
+    , m_DepthTextureMode(0)
 {
+    m_VisibleRenderers.reserve(200);
+}
+
+Camera::~Camera()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(this);
+    DeleteIntermediateRenderers(m_IntermediateRenderers);
+    if (m_Culler != nullptr)
+    {
+        m_Culler->Flush();
+        delete m_Culler;
+    }
+}
+
+template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kScriptField);
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kScriptField);
+    TRANSFER(m_NormalizedViewPortRect);
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", kScriptField);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    TRANSFER(m_Depth);
+    TRANSFER(m_CullingMask);
+    TRANSFER(m_RenderingPath);
+    TRANSFER(m_TargetTexture);
+    TRANSFER(m_HDR);
+}
+IMPLEMENT_OBJECT_SERIALIZE(Camera)
+
+void Camera::InitializeClass()
+{
+    RegisterMessageHandler(GetClassIDStatic(), kTransformChanged, &Camera::OnTransformChanged, kIntMessageParameter);
+}
+
+void Camera::CleanupClass() {}
+
+void Camera::OnTransformChanged(Object* receiver, int, MessagePayload&)
+{
+    Camera& camera = *static_cast<Camera*>(receiver);
+    camera.m_DirtyWorldToCameraMatrix = true;
+    camera.m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_ClearFlags = kSkybox;
+    m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+    m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    m_Depth = 0.0f;
+    m_OrthographicSize = 100.0f;
+    m_FieldOfView = 60.0f;
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_RenderingPath = -1;
+    m_Aspect = 1.0f;
+    m_Orthographic = false;
+    m_HDR = false;
+    m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_RenderingPath = std::clamp(m_RenderingPath, -1, 2);
+    if (!m_Orthographic && m_NearClip < 0.01f)
+        m_NearClip = 0.01f;
+    if (m_FarClip < m_NearClip + 0.01f)
+        m_FarClip = m_NearClip + 0.01f;
+}
+
+int Camera::UpgradeOldClearFlags(int flags)
+{
+    if (flags >= kSkybox && flags <= kDontClear)
+        return flags;
+    switch (flags)
+    {
+    case 0x100:
+        return kDepthOnly;
+    case 0x4000:
+    case 0x4100:
+        return kSolidColor;
+    case 0:
+        return kDontClear;
+    default:
+        return kSkybox;
+    }
+}
+
+void Camera::OnAfterLoad(int mode)
+{
+    Super::OnAfterLoad(mode);
+    // A depth read from data re-sorts the camera.
+    if ((mode & 1) == 0 && IsAddedToManager())
+        if (RenderManager* manager = GetRenderManagerPtr())
+        {
+            manager->RemoveCamera(this);
+            manager->AddCamera(this);
+        }
+    m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+    RefreshAspectIfImplicit();
+    m_ClearFlags = UInt32(UpgradeOldClearFlags(int(m_ClearFlags)));
+}
+
+void Camera::AddToManager()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->AddCamera(this);
+    RefreshAspectIfImplicit();
+    m_LastPosition = GetWorldPosition();
+    m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void Camera::RemoveFromManager()
+{
+    EnsureCuller().Flush();
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(this);
+}
+
+// ---- properties ---------------------------------------------------------------------------------
+
+void Camera::MarkProjectionDirty()
+{
+    m_DirtyProjectionMatrix = true;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetNear(float value)
+{
+    m_NearClip = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetFar(float value)
+{
+    m_FarClip = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetFov(float value)
+{
+    m_FieldOfView = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetOrthographicSize(float value)
+{
+    m_OrthographicSize = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetOrthographic(bool value)
+{
+    m_Orthographic = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+    if (IsGameObjectActive() && GetEnabled())
+    {
+        RemoveFromManager();
+        AddToManager();
+    }
+}
+
+void Camera::SetNormalizedViewportRect(const Rectf& rect)
+{
+    m_NormalizedViewPortRect = rect;
+    RefreshAspectIfImplicit();
+}
+
+void Camera::SetLayerCullDistances(const float* distances)
+{
+    std::copy(distances, distances + 32, m_LayerCullDistances);
+}
+
+void Camera::SetExplicitProjection(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_ImplicitProjection = false;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldToCameraMatrix = matrix;
+    m_ImplicitWorldToCamera = false;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::ClearExplicitWorldToCamera()
+{
+    m_ImplicitWorldToCamera = true;
+    m_DirtyWorldToCameraMatrix = true;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::ClearExplicitProjection()
+{
+    m_ImplicitProjection = true;
+    MarkProjectionDirty();
+}
+
+// ---- matrices -----------------------------------------------------------------------------------
+
+const Matrix4x4f& Camera::GetProjectionMatrix()
+{
+    if (m_DirtyProjectionMatrix && m_ImplicitProjection)
+    {
+        if (m_Orthographic)
+            m_ProjectionMatrix.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect,
+                                        -m_OrthographicSize, m_OrthographicSize, m_NearClip, m_FarClip);
+        else
+            m_ProjectionMatrix.SetPerspective(m_FieldOfView, m_Aspect, m_NearClip, m_FarClip);
+        m_DirtyProjectionMatrix = false;
+    }
+    return m_ProjectionMatrix;
+}
+
+const Matrix4x4f& Camera::GetWorldToCameraMatrix()
+{
+    if (m_DirtyWorldToCameraMatrix && m_ImplicitWorldToCamera)
+    {
+        m_WorldToCameraMatrix.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        const Vezud::GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform =
+            gameObject != nullptr ? const_cast<Vezud::GameObject*>(gameObject)->QueryComponent<Transform>() : nullptr;
+        if (transform != nullptr)
+            m_WorldToCameraMatrix *= transform->GetRigidWorldToLocalMatrix();
+        m_DirtyWorldToCameraMatrix = false;
+    }
+    return m_WorldToCameraMatrix;
+}
+
+const Matrix4x4f& Camera::GetViewProjectionMatrix()
+{
+    if (m_DirtyWorldToClipMatrix)
+    {
+        m_WorldToClipMatrix = GetProjectionMatrix();
+        m_WorldToClipMatrix *= GetWorldToCameraMatrix();
+        m_DirtyWorldToClipMatrix = false;
+    }
+    return m_WorldToClipMatrix;
+}
+
+Matrix4x4f Camera::GetViewToWorldMatrix()
+{
+    Matrix4x4f result;
+    InvertMatrix4x4Full(GetWorldToCameraMatrix(), result);
+    return result;
+}
+
+Matrix4x4f Camera::GetInverseViewProjectionMatrix()
+{
+    Matrix4x4f result;
+    InvertMatrix4x4Full(GetViewProjectionMatrix(), result);
+    return result;
+}
+
+Matrix4x4f Camera::BuildProjectionWithClip(float nearPlane, float farPlane)
+{
+    Matrix4x4f result;
+    if (m_Orthographic)
+        result.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize,
+                        m_OrthographicSize, nearPlane, farPlane);
+    else
+        result.SetPerspective(m_FieldOfView, m_Aspect, nearPlane, farPlane);
+    return result;
+}
+
+Matrix4x4f Camera::BuildProjectionWithNear(float nearPlane)
+{
+    return BuildProjectionWithClip(nearPlane, m_FarClip);
+}
+
+namespace
+{
+bool IsSkewedProjection(const Matrix4x4f& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (r != c && m.Get(r, c) != 0.0f)
+                return true;
+    return false;
+}
+
+float LengthOfSum(const Matrix4x4f& m, float sign, float& d)
+{
+    const float x = m.Get(3, 0) + sign * m.Get(2, 0);
+    const float y = m.Get(3, 1) + sign * m.Get(2, 1);
+    const float z = m.Get(3, 2) + sign * m.Get(2, 2);
+    d = m.Get(3, 3) + sign * m.Get(2, 3);
+    return std::sqrt(x * x + y * y + z * z);
+}
+} // namespace
+
+float Camera::GetEffectiveNearPlane()
+{
+    if (m_ImplicitProjection || IsSkewedProjection(GetProjectionMatrix()))
+        return m_NearClip;
+    float d;
+    const float length = LengthOfSum(m_ProjectionMatrix, 1.0f, d);
+    return -d / length;
+}
+
+float Camera::GetEffectiveFarPlane()
+{
+    if (m_ImplicitProjection || IsSkewedProjection(GetProjectionMatrix()))
+        return m_FarClip;
+    float d;
+    const float length = LengthOfSum(m_ProjectionMatrix, -1.0f, d);
+    return d / length;
+}
+
+// ---- rectangles ---------------------------------------------------------------------------------
+
+Rectf Camera::GetScreenViewportRect() const
+{
+    // Render textures are not in this build: a target texture measures like the screen.
+    const RenderManager* manager = GetRenderManagerPtr();
+    const Rectf window = manager != nullptr ? manager->GetWindowSizeRect() : Rectf();
+    const float w = window.width;
+    const float h = window.height;
+    const Rectf& v = m_NormalizedViewPortRect;
+    Rectf rect(v.x * w, v.y * h, v.width * w, v.height * h);
+    rect.Clamp(Rectf(0.0f, 0.0f, w, h));
+    return rect;
+}
+
+Rectf Camera::GetHitTestRect(const Camera* camera)
+{
+    if (camera != nullptr)
+        return camera->GetScreenViewportRect();
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetWindowSizeRect() : Rectf();
+}
+
+void Camera::RecomputeAspect()
+{
+    const Rectf rect = GetScreenViewportRect();
+    // A zero-height rectangle keeps the previous aspect rather than dividing by zero.
+    if (rect.height > 0.0f)
+        m_Aspect = rect.width / rect.height;
+    MarkProjectionDirty();
+    m_ImplicitAspect = true;
+}
+
+void Camera::RefreshAspectIfImplicit()
+{
+    if (m_ImplicitAspect)
+        RecomputeAspect();
+}
+
+bool Camera::HasRenderableView() const
+{
+    const Rectf& v = m_NormalizedViewPortRect;
+    if (!(v.width > 1e-5f && v.height > 1e-5f))
+        return false;
+    if (!(v.x < 1.0f && v.x + v.width > 0.0f && v.y < 1.0f && v.y + v.height > 0.0f))
+        return false;
+    if (!(m_FarClip > m_NearClip))
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 1e-6f;
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
+}
+
+// ---- conversions --------------------------------------------------------------------------------
+
+Vector3f Camera::GetWorldPosition() const
+{
+    const Vezud::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform =
+        gameObject != nullptr ? const_cast<Vezud::GameObject*>(gameObject)->QueryComponent<Transform>() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success)
+{
+    int viewport[4];
+    RoundRectToPixels(GetScreenViewportRect(), viewport);
+    Vector3f out;
+    const bool ok = ProjectWorldToPixel(point, GetViewToWorldMatrix(), GetViewProjectionMatrix(), viewport, out);
+    if (success != nullptr)
+        *success = ok;
+    return out;
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point)
+{
+    int viewport[4];
+    RoundRectToPixels(GetScreenViewportRect(), viewport);
+    Vector3f out;
+    UnprojectPixelToWorld(point, GetViewToWorldMatrix(), GetInverseViewProjectionMatrix(), viewport, out);
+    return out;
+}
+
+Vector3f Camera::PixelToViewport(const Vector3f& point) const
+{
+    const Rectf rect = GetScreenViewportRect();
+    return Vector3f((point.x - rect.x) / rect.width, (point.y - rect.y) / rect.height, point.z);
+}
+
+Vector3f Camera::ViewportToPixel(const Vector3f& point) const
+{
+    const Rectf rect = GetScreenViewportRect();
+    return Vector3f(rect.x + point.x * rect.width, rect.y + point.y * rect.height, point.z);
+}
+
+Vector3f Camera::WorldToViewportPoint(const Vector3f& point)
+{
+    return PixelToViewport(WorldToScreenPoint(point));
+}
+
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& point)
+{
+    return ScreenToWorldPoint(ViewportToPixel(point));
+}
+
+Ray Camera::ScreenPointToRay(const Vector2f& point)
+{
+    int viewport[4];
+    RoundRectToPixels(GetScreenViewportRect(), viewport);
+    const Matrix4x4f cameraToWorld = GetViewToWorldMatrix();
+    const Matrix4x4f clipToWorld = GetInverseViewProjectionMatrix();
+    Vector3f a;
+    Vector3f b;
+    if (UnprojectPixelToWorld(Vector3f(point.x, point.y, m_NearClip), cameraToWorld, clipToWorld, viewport, a) &&
+        UnprojectPixelToWorld(Vector3f(point.x, point.y, m_NearClip + 1.0f), cameraToWorld, clipToWorld, viewport, b))
+        return Ray(a, Normalize(b - a));
+    return Ray(GetWorldPosition(), Vector3f(0.0f, 0.0f, 1.0f));
+}
+
+float Camera::GetFarPlaneWorldWidth()
+{
+    const Rectf rect = GetScreenViewportRect();
+    const Vector3f left = ScreenToWorldPoint(Vector3f(rect.x, rect.y, m_FarClip));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(rect.x + rect.width, rect.y, m_FarClip));
+    return Magnitude(right - left);
+}
+
+// ---- culling ------------------------------------------------------------------------------------
+
+Culler& Camera::EnsureCuller()
+{
+    if (m_Culler == nullptr)
+        m_Culler = new Culler();
+    return *m_Culler;
+}
+
+void Camera::DropIntermediateRenderers(size_t firstIndex)
+{
+    DeleteIntermediateRenderers(m_IntermediateRenderers, firstIndex);
+}
+
+void Camera::CullView(bool force, bool occlusion)
+{
+    m_VisibleRenderers.clear();
+    if (!HasRenderableView())
+        return;
+    AdjustRenderingNesting(true);
+    SendMessage(kPreCull);
+    CameraCullData data;
+    FillCullingData(data, occlusion);
+    if ((IsGameObjectActive() && GetEnabled()) || force)
+        EnsureCuller().CullCamera(data, &m_IntermediateRenderers, m_VisibleRenderers);
+    AdjustRenderingNesting(false);
+}
+
+void Camera::FillCullingData(CameraCullData& data, bool occlusion)
+{
+    const Matrix4x4f& viewProjection = GetViewProjectionMatrix();
+    data.viewProjection = viewProjection;
+    data.cameraPosition = GetWorldPosition();
+    float baseFar = 0.0f;
+    BuildCullingPlanes(data.planes, viewProjection, m_FarClip, baseFar, false);
+    data.position = data.cameraPosition;
+    data.fieldOfView = m_FieldOfView;
+    data.orthographicSize = m_OrthographicSize;
+    data.pixelHeight = int(GetScreenViewportRect().height);
+    data.planeCount = 6;
+    data.orthographic = m_Orthographic;
+    data.occlusionCulling = occlusion;
+    data.lodVisibility = nullptr;
+    data.cullingMask = m_CullingMask.m_Bits;
+    data.occlusionScratch = nullptr;
+    if (m_LayerCullSpherical)
+    {
+        std::copy(m_LayerCullDistances, m_LayerCullDistances + 32, data.layerDistances);
+        data.layerDistanceMode = kLayerDistanceSpherical;
+    }
+    else
+    {
+        ComputeLayerFarDistances(data.layerDistances, baseFar);
+        data.layerDistanceMode = kLayerDistancePlanar;
+    }
+}
+
+void Camera::BuildCullingPlanes(Plane* planes, const Matrix4x4f& viewProjection, float farDistance, float& baseFar,
+                                bool forceExactPlanes)
+{
+    PlanesFromViewProjection(viewProjection, planes);
+    if (m_ImplicitWorldToCamera || forceExactPlanes)
+    {
+        const Matrix4x4f viewToWorld = GetViewToWorldMatrix();
+        const Vector3f back(viewToWorld.Get(0, 2), viewToWorld.Get(1, 2), viewToWorld.Get(2, 2));
+        const Vector3f eye = viewToWorld.GetPosition();
+        planes[4] = Plane(-back, Dot(back, eye) - m_NearClip);
+        baseFar = -Dot(back, eye);
+        planes[5] = Plane(back, baseFar + farDistance);
+    }
+    else
+        baseFar = planes[5].distance - farDistance;
+}
+
+void Camera::ComputeLayerFarDistances(float* distances, float baseFar) const
+{
+    for (int i = 0; i < 32; ++i)
+        distances[i] = (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip) + baseFar;
+}
+
+// ---- rendering ----------------------------------------------------------------------------------
+
+void Camera::SetRenderViewHook(RenderViewHook hook)
+{
+    g_RenderViewHook = hook;
+}
+
+void Camera::RenderView(int flags)
+{
+    if (g_RenderViewHook != nullptr)
+        g_RenderViewHook(*this, flags);
 }

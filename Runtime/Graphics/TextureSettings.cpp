@@ -4,8 +4,6 @@ namespace
 {
 int g_AnisoMode = 1;
 int g_MipLimit = 0;
-float g_LODBias = 1.0f;
-int g_LODMaximumLevel = 0;
 } // namespace
 
 void SetGlobalAnisoMode(int mode)
@@ -23,17 +21,4 @@ void SetGlobalTextureMipLimit(int limit)
 int GetGlobalTextureMipLimit()
 {
     return g_MipLimit;
-}
-void SetLODSettings(float bias, int maximumLevel)
-{
-    g_LODBias = bias;
-    g_LODMaximumLevel = maximumLevel;
-}
-float GetLODBias()
-{
-    return g_LODBias;
-}
-int GetLODMaximumLevel()
-{
-    return g_LODMaximumLevel;
 }

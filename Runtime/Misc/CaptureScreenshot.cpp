@@ -54,7 +54,8 @@ Image* CaptureSuperSampled(GfxDevice& device, int n, int x0, int y0, int w, int 
     {
         for (int i = 0; i < n; ++i)
         {
-            RenderManagerInstance().RenderOnscreenCameras();
+            if (RenderManager* renderManager = GetRenderManagerPtr())
+                renderManager->RenderOnscreenCameras();
             if (!device.GrabScreen(x0, y0, w, h, frame.GetImageData()))
             {
                 VezudDelete(large, kMemTexture);
@@ -130,7 +131,8 @@ void CapturePendingScreenshot()
     if (!s_Pending)
         return;
     GfxDevice* device = GfxDeviceInstance();
-    const RenderManager::WindowRect& rect = RenderManagerInstance().GetWindowRect();
+    const RenderManager* renderManager = GetRenderManagerPtr();
+    const Rectf rect = renderManager != nullptr ? renderManager->GetSecondWindowRect() : Rectf();
     const int w = int(rect.width), h = int(rect.height), x0 = int(rect.x), y0 = int(rect.y);
     if (device == nullptr || w <= 0 || h <= 0)
     {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
@@ -104,7 +105,9 @@ TEST(CaptureScreenshot, WithoutADeviceTheRequestIsDropped)
 {
     const TemporaryDocuments documents;
     LogCapture log;
-    RenderManagerInstance().SetWindowRect(0, 0, 8, 8);
+    RenderManager renderManager(kMemBaseObject, kCreateObjectDefault);
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, &renderManager);
+    renderManager.SetWindowRect(Rectf(0, 0, 8, 8));
     QueueScreenshot("none.png", 0);
     CapturePendingScreenshot();
     EXPECT_TRUE(log.Contains("Failed to capture screen shot"));
@@ -130,7 +133,9 @@ TEST(CaptureScreenshot, CapturesTheBoundFramebuffer)
     device.SetViewport(0, 0, 8, 6);
     const float color[4] = {0.2F, 0.4F, 0.6F, 1.0F};
     device.Clear(kGfxClearAll, color, 1.0F, 0);
-    RenderManagerInstance().SetWindowRect(0, 0, 8, 6);
+    RenderManager renderManager(kMemBaseObject, kCreateObjectDefault);
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, &renderManager);
+    renderManager.SetWindowRect(Rectf(0, 0, 8, 6));
 
     const std::string plain = JoinPath(documents, "plain.png");
     WriteBytesToFile("old", 3, plain);

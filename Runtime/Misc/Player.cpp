@@ -19,11 +19,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/VezudScene.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -95,8 +96,11 @@ void PlayerRenderCamerasAgain()
     GfxDevice* device = GfxDeviceInstance();
     if (device != nullptr)
         device->BeginFrame();
-    RenderManagerInstance().RenderOffscreenCameras();
-    RenderManagerInstance().RenderOnscreenCameras();
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+    {
+        renderManager->RenderOffscreenCameras();
+        renderManager->RenderOnscreenCameras();
+    }
     GUIEventManagerSendRepaintEvent();
     if (device != nullptr)
         device->EndFrame();
@@ -189,6 +193,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    Renderer::InitializeIdentityTransform();
     return true;
 }
 
@@ -350,7 +355,12 @@ const PlayerLoopStep kPlayerLoop[] = {
          }),
     Step("UpdateAllWebStreams", [](PlayerFrame&) { UpdateAllWebStreams(); }),
     Step("PreloadManager::UpdatePreloading", [](PlayerFrame&) { PreloadManagerInstance().UpdatePreloading(); }),
-    Step("Scene::UpdateVisibilityStates", [](PlayerFrame&) { SceneUpdateVisibilityStates(); }),
+    Step("Scene::UpdateVisibilityStates",
+         [](PlayerFrame&)
+         {
+             if (Vezud::Scene* scene = GetCullingScene())
+                 scene->UpdateVisibilityStates();
+         }),
     Step("RenderBufferManager::FrameStep", [](PlayerFrame&) { RenderBufferManagerFrameStep(); }),
     Step("TextMeshGenerator2::GarbageCollect", [](PlayerFrame&) { TextMeshGeneratorGarbageCollect(); }),
     Step("InputManager::ProcessInput",
@@ -415,7 +425,7 @@ const PlayerLoopStep kPlayerLoop[] = {
              if (frame.physics != nullptr)
                  frame.physics->PerFrameMaintenance();
          }),
-    Step("Renderer::UpdateChangedRenderers", [](PlayerFrame&) { RendererUpdateChangedRenderers(); }),
+    Step("Renderer::UpdateChangedRenderers", [](PlayerFrame&) { Renderer::UpdateChangedRenderers(); }),
     Step("SkinnedMeshRenderer::UpdateAllSkinned", [](PlayerFrame&) { SkinnedMeshRendererUpdateAllSkinned(); }),
     Step("DeliverScriptMessages",
          [](PlayerFrame&)
@@ -431,11 +441,25 @@ const PlayerLoopStep kPlayerLoop[] = {
          }),
     Step("BaseVideoTexture::UpdateAllVideo", [](PlayerFrame&) { BaseVideoTextureUpdateAllVideo(); }),
     Step("RenderManager::RenderOffscreenCameras",
-         [](PlayerFrame&) { RenderManagerInstance().RenderOffscreenCameras(); }),
-    Step("RenderManager::RenderOnscreenCameras", [](PlayerFrame&) { RenderManagerInstance().RenderOnscreenCameras(); }),
+         [](PlayerFrame&)
+         {
+             if (RenderManager* renderManager = GetRenderManagerPtr())
+                 renderManager->RenderOffscreenCameras();
+         }),
+    Step("RenderManager::RenderOnscreenCameras",
+         [](PlayerFrame&)
+         {
+             if (RenderManager* renderManager = GetRenderManagerPtr())
+                 renderManager->RenderOnscreenCameras();
+         }),
     Step("GUIEventManager::SendRepaintEvent", [](PlayerFrame&) { GUIEventManagerSendRepaintEvent(); }),
     Step("PlayerRunEndOfFrameCalls", [](PlayerFrame&) { RunDelayedCalls(32); }),
-    Step("Scene::EndOfFrameClear", [](PlayerFrame&) { SceneEndOfFrameClear(); }),
+    Step("Scene::EndOfFrameClear",
+         [](PlayerFrame&)
+         {
+             if (Vezud::Scene* scene = GetCullingScene())
+                 scene->DropIntermediateRenderers();
+         }),
     Step("GfxDevice::EndFrame",
          [](PlayerFrame& frame)
          {

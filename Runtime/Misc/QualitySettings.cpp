@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 
@@ -149,6 +150,11 @@ void QualitySettings::ApplySettings()
     SetGlobalAnisoMode(level.anisotropicTextures);
     SetGlobalTextureMipLimit(level.textureQuality);
     SetLODSettings(level.lodBias, std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel));
+}
+
+void QualitySettings::SetLODSettings(float bias, int maximumLevel)
+{
+    GetLODGroupManager().SetLODSettings(bias, maximumLevel);
 }
 
 QualitySettings* GetQualitySettingsPtr()

@@ -43,6 +43,8 @@ public:
     void OnAfterLoad(int mode) override;
     // The current level's global switches: anisotropic filtering, texture quality, level-of-detail bias.
     void ApplySettings();
+    // The LOD group manager's bias and maximum level.
+    static void SetLODSettings(float bias, int maximumLevel);
 
     const QualitySetting& GetCurrent() const { return m_QualitySettings[size_t(m_CurrentQuality)]; }
     int GetCurrentIndex() const { return m_CurrentQuality; }

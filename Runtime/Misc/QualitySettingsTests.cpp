@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 
@@ -65,8 +66,9 @@ TEST(QualitySettingsTest, EmptyListGetsGoodAndTheCurrentLevelIsApplied)
     settings.ApplySettings();
     EXPECT_EQ(GetGlobalAnisoMode(), 0);
     EXPECT_EQ(GetGlobalTextureMipLimit(), 1);
-    EXPECT_FLOAT_EQ(GetLODBias(), 0.3f);
-    EXPECT_EQ(GetLODMaximumLevel(), 2);
+    EXPECT_FLOAT_EQ(GetLODGroupManager().GetLODBias(), 0.3f);
+    EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 2);
+    GetLODGroupManager().SetLODSettings(1.0f, 0);
 }
 
 TEST(QualitySettingsTest, SerializedOrderDiffersFromMemoryOrderAndRoundTrips)

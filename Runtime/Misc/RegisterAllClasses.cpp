@@ -10,6 +10,9 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/VezudScene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -46,9 +49,13 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(GameManager::GetClassIDStatic(), &GameManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(EditorExtension::GetClassIDStatic(), &EditorExtension::RegisterClass, nullptr,
                                     nullptr);
-    RegisterClassLifecycleCallbacks(Camera::GetClassIDStatic(), &Camera::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Camera::GetClassIDStatic(), &Camera::RegisterClass, &Camera::InitializeClass,
+                                    &Camera::CleanupClass);
     RegisterClassLifecycleCallbacks(MeshRenderer::GetClassIDStatic(), &MeshRenderer::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(Renderer::GetClassIDStatic(), &Renderer::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Renderer::GetClassIDStatic(), &Renderer::RegisterClass, &Renderer::InitializeClass,
+                                    &Renderer::CleanupClass);
+    RegisterClassLifecycleCallbacks(Vezud::Scene::GetClassIDStatic(), &Vezud::Scene::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(RenderManager::GetClassIDStatic(), &RenderManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(MeshFilter::GetClassIDStatic(), &MeshFilter::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Shader::GetClassIDStatic(), &Shader::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(TextAsset::GetClassIDStatic(), &TextAsset::RegisterClass, nullptr, nullptr);
@@ -77,4 +84,6 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(ResourceManager::GetClassIDStatic(), &ResourceManager::RegisterClass, nullptr,
                                     nullptr);
     RegisterClassLifecycleCallbacks(AssetBundle::GetClassIDStatic(), &AssetBundle::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(LODGroup::GetClassIDStatic(), &LODGroup::RegisterClass, &LODGroup::InitializeClass,
+                                    &LODGroup::CleanupClass);
 }

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -137,6 +139,7 @@ void DestroyAllObjects()
 
 void ShutdownEngine()
 {
+    Renderer::CleanupIdentityTransform();
     DestroyAllObjects();
     ScreenManager::Destroy();
     RunClassCleanups();
@@ -305,6 +308,8 @@ void FinishLevelIntegration()
         static_cast<DelayedCallManager*>(calls)->RunDueCalls(16);
     if (GameManager* quality = ManagerAtIndex(ManagerContext::kQualitySettings))
         static_cast<QualitySettings*>(quality)->ApplySettings();
+    // The level's renderers join its culling scene before the first camera.
+    Renderer::UpdateChangedRenderers();
 }
 } // namespace
 
@@ -356,6 +361,8 @@ void CollectKeptObjects(const std::set<SInt32>& keptRoots, std::set<SInt32>& kep
 
 void DestroySceneObjects(const std::set<SInt32>& kept)
 {
+    // No visible list may name a renderer about to go.
+    FlushAllCullers();
     for (SInt32 instanceID : LiveObjectsOf(Vezud::GameObject::GetClassIDStatic()))
     {
         // Children may already have gone with their parents.
@@ -396,6 +403,7 @@ void IntegrateLoadedLevel(const std::string& levelFile, const std::vector<SInt32
 void IntegrateAdditiveLevel(const std::string& levelFile, const std::vector<SInt32>* loadedObjectIDs)
 {
     AwakeLoadedLevelObjects(levelFile);
+    Renderer::UpdateChangedRenderers();
     if (loadedObjectIDs == nullptr)
         return;
     // The added level's lightmap settings: its lightmaps would join the current ones (no lightmaps exist in

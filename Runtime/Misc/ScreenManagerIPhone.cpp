@@ -27,7 +27,8 @@ bool ScreenManagerIPhone::SetResolutionImmediate(int width, int height, bool, in
         m_Width = std::max(width, height);
         m_Height = std::min(width, height);
     }
-    RenderManagerInstance().SetWindowRect(0.0f, 0.0f, float(m_Width), float(m_Height));
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(m_Width), float(m_Height)));
     PlayerPrefs::SetInt("Screenmanager Resolution Width", m_Width);
     PlayerPrefs::SetInt("Screenmanager Resolution Height", m_Height);
     PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", m_FullScreen ? 1 : 0);

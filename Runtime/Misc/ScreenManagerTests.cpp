@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Misc/LocationService.h"
 #include "Runtime/Misc/PlayerPrefs.h"
@@ -114,6 +115,8 @@ TEST(ScreenManagerBase, CursorAndAutorotationFlags)
 TEST_F(DeviceScreenTest, OrientationDecidesWhichSideIsWider)
 {
     LogCapture log;
+    RenderManager renderManager(kMemBaseObject, kCreateObjectDefault);
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, &renderManager);
     SetScreenSize(320, 480);
     ScreenManager& screen = ScreenManagerInstance();
     const struct
@@ -138,7 +141,7 @@ TEST_F(DeviceScreenTest, OrientationDecidesWhichSideIsWider)
         EXPECT_EQ(screen.GetWidth(), step.width) << step.orientation;
         EXPECT_EQ(screen.GetHeight(), step.height) << step.orientation;
     }
-    const RenderManager::WindowRect& rect = RenderManagerInstance().GetWindowRect();
+    const Rectf& rect = renderManager.GetWindowRect();
     EXPECT_EQ(rect.width, 480.0f);
     EXPECT_EQ(rect.height, 320.0f);
     EXPECT_EQ(PlayerPrefs::GetInt("Screenmanager Resolution Width"), 480);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
@@ -56,6 +57,7 @@ MonoBehaviour::~MonoBehaviour()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
 }
 
 void MonoBehaviour::InitializeClass()
@@ -63,11 +65,20 @@ void MonoBehaviour::InitializeClass()
     RegisterScriptMessageHandlers(GetClassIDStatic(), &MonoBehaviour::CanHandleNotifyMessage,
                                   &MonoBehaviour::HandleNotifyMessage);
     InstallMonoComponentHooks();
+    RenderManager::SetRenderObjectCall(&MonoBehaviour::CallRenderObject);
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    RenderManager::SetRenderObjectCall(nullptr);
     RemoveMonoComponentHooks();
+}
+
+void MonoBehaviour::CallRenderObject(Behaviour& receiver)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(receiver);
+    if (behaviour.GetInstance() != nullptr)
+        behaviour.CallMethodIfAvailable(kRenderObjectSlot);
 }
 
 void MonoBehaviour::SetInstance(MonoObject* instance)
@@ -355,6 +366,9 @@ void MonoBehaviour::AddToManager()
         FixedBehaviourManagerInstance().AddBehaviour(m_FixedUpdateNode, order);
     if (IsInstanceAlive() && GetMethod(kLateUpdateSlot) != nullptr)
         LateBehaviourManagerInstance().AddBehaviour(m_LateUpdateNode, order);
+    if (IsInstanceAlive() && GetMethod(kRenderObjectSlot) != nullptr)
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->GetOnRenderObjectReceivers().PushBack(m_RenderObjectNode);
     if (IsInstanceAlive() && GetMethod(kOnEnableSlot) != nullptr)
     {
         CallAwake();
@@ -368,6 +382,7 @@ void MonoBehaviour::RemoveFromManager()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
     if (GetInstance() == nullptr)
         return;
     if (IsInstanceAlive() && m_DidAwake)

@@ -69,6 +69,8 @@ public:
     static bool CanHandleNotifyMessage(Object* receiver, int messageID, MessagePayload& payload);
     static void HandleNotifyMessage(Object* receiver, int messageID, MessagePayload& payload);
     static void InitializeClass();
+    // The render manager's "OnRenderObject" call for one receiver.
+    static void CallRenderObject(Behaviour& receiver);
     static void CleanupClass();
 
     // Calls a method of the instance with at most one argument. Parameterless calls go through the direct
@@ -120,5 +122,6 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    ListNode<Behaviour> m_RenderObjectNode{this};
     ListHead<Coroutine> m_ActiveCoroutines;
 };

@@ -8,9 +8,13 @@
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/VezudScene.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -429,6 +433,18 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
     for (int frame = 0; frame < 4; ++frame)
         BehaviourManagerInstance().Update();
     EXPECT_EQ(FirstLines(log, "Boot:"), (std::vector<std::string>{"Boot: scripts running", "Boot: 3 frames updated"}));
+    // The boot scene's camera joined the render manager of the main data, and it culls in the level's scene.
+    RenderManager* renderManager = GetRenderManagerPtr();
+    ASSERT_NE(renderManager, nullptr);
+    ASSERT_EQ(renderManager->GetOnscreenCameras().size(), 1u);
+    Camera* camera = renderManager->GetOnscreenCameras()[0].Get();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetName(), "Main Camera");
+    EXPECT_EQ(camera->GetClearFlags(), Camera::kSolidColor);
+    EXPECT_EQ(FindMainCamera(), camera);
+    ASSERT_NE(GetCullingScene(), nullptr);
+    renderManager->RenderOnscreenCameras();
+    EXPECT_EQ(renderManager->GetCurrentCamera(), camera);
     // The script mapper finds the shader of the shared-assets file.
     ASSERT_NE(GetScriptMapperOrNull(), nullptr);
     ASSERT_NE(GetScriptMapperOrNull()->FindShader("Diffuse"), nullptr);

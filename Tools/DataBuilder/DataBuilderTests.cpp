@@ -229,6 +229,8 @@ const char* const kManagers = R"(objects:
     fields:
       m_Axes:
         - { m_Name: Horizontal, positiveButton: right, negativeButton: left, gravity: 3, sensitivity: 3, snap: true }
+  - class: RenderManager
+    id: 7
   - class: BuildSettings
     id: 12
     fields: { levels: [Assets/Boot.vezud, Assets/Second.vezud], m_Version: 3.5.2f2 }

@@ -33,8 +33,9 @@ void DrawMeshWithMatrix(const ChannelAssigns& channels, const Mesh& mesh, const 
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    if (const Camera* camera = RenderManagerInstance().GetCurrentCameraPtr())
-        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    if (const RenderManager* renderManager = GetRenderManagerPtr())
+        if (Camera* camera = renderManager->GetCurrentCamera())
+            device.SetViewMatrix(camera->GetWorldToCameraMatrix());
     device.SetWorldMatrixAndType(matrix, transformType);
     if (subsetIndex == -1)
         for (int i = 0; i < mesh.GetSubMeshCount(); ++i)

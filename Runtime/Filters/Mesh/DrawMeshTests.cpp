@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -100,13 +101,15 @@ TEST_F(MeshDrawing, DrawMeshWithMatrixRestoresViewAndWorld)
     device->SetViewMatrix(view);
     device->SetWorldMatrix(world);
 
+    RenderManager renderManager(kMemBaseObject, kCreateObjectDefault);
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, &renderManager);
     Camera camera(kMemBaseObject, kCreateObjectDefault);
     Matrix4x4f cameraView;
     cameraView.SetTranslate(Vector3f(0, 0, -9));
     camera.SetWorldToCameraMatrix(cameraView);
     for (Camera* current : {static_cast<Camera*>(nullptr), &camera})
     {
-        RenderManagerInstance().SetCurrentCamera(current);
+        renderManager.SetCurrentCamera(current);
         gl.Clear();
         DrawMeshNowWithMatrix(channels, mesh, object, -1);
         const GLCalls loads = gl.Named("LoadMatrixf");
@@ -122,7 +125,7 @@ TEST_F(MeshDrawing, DrawMeshWithMatrixRestoresViewAndWorld)
             EXPECT_EQ(gl.Named("Enable"), GLCalls{(GLCall{"Enable", {GL_RESCALE_NORMAL}})});
         }
     }
-    RenderManagerInstance().SetCurrentCamera(nullptr);
+    renderManager.SetCurrentCamera(nullptr);
 
     Mesh empty;
     DrawMeshWithMatrix(channels, empty, object, -1, 0);

@@ -3,6 +3,8 @@
 IMPLEMENT_OBJECT_CLASS(MeshRenderer)
 
 MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode)
-    : Renderer(label, mode)
+    : Renderer(label, mode, kRendererMesh)
 {
 }
+
+void MeshRenderer::Render(int, const ChannelAssigns&) {}

@@ -1,0 +1,185 @@
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Testing/CullingSceneTest.h"
+
+namespace
+{
+std::vector<std::string> s_Rendered;
+void (*s_DuringRender)(Camera& camera) = nullptr;
+
+void RecordRender(Camera& camera, int flags)
+{
+    s_Rendered.push_back(camera.GetName() + (flags == 2 ? "" : " ?"));
+    if (s_DuringRender != nullptr)
+        s_DuringRender(camera);
+}
+
+std::vector<std::string> Names(const RenderManager::CameraList& cameras)
+{
+    std::vector<std::string> names;
+    for (const PPtr<Camera>& camera : cameras)
+        names.push_back(camera.Get() != nullptr ? camera->GetName() : "null");
+    return names;
+}
+
+class CameraTest : public CullingSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CullingSceneTest::SetUp();
+        s_Rendered.clear();
+        s_DuringRender = nullptr;
+        Camera::SetRenderViewHook(&RecordRender);
+    }
+    std::vector<std::string> RenderFrame()
+    {
+        s_Rendered.clear();
+        renderManager->RenderOffscreenCameras();
+        renderManager->RenderOnscreenCameras();
+        return s_Rendered;
+    }
+};
+
+using Strings = std::vector<std::string>;
+} // namespace
+
+TEST_F(CameraTest, CamerasRenderInDepthOrderAndEqualDepthsInTheOrderAdded)
+{
+    Camera* a = MakeCamera("A");
+    MakeCamera("B");
+    MakeCamera("C", Vector3f(0, 0, 0), -1.0f);
+    EXPECT_EQ(Names(renderManager->GetOnscreenCameras()), (Strings{"C", "A", "B"}));
+    EXPECT_EQ(RenderFrame(), (Strings{"C", "A", "B"}));
+    a->SetDepth(5.0f);
+    EXPECT_EQ(RenderFrame(), (Strings{"C", "B", "A"}));
+    // The last camera of the walk stays current; removing the current camera makes the first one current.
+    EXPECT_EQ(renderManager->GetCurrentCamera(), a);
+    a->GetGameObjectPtr()->Deactivate();
+    EXPECT_EQ(renderManager->GetCurrentCamera()->GetName(), "C");
+}
+
+// A camera deactivated during the walk keeps its entry until the walk ends (its own enabled flag is still
+// set, so it still renders); a camera activated during the walk renders from the next walk on.
+TEST_F(CameraTest, ListChangesDuringRenderingApplyAfterTheWalk)
+{
+    MakeCamera("First", Vector3f(0, 0, 0), -1.0f);
+    Camera* later = MakeCamera("Later", Vector3f(0, 0, 0), 1.0f);
+    Camera* added = MakeCamera("Added", Vector3f(0, 0, 0), 0.0f);
+    added->GetGameObjectPtr()->Deactivate();
+    static Camera* s_Later;
+    static Camera* s_Added;
+    s_Later = later;
+    s_Added = added;
+    s_DuringRender = [](Camera& camera)
+    {
+        if (camera.GetName() != "First")
+            return;
+        s_Later->GetGameObjectPtr()->Deactivate();
+        s_Added->GetGameObjectPtr()->Activate();
+        s_DuringRender = nullptr;
+    };
+    EXPECT_EQ(RenderFrame(), (Strings{"First", "Later"}));
+    EXPECT_EQ(RenderFrame(), (Strings{"First", "Added"}));
+}
+
+TEST_F(CameraTest, ACameraDisabledWhileItCullsIsNotRendered)
+{
+    Camera* camera = MakeCamera("Self");
+    MakeRenderer("Watched", Vector3f(0, 0, 5), 0, true);
+    static Camera* s_Camera;
+    s_Camera = camera;
+    ProbeOf(scene->GetRecord(0).renderer->GetRendererComponent())->onWillRender = [](RendererMessageProbe&)
+    { s_Camera->SetEnabled(false); };
+    EXPECT_EQ(RenderFrame(), Strings{});
+    EXPECT_EQ(TakeEvents(), (Strings{"visible Watched", "will render Watched"}));
+}
+
+// Rectangles, aspect and conversions on a 480 x 320 window.
+TEST_F(CameraTest, RectanglesAspectAndConversions)
+{
+    Camera* camera = MakeCamera("Main");
+    EXPECT_EQ(camera->GetScreenViewportRect(), Rectf(0, 0, 480, 320));
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 1.5f);
+
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(camera->GetScreenViewportRect(), Rectf(240, 0, 240, 320));
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 0.75f);
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+
+    const Ray ray = camera->ScreenPointToRay(Vector2f(240.0f, 160.0f));
+    EXPECT_NEAR(ray.origin.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(ray.origin.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(ray.origin.z, 0.3f, 1e-4f);
+    EXPECT_NEAR(ray.direction.z, 1.0f, 1e-5f);
+
+    // A point ahead projects to the centre at its depth and back.
+    bool ok = false;
+    const Vector3f screen = camera->WorldToScreenPoint(Vector3f(0, 0, 10), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(screen.x, 240.0f, 1e-3f);
+    EXPECT_NEAR(screen.y, 160.0f, 1e-3f);
+    EXPECT_NEAR(screen.z, 10.0f, 1e-4f);
+    const Vector3f world = camera->ScreenToWorldPoint(Vector3f(480.0f, 160.0f, 10.0f));
+    EXPECT_NEAR(world.z, 10.0f, 1e-3f);
+    EXPECT_NEAR(world.x, 10.0f * 1.5f * std::tan(30.0f * 3.14159265f / 180.0f), 1e-3f);
+    const Vector3f viewport = camera->WorldToViewportPoint(Vector3f(0, 0, 10));
+    EXPECT_NEAR(viewport.x, 0.5f, 1e-5f);
+
+    // An orthographic camera reports a point behind it with a negative depth, and still succeeds.
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(5.0f);
+    EXPECT_LT(camera->WorldToScreenPoint(Vector3f(0, 0, -3), &ok).z, 0.0f);
+    EXPECT_TRUE(ok);
+
+    // A window of height 0 keeps the previous aspect instead of dividing by zero.
+    renderManager->SetWindowRect(Rectf(0, 0, 480, 0));
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 1.5f);
+}
+
+TEST_F(CameraTest, StoredClearFlagsAreUpgradedOnLoad)
+{
+    Camera* camera = MakeCamera("Main");
+    const struct
+    {
+        int stored;
+        int read;
+    } cases[] = {{0x4100, 2}, {0x4000, 2}, {0x100, 3}, {0, 4}, {7, 1}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        camera->SetClearFlags(c.stored);
+        camera->OnAfterLoad(0);
+        EXPECT_EQ(camera->GetClearFlags(), c.read) << c.stored;
+    }
+}
+
+TEST_F(CameraTest, ConsistencyAndRenderableView)
+{
+    Camera* camera = MakeCamera("Main");
+    camera->SetNear(0.001f);
+    camera->SetFar(0.005f);
+    camera->CheckConsistency();
+    EXPECT_FLOAT_EQ(camera->GetNear(), 0.01f);
+    EXPECT_FLOAT_EQ(camera->GetFar(), 0.02f);
+    EXPECT_TRUE(camera->HasRenderableView());
+    for (const Rectf& rect : {Rectf(1.0f, 0.0f, 1.0f, 1.0f), Rectf(0.0f, 0.0f, 1e-6f, 1.0f)})
+    {
+        camera->SetNormalizedViewportRect(rect);
+        EXPECT_FALSE(camera->HasRenderableView());
+    }
+    // An explicit projection stays until it is cleared.
+    Matrix4x4f explicitMatrix;
+    explicitMatrix.SetScale(Vector3f(2, 2, 2));
+    camera->SetExplicitProjection(explicitMatrix);
+    camera->SetFov(30.0f);
+    EXPECT_EQ(camera->GetProjectionMatrix().Get(0, 0), 2.0f);
+    camera->ClearExplicitProjection();
+    EXPECT_NE(camera->GetProjectionMatrix().Get(0, 0), 2.0f);
+}

@@ -1,0 +1,244 @@
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/VezudScene.h"
+#include "Runtime/Filters/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Testing/CullingSceneTest.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+class CullingTest : public CullingSceneTest
+{
+};
+} // namespace
+
+TEST_F(CullingTest, FrustumMaskAndLayerDistances)
+{
+    Camera* camera = MakeCamera("Camera");
+    MakeRenderer("Front", Vector3f(0, 0, 10));
+    MakeRenderer("Behind", Vector3f(0, 0, -10));
+    MakeRenderer("Beyond", Vector3f(0, 0, 1200));
+    MakeRenderer("Masked", Vector3f(0, 1, 10), 3);
+    MakeRenderer("NearOnFour", Vector3f(0, 0, 15), 4);
+    MakeRenderer("FarOnFour", Vector3f(0, 0, 30), 4);
+    camera->SetCullingMask(~(1u << 3));
+    float distances[32] = {};
+    distances[4] = 20.0f;
+    camera->SetLayerCullDistances(distances);
+    EXPECT_EQ(Cull(camera), (Strings{"Front", "NearOnFour"}));
+
+    // Spherical distances measure to the bounds' centre: 51 units away is beyond 50 even when the box reaches closer.
+    RecordingRenderer* wide = MakeRenderer("WideOnFive", Vector3f(0, 0, 51), 5);
+    wide->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5)));
+    MakeRenderer("CloseOnFive", Vector3f(0, 0, 49), 5);
+    distances[4] = 0.0f;
+    distances[5] = 50.0f;
+    camera->SetLayerCullDistances(distances);
+    camera->SetLayerCullSpherical(true);
+    EXPECT_EQ(Cull(camera), (Strings{"Front", "NearOnFour", "FarOnFour", "CloseOnFive"}));
+
+    // A mask of 0 touches nothing, and an inactive camera's cull is empty unless forced.
+    camera->SetCullingMask(0);
+    EXPECT_EQ(Cull(camera), Strings{});
+    camera->SetCullingMask(~0u);
+    camera->GetGameObjectPtr()->Deactivate();
+    EXPECT_EQ(Cull(camera), Strings{});
+    camera->CullView(true, false);
+    EXPECT_EQ(Visible(camera).size(), 5u);
+}
+
+// One renderer through one frame: its state at the frame start, whether a camera sees it, the calls of the frame
+// and of the next frame's roll-over, and its state after that.
+struct VisibilityCase
+{
+    bool visibleAtStart;
+    bool seen;
+    Strings duringFrame;
+    Strings atRollOver;
+    int stateAfter;
+};
+
+class VisibilityTest : public CullingTest, public testing::WithParamInterface<VisibilityCase>
+{
+};
+
+TEST_P(VisibilityTest, FollowsTheStateTable)
+{
+    const VisibilityCase& c = GetParam();
+    Camera* camera = MakeCamera("Camera");
+    RecordingRenderer* renderer = MakeRenderer("R", Vector3f(0, 0, 10), 0, true);
+    if (c.visibleAtStart)
+    {
+        Cull(camera);
+        scene->UpdateVisibilityStates();
+    }
+    TakeEvents();
+    if (!c.seen)
+        TransformOf(renderer->GetGameObjectPtr()).SetPosition(Vector3f(0, 0, -10));
+    Cull(camera);
+    // A second camera seeing it in the same frame changes nothing.
+    Cull(camera);
+    Strings events = TakeEvents();
+    std::erase(events, "will render R");
+    EXPECT_EQ(events, c.duringFrame);
+    EXPECT_EQ(renderer->IsVisible(), c.visibleAtStart || c.seen);
+    scene->UpdateVisibilityStates();
+    EXPECT_EQ(TakeEvents(), c.atRollOver);
+    EXPECT_EQ(scene->GetVisibilityState(renderer->GetSceneHandle()), c.stateAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Culling, VisibilityTest,
+                         testing::Values(VisibilityCase{false, true, {"visible R"}, {}, 2},
+                                         VisibilityCase{false, false, {}, {}, 0}, VisibilityCase{true, true, {}, {}, 2},
+                                         VisibilityCase{true, false, {}, {"invisible R"}, 0}),
+                         [](const testing::TestParamInfo<VisibilityCase>& info)
+                         {
+                             return std::string(info.param.visibleAtStart ? "Visible" : "Hidden") +
+                                    (info.param.seen ? "AndSeen" : "AndNotSeen");
+                         });
+
+TEST_F(CullingTest, RemovingHandleThreeOfTenMovesTheLastRecordIntoItsPlace)
+{
+    Camera* camera = MakeCamera("Camera");
+    std::vector<RecordingRenderer*> renderers;
+    for (int i = 0; i < 10; ++i)
+        renderers.push_back(MakeRenderer(("R" + std::to_string(i)).c_str(), Vector3f(float(i), 0, 10)));
+    ASSERT_EQ(renderers[9]->GetSceneHandle(), 9);
+    Cull(camera);
+    scene->UpdateVisibilityStates();
+    ASSERT_EQ(scene->GetVisibilityState(9), 2);
+    renderers[3]->SetEnabled(false);
+    EXPECT_EQ(scene->GetRecordCount(), 9);
+    EXPECT_EQ(renderers[3]->GetSceneHandle(), kInvalidSceneHandle);
+    EXPECT_EQ(renderers[9]->GetSceneHandle(), 3);
+    EXPECT_EQ(scene->GetRecord(3).renderer, static_cast<BaseRenderer*>(renderers[9]));
+    EXPECT_EQ(scene->GetVisibilityState(3), 1);
+    // The last record goes without telling anyone a new handle.
+    renderers[8]->SetEnabled(false);
+    EXPECT_EQ(scene->GetRecordCount(), 8);
+    EXPECT_EQ(renderers[9]->GetSceneHandle(), 3);
+    // Disabled, it heard that it became invisible; enabled again, it waits for the next refresh.
+    renderers[3]->SetEnabled(true);
+    EXPECT_EQ(renderers[3]->GetSceneHandle(), kInvalidSceneHandle);
+    Renderer::UpdateChangedRenderers();
+    EXPECT_EQ(renderers[3]->GetSceneHandle(), 8);
+    LogCapture log;
+    EXPECT_EQ(scene->RemoveRecord(42), nullptr);
+    EXPECT_TRUE(log.Contains("Invalid SceneHandle"));
+}
+
+// Disabled from "OnWillRenderObject", a renderer stays in that camera's list and leaves the scene after the camera.
+TEST_F(CullingTest, RemovalFromOnWillRenderObjectWaitsForTheEndOfTheCamera)
+{
+    Camera* camera = MakeCamera("Camera");
+    RecordingRenderer* renderer = MakeRenderer("Self", Vector3f(0, 0, 10), 0, true);
+    MakeRenderer("Other", Vector3f(0, 0, 12));
+    ProbeOf(renderer)->onWillRender = [](RendererMessageProbe& probe)
+    { probe.GetGameObjectPtr()->QueryComponent<Renderer>()->SetEnabled(false); };
+    EXPECT_EQ(Cull(camera), (Strings{"Self", "Other"}));
+    EXPECT_EQ(scene->GetRecordCount(), 2);
+    EXPECT_EQ(renderer->GetSceneHandle(), kInvalidSceneHandle);
+    // A later cull of the frame skips the pending removal.
+    EXPECT_EQ(Cull(camera), (Strings{"Other"}));
+    scene->ApplyDeferredRemovals();
+    EXPECT_EQ(scene->GetRecordCount(), 1);
+    EXPECT_EQ(scene->GetRecord(0).renderer->GetRendererComponent()->GetName(), "Other");
+}
+
+// A renderer enabled from "OnWillRenderObject" is refused while the scene is locked; it is queued again and joins
+// at the next refresh.
+TEST_F(CullingTest, ARendererEnabledWhileTheSceneIsLockedJoinsAtTheNextRefresh)
+{
+    Camera* camera = MakeCamera("Camera");
+    RecordingRenderer* watcher = MakeRenderer("Watcher", Vector3f(0, 0, 10), 0, true);
+    static RecordingRenderer* s_Late;
+    s_Late = MakeRenderer("Late", Vector3f(0, 0, 12));
+    s_Late->SetEnabled(false);
+    ProbeOf(watcher)->onWillRender = [](RendererMessageProbe& probe)
+    {
+        s_Late->SetEnabled(true);
+        Renderer::UpdateChangedRenderers();
+        probe.onWillRender = nullptr;
+    };
+    EXPECT_EQ(Cull(camera), (Strings{"Watcher"}));
+    EXPECT_EQ(s_Late->GetSceneHandle(), kInvalidSceneHandle);
+    EXPECT_TRUE(s_Late->IsPendingSceneUpdate());
+    Renderer::UpdateChangedRenderers();
+    EXPECT_EQ(Cull(camera), (Strings{"Watcher", "Late"}));
+}
+
+TEST_F(CullingTest, CullingTheSameCameraFromItsOwnCullIsRefused)
+{
+    static Camera* s_Camera;
+    s_Camera = MakeCamera("Camera");
+    RecordingRenderer* renderer = MakeRenderer("R", Vector3f(0, 0, 10), 0, true);
+    ProbeOf(renderer)->onWillRender = [](RendererMessageProbe& probe)
+    {
+        probe.onWillRender = nullptr;
+        s_Camera->CullView(true, false);
+    };
+    LogCapture log;
+    // The inner cull emptied the list the outer one was filling.
+    EXPECT_EQ(Cull(s_Camera), Strings{});
+    EXPECT_TRUE(log.Contains("Recursive culling with the same camera is not possible"));
+}
+
+TEST_F(CullingTest, FlushingWhileRenderingIsReportedAndStillEmptiesTheList)
+{
+    Camera* camera = MakeCamera("Camera");
+    MakeRenderer("R", Vector3f(0, 0, 10));
+    ASSERT_EQ(Cull(camera).size(), 1u);
+    AdjustRenderingNesting(true);
+    LogCapture log;
+    camera->EnsureCuller().Flush();
+    AdjustRenderingNesting(false);
+    EXPECT_TRUE(log.Contains("Flushing Culler but we havent completed rendering"));
+    EXPECT_TRUE(camera->GetVisibleRenderers().empty());
+}
+
+TEST_F(CullingTest, LightmapIndexAbove255OrBelowMinusOneIsRefused)
+{
+    RecordingRenderer* renderer = MakeRenderer("R", Vector3f(0, 0, 10));
+    const struct
+    {
+        int index;
+        int stored;
+        bool error;
+    } cases[] = {{-1, 255, false}, {255, 255, false}, {7, 7, false}, {256, 255, true}, {-2, 255, true}};
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        renderer->SetLightmapIndex(c.index);
+        EXPECT_EQ(renderer->GetLightmapIndex(), c.stored) << c.index;
+        EXPECT_EQ(log.Contains("Lightmap index must be less than 256"), c.error) << c.index;
+        log.Clear();
+    }
+    EXPECT_EQ(renderer->GetLightmapIndexInt(), -1);
+    renderer->SetLightmapIndex(253);
+    EXPECT_TRUE(renderer->IsLightmapped());
+}
+
+TEST_F(CullingTest, ABatchedRendererWithoutARootUsesTheIdentityTransform)
+{
+    Renderer::InitializeIdentityTransform();
+    RecordingRenderer* renderer = MakeRenderer("Batched", Vector3f(5, 0, 0));
+    renderer->SetMaterialCount(2);
+    renderer->SetSubsetIndices({4});
+    EXPECT_EQ(renderer->GetRenderTransform(), Renderer::GetIdentityTransform());
+    EXPECT_EQ(renderer->GetSubsetIndex(0), 4);
+    EXPECT_EQ(renderer->GetSubsetIndex(1), 1);
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    EXPECT_EQ(bounds.m_Center, Vector3f(0, 0, 0));
+    EXPECT_EQ(Renderer::GetIdentityTransform()->GetHideFlags(), 13);
+    Renderer::CleanupIdentityTransform();
+    EXPECT_EQ(Renderer::GetIdentityTransform(), nullptr);
+}
