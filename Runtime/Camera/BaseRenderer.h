@@ -5,7 +5,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/Types.h"
 
-class ChannelAssigns;
+struct ChannelAssigns;
 
 // Renderer kinds; only mesh renderers batch.
 enum RendererType
