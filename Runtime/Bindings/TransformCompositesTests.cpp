@@ -21,12 +21,12 @@ constexpr float kDegree = 0.017453292F;
 class TransformComposites : public ::testing::Test
 {
 protected:
-    std::vector<Vezud::GameObject*> made;
+    std::vector<SInt32> made;
 
     Transform& Make(const char* name, Transform* parent = nullptr)
     {
         Vezud::GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
-        made.push_back(gameObject);
+        made.push_back(gameObject->GetInstanceID());
         Transform& transform = *gameObject->QueryComponent<Transform>();
         if (parent != nullptr)
             transform.SetParent(parent, 0);
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         for (auto i = made.rbegin(); i != made.rend(); ++i)
-            if (Object* alive = PPtr<Object>((*i)->GetInstanceID()).Get())
+            if (Object* alive = PPtr<Object>(*i).Get())
                 DestroyObjectImmediate(alive);
     }
 
