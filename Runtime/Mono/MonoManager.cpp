@@ -17,6 +17,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+// Exported by the runtime without an installed header: the embedder's side of the thread-state switch.
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
+
 namespace
 {
 MonoManager* s_MonoManager = nullptr;
@@ -314,7 +318,14 @@ bool MonoManager::StartMono(const std::vector<std::string>& searchPaths, const s
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, kRuntimeVersion);
     if (domain == nullptr)
         return false;
-    mono_thread_set_main(mono_thread_current());
+    {
+        // The runtime hands the thread back GC-safe; setting the main thread takes the collector's lock without
+        // switching, which aborts when another runtime thread holds that lock. Run it GC-unsafe.
+        void* stackdata = nullptr;
+        void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);
+        mono_thread_set_main(mono_thread_current());
+        mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
+    }
     // Every host call passes an exception slot; this logs what escapes a runtime thread before it ends.
     mono_install_unhandled_exception_hook(&UnhandledExceptionHook, nullptr);
     mono_install_assembly_load_hook(&AssemblyLoadHook, nullptr);
