@@ -6,6 +6,10 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/VezudScene.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -110,6 +114,13 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
          "mainData.yaml:4: field 'm_Tag': the value is out of range"},
         {"objects: [\n", "mainData.yaml:"},
         {"things: []\n", "mainData.yaml:1: the description has no 'objects' list"},
+        {"objects:\n  - class: Scene\n    fields:\n      m_PVSData: { objects: [{ index: 0, min: [0, 0] }] }\n",
+         "mainData.yaml:4: field 'm_PVSData': 'min' must be a list of three numbers"},
+        {"objects:\n  - class: Scene\n    fields:\n      m_PVSData: { doors: [] }\n",
+         "mainData.yaml:4: field 'm_PVSData': an occlusion block has no 'doors'"},
+        {"objects:\n  - class: Scene\n    fields:\n      m_PVSData: { cells: [{ min: [0, 0, 0], max: [1, 1, 1], "
+         "visible: [3] }] }\n",
+         "mainData.yaml:4: field 'm_PVSData': object 3 is not in the block"},
     };
     for (const Case& c : cases)
     {
@@ -124,6 +135,71 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
         capture.Take();
         EXPECT_FALSE(std::filesystem::exists(Out() + "/level0"));
     }
+}
+
+// The culling classes build from their fields; a scene's occlusion block is written from its objects, gates and
+// cells.
+const char* const kCullingScene = R"(objects:
+  - class: RenderManager
+    id: 7
+  - class: Scene
+    id: 19
+    fields:
+      m_PVSData:
+        objects: [{ index: 0, min: [-1, -1, 9], max: [1, 1, 11] }, { index: 1, min: [-1, -1, 19], max: [1, 1, 21] }]
+        gates: [{ index: 2, min: [-2, -2, 14], max: [2, 2, 15] }]
+        cells: [{ min: [-5, -5, -5], max: [5, 5, 5], visible: [0, 1], hidden: [[1]] }]
+  - class: GameObject
+    id: 20
+    name: Eye
+    fields:
+      m_Component: [{ first: 4, second: { ref: EyeTransform } }, { first: 20, second: { ref: EyeCamera } },
+                    { first: 205, second: { ref: EyeLODs } }]
+      m_Name: Eye
+  - class: Transform
+    id: 21
+    name: EyeTransform
+    fields: { m_GameObject: { ref: Eye } }
+  - class: Camera
+    id: 22
+    name: EyeCamera
+    fields: { m_GameObject: { ref: Eye }, m_ClearFlags: 2, m_Depth: 3, field of view: 45 }
+  - class: LODGroup
+    id: 23
+    name: EyeLODs
+    fields:
+      m_GameObject: { ref: Eye }
+      m_Size: 2
+      m_LODs: [{ screenRelativeHeight: 0.5, renderers: [] }, { screenRelativeHeight: 0.1, renderers: [] }]
+)";
+
+TEST_F(DataBuilderTest, CullingClassesAndAnOcclusionBlockBuildFromTheirFields)
+{
+    Describe("mainData.yaml", kCullingScene);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    auto load = [&](int pathID) { return manager.LoadObject(manager.InstanceIDForPathAndPathID(path, pathID)); };
+    EXPECT_NE(dynamic_cast<RenderManager*>(load(7)), nullptr);
+    Vezud::Scene* scene = dynamic_cast<Vezud::Scene*>(load(19));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->HasOcclusionData());
+    EXPECT_EQ(scene->GetOcclusionObjectCount(), 2);
+    Camera* camera = dynamic_cast<Camera*>(load(22));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetClearFlags(), 2);
+    EXPECT_FLOAT_EQ(camera->GetDepth(), 3.0f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 45.0f);
+    LODGroup* group = dynamic_cast<LODGroup*>(load(23));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetLODCount(), 2);
+    EXPECT_FLOAT_EQ(group->GetLOD(1).screenRelativeHeight, 0.1f);
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
 }
 
 const char* const kSharedAssets = R"(objects:

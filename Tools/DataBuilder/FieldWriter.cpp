@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Occlusion/OcclusionWriter.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/TransferFunctions/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
@@ -238,6 +239,96 @@ bool FieldWriter::Text(const YAML::Node& value, const std::string& field, std::s
     return true;
 }
 
+bool FieldWriter::Box(const YAML::Node& value, const std::string& field, float* boxMin, float* boxMax)
+{
+    for (const char* key : {"min", "max"})
+    {
+        const YAML::Node corner = value.IsMap() ? value[key] : YAML::Node();
+        if (!corner.IsDefined() || !corner.IsSequence() || corner.size() != 3)
+            return Fail(corner.IsDefined() ? corner : value, field,
+                        Format("'%s' must be a list of three numbers", key));
+        float* out = key[1] == 'i' ? boxMin : boxMax;
+        for (size_t i = 0; i < 3; ++i)
+            if (!Scalar(corner[i], field, out[i]))
+                return false;
+    }
+    return true;
+}
+
+bool FieldWriter::IndexList(const YAML::Node& value, const std::string& field, std::vector<int>& out)
+{
+    if (!value.IsDefined() || value.IsNull())
+        return true;
+    if (!value.IsSequence())
+        return Fail(value, field, "a list of object numbers is expected");
+    for (const YAML::Node& item : value)
+    {
+        int number = 0;
+        if (!Scalar(item, field, number))
+            return false;
+        out.push_back(number);
+    }
+    return true;
+}
+
+bool FieldWriter::OcclusionBlock(const YAML::Node& value, const std::string& field, std::vector<uint8_t>& block)
+{
+    for (YAML::const_iterator it = value.begin(); it != value.end(); ++it)
+    {
+        const std::string key = it->first.as<std::string>();
+        if (key != "objects" && key != "gates" && key != "cells")
+            return Fail(it->first, field, Format("an occlusion block has no '%s'", key.c_str()));
+        if (!it->second.IsSequence())
+            return Fail(it->second, field, Format("'%s' must be a list", key.c_str()));
+    }
+    Occlusion::Writer writer;
+    float boxMin[3];
+    float boxMax[3];
+    for (const char* list : {"objects", "gates"})
+        for (const YAML::Node& entry : value[list])
+        {
+            int index = 0;
+            if (!entry.IsMap() || !entry["index"])
+                return Fail(entry, field, "an occlusion object or gate needs an 'index'");
+            if (!Scalar(entry["index"], field, index) || !Box(entry, field, boxMin, boxMax))
+                return false;
+            if (list[0] == 'o')
+                writer.AddObject(index, boxMin, boxMax);
+            else
+                writer.AddGate(index, boxMin, boxMax);
+        }
+    for (const YAML::Node& cell : value["cells"])
+    {
+        std::vector<int> visible;
+        std::vector<std::vector<int>> hidden;
+        if (!Box(cell, field, boxMin, boxMax) || !IndexList(cell["visible"], field, visible))
+            return false;
+        const YAML::Node byGate = cell["hidden"];
+        if (byGate.IsDefined() && !byGate.IsSequence())
+            return Fail(byGate, field, "'hidden' must be a list per gate");
+        if (byGate.IsDefined())
+            for (const YAML::Node& gate : byGate)
+            {
+                hidden.emplace_back();
+                if (!IndexList(gate, field, hidden.back()))
+                    return false;
+            }
+        if (int(hidden.size()) > writer.GetGateCount())
+            return Fail(byGate, field, "'hidden' lists more gates than the block has");
+        for (const std::vector<int>* objects : {&visible})
+            for (int number : *objects)
+                if (number < 0 || number >= writer.GetObjectCount())
+                    return Fail(cell, field, Format("object %d is not in the block", number));
+        for (const std::vector<int>& objects : hidden)
+            for (int number : objects)
+                if (number < 0 || number >= writer.GetObjectCount())
+                    return Fail(cell, field, Format("object %d is not in the block", number));
+        writer.AddCell(boxMin, boxMax, visible, hidden);
+    }
+    block = writer.Write();
+    return true;
+}
+
 bool FieldWriter::ArrayField(const TypeTree& node, const YAML::Node& value, bool haveInput, bool write,
                              const std::string& field)
 {
@@ -268,6 +359,16 @@ bool FieldWriter::ArrayField(const TypeTree& node, const YAML::Node& value, bool
         SInt32 size = SInt32(text.size());
         Put(&size, 4, write);
         Put(text.data(), text.size(), write);
+        return true;
+    }
+    if (element.m_Type == "UInt8" && value.IsMap())
+    {
+        std::vector<uint8_t> block;
+        if (!OcclusionBlock(value, field, block))
+            return false;
+        SInt32 size = SInt32(block.size());
+        Put(&size, 4, write);
+        Put(block.data(), block.size(), write);
         return true;
     }
     if (value.IsNull())

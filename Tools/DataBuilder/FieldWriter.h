@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
@@ -55,6 +57,12 @@ private:
     // The class a reference's type names, -1 when it names none that is registered.
     static int ReferencedClassID(const std::string& type);
     bool PPtrField(const TypeTree& node, const YAML::Node& value, bool haveInput, bool write, const std::string& field);
+
+    // A byte array described as an occlusion block: objects and gates (index, min, max), cells (min, max, the
+    // visible object numbers and, per gate, the numbers it hides while closed).
+    bool OcclusionBlock(const YAML::Node& value, const std::string& field, std::vector<uint8_t>& block);
+    bool Box(const YAML::Node& value, const std::string& field, float* boxMin, float* boxMax);
+    bool IndexList(const YAML::Node& value, const std::string& field, std::vector<int>& out);
 
     // A text field's value: the text itself, or { file: path } for a text file under the content folder.
     bool Text(const YAML::Node& value, const std::string& field, std::string& text);
