@@ -183,3 +183,74 @@ TEST_F(CameraTest, ConsistencyAndRenderableView)
     camera->ClearExplicitProjection();
     EXPECT_NE(camera->GetProjectionMatrix().Get(0, 0), 2.0f);
 }
+
+namespace
+{
+// A receiver of "OnRenderObject" that links itself into the render manager's list by hand.
+class RenderObjectReceiver : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(RenderObjectReceiver, Behaviour, 218, false)
+public:
+    RenderObjectReceiver(MemoryLabel label, ObjectCreationMode mode)
+        : Behaviour(label, mode)
+    {
+    }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    ListNode<Behaviour> node{this};
+    std::string label;
+    void (*onCall)(RenderObjectReceiver& self) = nullptr;
+};
+IMPLEMENT_OBJECT_CLASS(RenderObjectReceiver)
+
+std::vector<std::string> s_Calls;
+RenderObjectReceiver* s_Late = nullptr;
+
+class RenderObjectTest : public CameraTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        CameraTest::RegisterTestClasses();
+        RegisterClassLifecycleCallbacks(RenderObjectReceiver::GetClassIDStatic(), &RenderObjectReceiver::RegisterClass,
+                                        nullptr, nullptr);
+    }
+    RenderObjectReceiver* Receiver(const char* label, bool link = true)
+    {
+        RenderObjectReceiver* receiver = ProduceObject<RenderObjectReceiver>();
+        receiver->label = label;
+        if (link)
+            renderManager->GetOnRenderObjectReceivers().PushBack(receiver->node);
+        return receiver;
+    }
+};
+} // namespace
+
+// Receivers that leave or join during the walk do not disturb it; those that joined are called from the next walk.
+TEST_F(RenderObjectTest, ReceiversMayLeaveAndJoinDuringTheWalk)
+{
+    RenderManager::SetRenderObjectCall(
+        [](Behaviour& behaviour)
+        {
+            RenderObjectReceiver& receiver = static_cast<RenderObjectReceiver&>(behaviour);
+            s_Calls.push_back(receiver.label);
+            if (receiver.onCall != nullptr)
+                receiver.onCall(receiver);
+        });
+    s_Calls.clear();
+    RenderObjectReceiver* first = Receiver("A");
+    Receiver("B");
+    Receiver("C");
+    s_Late = Receiver("D", false);
+    first->onCall = [](RenderObjectReceiver& self)
+    {
+        self.node.RemoveFromList();
+        GetRenderManagerPtr()->GetOnRenderObjectReceivers().PushBack(s_Late->node);
+    };
+    renderManager->InvokeOnRenderObject();
+    EXPECT_EQ(s_Calls, (Strings{"A", "B", "C"}));
+    s_Calls.clear();
+    renderManager->InvokeOnRenderObject();
+    EXPECT_EQ(s_Calls, (Strings{"D", "B", "C"}));
+    RenderManager::SetRenderObjectCall(nullptr);
+}
