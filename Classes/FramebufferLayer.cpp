@@ -67,9 +67,9 @@ bool FramebufferLayer::PresentRenderbuffer(const DrawingSurface& surface)
 
 void FramebufferLayer::WriteFrame(const unsigned char* rgba, int width, int height)
 {
-    Image image(width, height, kImageFormatRGBA32);
+    Image image(width, height, kTexFormatRGBA32);
     std::memcpy(image.GetImageData(), rgba, size_t(width) * size_t(height) * 4);
     const std::string path = JoinPath(m_OutputFolder, FrameFileName(m_PresentCount));
-    if (!ReformatImage(image, width, height, kImageFormatRGB24, 0) || !SaveImageToPNGFile(image, path))
+    if (!ReformatImage(image, width, height, kTexFormatRGB24, 0) || !SaveImageToPNGFile(image, path))
         ErrorString(Format("Could not write the frame '%s'", path.c_str()));
 }

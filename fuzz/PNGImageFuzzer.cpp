@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Image image;
     std::string error;
     if (LoadPNGMemoryToImage(data, size, image, error))
-        ReformatImage(image, image.GetWidth(), image.GetHeight(), kImageFormatRGB24, 0);
+        ReformatImage(image, image.GetWidth(), image.GetHeight(), kTexFormatRGB24, 0);
     return 0;
 }

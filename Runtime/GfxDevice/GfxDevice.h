@@ -10,6 +10,7 @@
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class ImageReference;
 struct GLESDeviceState;
 struct GraphicsCaps;
 namespace ShaderLab
@@ -18,6 +19,9 @@ class PropertySheet;
 struct TextureBinding;
 struct TextureBindingList;
 } // namespace ShaderLab
+struct RenderColorSurface;
+struct RenderDepthSurface;
+struct RenderSurfaceBase;
 
 // The values of the built-in shader parameters, addressed by property ID.
 struct BuiltinShaderParamValues
@@ -92,9 +96,44 @@ public:
 
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil);
 
-    // Whether the active colour target is a depth-only surface (set by the render-target code).
-    void SetActiveColorSurfaceDepthOnly(bool depthOnly) { m_ActiveColorSurfaceDepthOnly = depthOnly; }
-    bool IsActiveColorSurfaceDepthOnly() const { return m_ActiveColorSurfaceDepthOnly; }
+    // ---- Texture uploads. Names come from CreateTextureID; binding a fresh name makes the GL texture.
+    // The whole mip chain from data (levels back to back in the format); levelsToSkip leading levels are left
+    // out (never the last). Formats the device lacks are converted; levels it can neither take nor decode
+    // upload magenta.
+    void UploadTexture2D(int textureID, int dimension, const UInt8* data, int dataSize, int width, int height,
+                         int format, int mipCount, int uploadFlags, int levelsToSkip, int lightmapFormat,
+                         int colorSpace);
+    // One rectangle of one level.
+    void UploadTextureSubData2D(int textureID, const UInt8* data, int mipLevel, int x, int y, int width, int height,
+                                int format);
+    // Not on this device: each logs its message.
+    void UploadTexture3D(int textureID, const UInt8* data, int width, int height, int depth, int format, int mipCount);
+    void UploadTextureCube(int textureID, const UInt8* data, int faceDataSize, int size, int format, int mipCount);
+
+    // ---- Render targets: one framebuffer object of the device, made when first needed.
+    // Null when render textures or the format are unsupported.
+    RenderColorSurface* CreateRenderColorSurface(int textureID, int width, int height, int flags, int format);
+    RenderDepthSurface* CreateRenderDepthSurface(int textureID, int width, int height, int depthFormat);
+    // Deletes the surface and nulls the slot; the active one switches back to the main framebuffer first.
+    void DestroyRenderSurface(RenderColorSurface*& surface);
+    void DestroyRenderSurface(RenderDepthSurface*& surface);
+    // Only the first colour surface is used; both colour and depth must be given to draw into the framebuffer
+    // object, anything else returns to the main framebuffer. True when the target changed.
+    bool SetRenderTargets(int count, RenderColorSurface** colors, RenderDepthSurface* depth, int face);
+    RenderColorSurface* GetActiveRenderColorSurface() const;
+    RenderDepthSurface* GetActiveRenderDepthSurface() const;
+    // The active colour surface's render-texture format, or the main framebuffer's.
+    int GetCurrentTargetFormat() const;
+    // That format when render textures of it are supported, else 0.
+    int GetCurrentTargetFormatIfSupported() const;
+    // False while a depth-format colour surface is active.
+    bool IsColorTargetWritable() const;
+    // Copies a rectangle of the current target into level 0 of the colour surface's texture.
+    bool GrabIntoRenderTexture(RenderColorSurface* color, RenderDepthSurface* depth, int x, int y, int width,
+                               int height);
+    // Reads a rectangle of the current target into the image at (destinationX, destinationY), clipped to the
+    // image; Alpha8, RGB24, RGBA32 and ARGB32 only.
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destinationX, int destinationY);
 
     // The immediate-mode vertex colour: bytes R, G, B, A.
     ColorRGBA GetImmediateColor() const;
@@ -184,6 +223,9 @@ private:
     void ApplyFrontFace();
     void ActivateTextureUnit(int unit);
     void UpdateTexGenMasks(int unit);
+    void EnsureFramebuffer();
+    void DestroySurface(RenderSurfaceBase* surface);
+    bool SwitchRenderTarget(RenderColorSurface* color, RenderDepthSurface* depth, int face);
 
     template <class T> struct BytesLess
     {
@@ -202,10 +244,15 @@ private:
     StateMap<GfxDepthState, DeviceDepthState> m_DepthStates;
     StateMap<GfxRasterState, DeviceRasterState> m_RasterStates;
 
-    bool m_ActiveColorSurfaceDepthOnly = false;
     bool m_TextureStageReuse = false;
     ListHead<VBO> m_VBOList;
     DynamicVBO* m_DynamicVBO = nullptr;
+
+    RenderColorSurface* m_ActiveColorSurface = nullptr;
+    RenderDepthSurface* m_ActiveDepthSurface = nullptr;
+    int m_ActiveTargetFace = -1;
+    int m_MainFramebuffer = -1; // read when first needed
+    unsigned int m_Framebuffer = 0;
 };
 
 // The framebuffer the screen renders into, which the render-target code binds to return to the screen; the
@@ -229,6 +276,18 @@ inline void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
 {
     GfxDeviceInstance()->SetWorldMatrixAndType(matrix, transformType);
 }
+
+// A new texture name from the process-wide counter (the first is 1); safe on any thread.
+int CreateTextureID();
+
+// What a texture format uploads as: itself when the device takes it, else its fallback (RGBA32 for most).
+// Compressed formats the device lacks ask to be decoded first, with a warning line.
+int ChooseUploadFormat(int format, bool& isCompressed, bool& mustDecode);
+// The GL internal format, format and type of a texture format; -1 or 0 where it has none.
+void GetUploadFormatGL(int format, int& internalFormat, int& glFormat, int& glType);
+// Decodes one compressed level into RGBA32; false for every format until a decoder exists.
+bool DecodeCompressedImage(int format, const UInt8* source, int width, int height, UInt8* destination,
+                           int destinationWidth, int destinationHeight);
 
 // Probes the capabilities of the current context into the global record and constructs the device.
 GfxDevice* CreateGfxDeviceGLES();

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -140,7 +141,15 @@ TEST_F(RecordedDevice, AlphaTestRuleOfTileBasedGPUs)
 
 TEST_F(RecordedDevice, DepthOnlyTargetMasksColourAndClearsOnlyDepth)
 {
-    device->SetActiveColorSurfaceDepthOnly(true);
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatDepth] = true;
+    RenderColorSurface* surface = device->CreateRenderColorSurface(0, 16, 16, 0, kRTFormatDepth);
+    RenderDepthSurface* depth = device->CreateRenderDepthSurface(0, 16, 16, kDepthFormat16);
+    ASSERT_TRUE(surface != nullptr && depth != nullptr);
+    EXPECT_TRUE(device->IsColorTargetWritable());
+    device->SetRenderTargets(1, &surface, depth, 0);
+    EXPECT_FALSE(device->IsColorTargetWritable());
+    gl.Clear();
     device->SetBlendState(Blend(kBlendOne, kBlendZero, kBlendOne, kBlendZero), 0.0F);
     EXPECT_EQ(gl.Named("ColorMask"), GLCalls{Call("ColorMask", {0, 0, 0, 0})});
     gl.Clear();
@@ -148,6 +157,9 @@ TEST_F(RecordedDevice, DepthOnlyTargetMasksColourAndClearsOnlyDepth)
     device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0F, 0);
     EXPECT_EQ(gl.Take(),
               (GLCalls{Call("DepthMask", {1}), Call("ClearDepthf", {1}), Call("Clear", {GL_DEPTH_BUFFER_BIT})}));
+    device->SetRenderTargets(0, nullptr, nullptr, -1);
+    device->DestroyRenderSurface(surface);
+    device->DestroyRenderSurface(depth);
 }
 
 TEST_F(RecordedDevice, ClearRestoresTheColourMaskAndTheNextBlendStateResendsIt)

@@ -1,24 +1,50 @@
 #include "Runtime/Graphics/TextureSettings.h"
 
+#include <algorithm>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/LogAssert.h"
+
 namespace
 {
-int g_AnisoMode = 1;
-int g_MipLimit = 0;
+int g_UserMinAniso = 1;
+int g_UserMaxAniso = 16;
 } // namespace
 
-void SetGlobalAnisoMode(int mode)
+void GLTextureSettings::CheckConsistency()
 {
-    g_AnisoMode = mode;
+    m_FilterMode = std::clamp(m_FilterMode, 0, 2);
+    m_WrapMode = std::clamp(m_WrapMode, 0, 1);
 }
-int GetGlobalAnisoMode()
+
+int GLTextureSettings::EffectiveAnisotropy() const
 {
-    return g_AnisoMode;
+    if (m_Aniso == 0 || m_FilterMode == kTexFilterNearest)
+        return 1;
+    if (m_Aniso < g_UserMinAniso)
+        return g_UserMinAniso;
+    return std::min(m_Aniso, g_UserMaxAniso);
 }
-void SetGlobalTextureMipLimit(int limit)
+
+void GLTextureSettings::Apply(int textureID, int dimension, bool hasMipChain, int) const
 {
-    g_MipLimit = limit;
+    // The device samples every texture alike whatever its colour space.
+    if (GfxDevice* device = GfxDeviceInstance())
+        device->SetTextureParams(textureID, dimension, m_FilterMode, m_WrapMode, EffectiveAnisotropy(), hasMipChain);
 }
-int GetGlobalTextureMipLimit()
+
+void GLTextureSettings::SetAnisoLimits(int minimum, int maximum)
 {
-    return g_MipLimit;
+    g_UserMinAniso = minimum;
+    g_UserMaxAniso = maximum;
+    if (minimum <= 0)
+        VEZUD_LOG_AT("gUserMinAniso < 1", LogMode::kAssert, 0);
+    if (maximum > 16)
+        VEZUD_LOG_AT("gUserMaxAniso > 16", LogMode::kAssert, 0);
+}
+
+void GLTextureSettings::GetAnisoLimits(int& minimum, int& maximum)
+{
+    minimum = g_UserMinAniso;
+    maximum = g_UserMaxAniso;
 }

@@ -29,7 +29,7 @@ void* WriteScreenshotJob(void* userData)
 {
     ScreenshotJob* job = static_cast<ScreenshotJob*>(userData);
     Image& image = *job->image;
-    bool stored = ReformatImage(image, image.GetWidth(), image.GetHeight(), kImageFormatRGB24, 0) &&
+    bool stored = ReformatImage(image, image.GetWidth(), image.GetHeight(), kTexFormatRGB24, 0) &&
                   SaveImageToPNGFile(image, job->path);
     if (!stored)
         LogStringWithLocation("Failed to store screen shot", 0, "Runtime/Misc/CaptureScreenshot", 313, LogMode::kError,
@@ -48,8 +48,8 @@ void ClearPending()
 // Renders the frame n x n times with sub-pixel offsets and interleaves the read-backs; null when one fails.
 Image* CaptureSuperSampled(GfxDevice& device, int n, int x0, int y0, int w, int h)
 {
-    Image* large = VEZUD_NEW(Image, kMemTexture)(n * w, n * h, kImageFormatRGBA32);
-    Image frame(w, h, kImageFormatRGBA32);
+    Image* large = VEZUD_NEW(Image, kMemTexture)(n * w, n * h, kTexFormatRGBA32);
+    Image frame(w, h, kTexFormatRGBA32);
     for (int j = 0; j < n; ++j)
     {
         for (int i = 0; i < n; ++i)
@@ -144,7 +144,7 @@ void CapturePendingScreenshot()
     Image* image = nullptr;
     if (s_SuperSize <= 1)
     {
-        image = VEZUD_NEW(Image, kMemTexture)(w, h, kImageFormatRGBA32);
+        image = VEZUD_NEW(Image, kMemTexture)(w, h, kTexFormatRGBA32);
         if (!device->GrabScreen(x0, y0, w, h, image->GetImageData()))
         {
             VezudDelete(image, kMemTexture);

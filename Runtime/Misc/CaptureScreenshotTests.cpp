@@ -74,11 +74,11 @@ TEST(CaptureScreenshot, SuperSizeIsClamped)
 TEST(CaptureScreenshot, SubFramesInterleave)
 {
     const int n = 2, w = 3, h = 2;
-    Image large(n * w, n * h, kImageFormatRGBA32);
+    Image large(n * w, n * h, kTexFormatRGBA32);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
         {
-            Image frame(w, h, kImageFormatRGBA32);
+            Image frame(w, h, kTexFormatRGBA32);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                 {

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -132,6 +133,7 @@ void PreloadLevelOperation::Perform()
 
 void PreloadLevelOperation::IntegrateMainThread()
 {
+    Texture2D::UploadQueuedTextures();
     if (!m_LevelPath.empty())
     {
         switch (m_LoadMode)
@@ -281,6 +283,8 @@ void PreloadManager::UpdatePreloadingSingleStep()
         m_Thread.SetPriority(Thread::kBelowNormalPriority);
         m_Thread.Run(&PreloadManager::ThreadEntry, this, kLoadingThreadStackSize);
     }
+
+    Texture2D::UploadQueuedTextures();
 
     if (PersistentManager* manager = PersistentManagerInstance())
         manager->IntegrateLoadedObjects(IntegrationBudgetForPriority(m_Thread.GetPriority()));

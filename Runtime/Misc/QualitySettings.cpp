@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 
@@ -147,8 +148,8 @@ void QualitySettings::ApplySettings()
     if (m_QualitySettings.empty())
         return;
     const QualitySetting& level = GetCurrent();
-    SetGlobalAnisoMode(level.anisotropicTextures);
-    SetGlobalTextureMipLimit(level.textureQuality);
+    Texture::SetAnisotropicFilteringMode(level.anisotropicTextures);
+    Texture::SetMasterTextureLimit(level.textureQuality, true);
     SetLODSettings(level.lodBias, std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel));
 }
 

@@ -119,7 +119,7 @@ TEST_F(DrawnFrame, MatchesItsReferenceImageWithinOnePerChannel)
 {
     DrawFrame();
     ASSERT_EQ(GLES().GetError(), static_cast<GLenum>(GL_NO_ERROR));
-    Image frame(kSize, kSize, kImageFormatRGBA32);
+    Image frame(kSize, kSize, kTexFormatRGBA32);
     ASSERT_TRUE(device->GrabScreen(0, 0, kSize, kSize, frame.GetImageData()));
     if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
     {

@@ -27,6 +27,9 @@
       (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border,                 \
        GLsizei imageSize, const void* data),                                                                           \
       (target, level, internalformat, width, height, border, imageSize, data))                                         \
+    X(void, CopyTexSubImage2D,                                                                                         \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height),     \
+      (target, level, xoffset, yoffset, x, y, width, height))                                                          \
     X(void, CullFace, (GLenum mode), (mode))                                                                           \
     X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))                                           \
     X(void, DeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))                                        \
@@ -77,6 +80,10 @@
       (target, level, internalformat, width, height, border, format, type, pixels))                                    \
     X(void, TexParameterf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param))                       \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))                         \
+    X(void, TexSubImage2D,                                                                                             \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height, GLenum format,         \
+       GLenum type, const void* pixels),                                                                               \
+      (target, level, xoffset, yoffset, width, height, format, type, pixels))                                          \
     X(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer),                             \
       (size, type, stride, pointer))                                                                                   \
     X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
@@ -101,6 +108,9 @@
     X(void, GenRenderbuffersOES, (GLsizei n, GLuint * renderbuffers), (n, renderbuffers))                              \
     X(void, GenVertexArraysOES, (GLsizei n, GLuint * arrays), (n, arrays))                                             \
     X(void, GenerateMipmapOES, (GLenum target), (target))                                                              \
+    X(void, GetFramebufferAttachmentParameterivOES, (GLenum target, GLenum attachment, GLenum pname, GLint * params),  \
+      (target, attachment, pname, params))                                                                             \
+    X(void, GetRenderbufferParameterivOES, (GLenum target, GLenum pname, GLint * params), (target, pname, params))     \
     X(void, RenderbufferStorageOES, (GLenum target, GLenum internalformat, GLsizei width, GLsizei height),             \
       (target, internalformat, width, height))                                                                         \
     X(void, RenderbufferStorageMultisampleAPPLE,                                                                       \

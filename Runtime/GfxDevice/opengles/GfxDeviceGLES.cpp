@@ -401,7 +401,7 @@ void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
         return;
     const GfxBlendState& desc = state->sourceState;
 
-    const int mask = m_ActiveColorSurfaceDepthOnly ? 0 : desc.renderTargetWriteMask;
+    const int mask = IsColorTargetWritable() ? desc.renderTargetWriteMask : 0;
     if (mask != s.colorWriteMask)
     {
         gl.ColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
@@ -806,7 +806,7 @@ void GfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, int 
 {
     const GLESFunctions& gl = GLES();
     GLESDeviceState& s = *m_State;
-    if (m_ActiveColorSurfaceDepthOnly)
+    if (!IsColorTargetWritable())
         clearFlags &= ~kGfxClearColor;
     GLbitfield bits = 0;
     if (clearFlags & kGfxClearColor)

@@ -6,6 +6,7 @@
 typedef UInt32 TransferMetaFlags;
 constexpr TransferMetaFlags kNoTransferFlags = 0;
 constexpr TransferMetaFlags kHideInEditorMask = 0x1;
+constexpr TransferMetaFlags kNotEditableMask = 0x10;
 constexpr TransferMetaFlags kStrongPPtrMask = 0x40;
 constexpr TransferMetaFlags kByteSizeScriptField = 0x100;
 constexpr TransferMetaFlags kScriptField = 0x800;
