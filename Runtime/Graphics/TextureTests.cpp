@@ -125,10 +125,18 @@ TEST_F(TextureSettingsRecorded, UploadSkipsLevelsOfTheMasterLimit)
     EXPECT_EQ(images[0].args[1], 0);   // level
     EXPECT_EQ(images[0].args[3], 128); // width
     EXPECT_EQ(images[7].args[3], 1);
-    const GLCalls parameters = gl.Named("TexParameteri");
-    EXPECT_NE(std::find(parameters.begin(), parameters.end(),
-                        GLCall{"TexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, 7}}),
-              parameters.end());
+    // A whole chain needs no highest level; a chain that stops short does.
+    const GLCall maxLevel{"TexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, 3}};
+    GLCalls parameters = gl.Named("TexParameteri");
+    EXPECT_EQ(std::count_if(parameters.begin(), parameters.end(),
+                            [](const GLCall& call) { return call.args[1] == GL_TEXTURE_MAX_LEVEL_APPLE; }),
+              0);
+    std::vector<UInt8> partial(size_t(MipLevelOffset(512, 512, kTexFormatRGBA32, 4)));
+    gl.Clear();
+    device->UploadTexture2D(CreateTextureID(), 2, partial.data(), int(partial.size()), 512, 512, kTexFormatRGBA32, 4, 1,
+                            0, 0, 0);
+    parameters = gl.Named("TexParameteri");
+    EXPECT_NE(std::find(parameters.begin(), parameters.end(), maxLevel), parameters.end());
 
     // A limit change with reload uploads again at the new limit.
     gl.Clear();

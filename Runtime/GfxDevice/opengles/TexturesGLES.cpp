@@ -188,8 +188,12 @@ void GfxDevice::UploadTexture2D(int textureID, int dimension, const UInt8* data,
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     mipCount = std::max(mipCount, 1);
     const int skip = std::clamp(levelsToSkip, 0, mipCount - 1);
-    if (caps.hasMipMaxLevel)
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, mipCount - 1 - skip);
+    // The highest level uploaded, sent only for a chain that stops short of 1x1: a whole chain is complete
+    // without it, and setting it makes the driver check the texture again (a third of the upload's time).
+    const int topLevel = mipCount - 1 - skip;
+    const int wholeChainTop = FloorLog2(UInt32(std::max(std::max(width, height) >> skip, 1)));
+    if (caps.hasMipMaxLevel && topLevel != wholeChainTop)
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, topLevel);
     const int maxLevel = FloorLog2(UInt32(std::max(caps.maxTextureSize, 1)));
     UploadFormatGL entry = UploadFormatTable(upload);
 
