@@ -287,6 +287,22 @@ MonoVTable* GetScriptingVTableForClassID(int classID)
     return classID >= 0 && classID < s_ClassIDToVTableCount ? s_ClassIDToVTable[classID] : nullptr;
 }
 
+namespace
+{
+// The runtime hands the embedding thread back GC-safe, and setting the main thread takes the collector's lock
+// without switching: that aborts when another runtime thread holds the lock, so it runs GC-unsafe. The runtime
+// copies the stack between its frames and the region marker on each switch; the frame holding the marker carries
+// no sanitizer redzones for it to read.
+__attribute__((noinline, no_sanitize("address"))) void SetMainScriptingThread()
+{
+    void* stackdata = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);
+    mono_thread_set_main(mono_thread_current());
+    mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
+}
+
+} // namespace
+
 bool MonoManager::StartMono(const std::vector<std::string>& searchPaths, const std::string& configDirectory)
 {
     for (size_t i = 0; i < searchPaths.size(); ++i)
@@ -318,14 +334,7 @@ bool MonoManager::StartMono(const std::vector<std::string>& searchPaths, const s
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, kRuntimeVersion);
     if (domain == nullptr)
         return false;
-    {
-        // The runtime hands the thread back GC-safe; setting the main thread takes the collector's lock without
-        // switching, which aborts when another runtime thread holds that lock. Run it GC-unsafe.
-        void* stackdata = nullptr;
-        void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);
-        mono_thread_set_main(mono_thread_current());
-        mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
-    }
+    SetMainScriptingThread();
     // Every host call passes an exception slot; this logs what escapes a runtime thread before it ends.
     mono_install_unhandled_exception_hook(&UnhandledExceptionHook, nullptr);
     mono_install_assembly_load_hook(&AssemblyLoadHook, nullptr);
