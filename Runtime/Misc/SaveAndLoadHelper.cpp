@@ -1,5 +1,6 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -261,9 +262,11 @@ std::string PlayerLoadGlobalManagers(const char* dataFile)
 
 void RebuildManagerContext(const std::vector<SInt32>& managerIDs)
 {
+    // A manager the level load read is still waiting for integration: dereferencing takes it into memory, so the
+    // search below finds it instead of making a default one beside it.
     for (SInt32 instanceID : managerIDs)
     {
-        Object* object = InstanceIDToObject(instanceID);
+        Object* object = DereferencePPtr(instanceID);
         if (object == nullptr || !object->IsDerivedFrom(GameManager::GetClassIDStatic()))
             ErrorString("manager == NULL");
     }
@@ -315,11 +318,13 @@ void FinishLevelIntegration()
 
 void IntegrateMainDataLevel(const char* dataFile, const std::vector<SInt32>& managerIDs)
 {
+    // The level managers of the previous level go; the ones the main data just brought stay.
     std::vector<SInt32> levelManagers;
     Object::FindAllDerivedObjects(LevelGameManager::GetClassIDStatic(), &levelManagers, true);
     for (SInt32 instanceID : levelManagers)
-        if (Object* object = InstanceIDToObject(instanceID))
-            Object::DestroyLocked(object);
+        if (std::find(managerIDs.begin(), managerIDs.end(), instanceID) == managerIDs.end())
+            if (Object* object = InstanceIDToObject(instanceID))
+                Object::DestroyLocked(object);
     RebuildManagerContext(managerIDs);
     if (PersistentManager* manager = PersistentManagerInstance())
     {

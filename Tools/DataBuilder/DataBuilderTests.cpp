@@ -450,3 +450,33 @@ TEST_F(BootTest, MainDataSceneIsIntegratedAfterTheManagers)
     EXPECT_EQ(InstanceIDToObject(playerID), nullptr);
 }
 } // namespace
+
+namespace
+{
+// A level manager the main data brings is read on the loading thread and waits for integration: it becomes the
+// context's manager, no default one is made beside it, and a level manager of the previous scene goes.
+TEST_F(BootTest, MainDataLevelManagerReplacesThePreviousOne)
+{
+    ASSERT_EQ(BuildAndBoot(std::string(kManagers) + "  - class: Scene\n    id: 19\n"), "");
+    GameManager* previous = CreateDefaultManager(Vezud::Scene::GetClassIDStatic());
+    ASSERT_NE(previous, nullptr);
+    const SInt32 previousID = previous->GetInstanceID();
+    ManagerContext::Instance().SetManager(ManagerContext::kScene, previous);
+
+    const std::string path = Out() + "/mainData";
+    std::vector<SInt32> pathIDs = {19};
+    std::vector<SInt32> instanceIDs;
+    ASSERT_EQ(m_Manager.LoadWholeFileThreaded(path, pathIDs, instanceIDs, 1, true, nullptr), 0);
+    ASSERT_EQ(InstanceIDToObject(instanceIDs[0]), nullptr);
+    LogCapture log;
+    IntegrateMainDataLevel(path.c_str(), instanceIDs);
+    EXPECT_EQ(log.Take(), "");
+    GameManager* scene = ManagerAtIndex(ManagerContext::kScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetInstanceID(), instanceIDs[0]);
+    EXPECT_EQ(InstanceIDToObject(previousID), nullptr);
+    std::vector<SInt32> scenes;
+    Object::FindAllDerivedObjects(Vezud::Scene::GetClassIDStatic(), &scenes, true);
+    EXPECT_EQ(scenes.size(), 1u);
+}
+} // namespace
