@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataBuilder/FieldWriter.h"
+#include "Tools/DataBuilder/TextureDescription.h"
 
 namespace
 {
@@ -287,7 +289,7 @@ private:
     }
 
     // Merges the description into the object's current bytes along its type tree and reads the result back.
-    bool Merge(BuiltObject& entry)
+    bool Merge(BuiltObject& entry, const YAML::Node& fields)
     {
         Object& object = *entry.object;
         SerializeBuffer defaults;
@@ -297,7 +299,7 @@ private:
         SerializeBuffer bytes;
         NameScope scope = {entry.file, &m_FilesByName};
         FieldWriter writer(scope, m_Message);
-        if (!writer.Write(tree, defaults.data(), defaults.size(), entry.description["fields"], bytes))
+        if (!writer.Write(tree, defaults.data(), defaults.size(), fields, bytes))
             return false;
         if (!ReadObjectFromBuffer(object, bytes.data(), bytes.size()))
             return Fail(*entry.file, entry.description,
@@ -323,7 +325,17 @@ private:
                 return false;
             s_Scripting->AssignScript(object, script);
         }
-        if (!Merge(entry))
+        // A texture's pixels come from its PNG; the other fields merge over them.
+        if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
+        {
+            YAML::Node rest;
+            if (!FillTexture2DFromPNG(*texture, *entry.file, entry.description, rest, m_Message) || !Merge(entry, rest))
+                return false;
+            if (texture->GetRawImageData() == nullptr)
+                return Fail(*entry.file, entry.description, "the texture's fields do not describe its image");
+            return true;
+        }
+        if (!Merge(entry, fields))
             return false;
         return !scripted || Check(entry);
     }

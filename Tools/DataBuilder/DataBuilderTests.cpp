@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -10,6 +13,8 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -19,6 +24,7 @@
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 #include "Testing/TemporaryFolder.h"
@@ -134,6 +140,128 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
         EXPECT_TRUE(capture.Contains(c.message));
         capture.Take();
         EXPECT_FALSE(std::filesystem::exists(Out() + "/level0"));
+    }
+}
+
+// A 4x2 PNG under Content/Textures: red-half-alpha top-left, blue bottom-right; and a file that is no PNG.
+void WriteTexturePNGs(const std::filesystem::path& content)
+{
+    std::filesystem::create_directories(content / "Textures");
+    Image image(4, 2, kTexFormatRGBA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            UInt8* pixel = image.GetRowPtr(y) + x * 4;
+            pixel[0] = UInt8(x * 60);
+            pixel[1] = UInt8(y * 200);
+            pixel[2] = 40;
+            pixel[3] = 255;
+        }
+    const UInt8 topLeft[4] = {255, 0, 0, 136};
+    std::memcpy(image.GetRowPtr(1), topLeft, 4);
+    ASSERT_TRUE(SaveImageToPNGFile(image, (content / "Textures" / "Small.png").string()));
+    std::ofstream(content / "Textures" / "Broken.png") << "not a picture";
+}
+
+const char* const kTextures = R"(objects:
+  - { class: Texture2D, id: 1, fields: { m_TextureFormat: 1, m_MipMap: true, image data: { png: Textures/Small.png } } }
+  - { class: Texture2D, id: 2, fields: { m_TextureFormat: 2, m_MipMap: true, image data: { png: Textures/Small.png } } }
+  - { class: Texture2D, id: 3, fields: { m_TextureFormat: 3, m_MipMap: true, image data: { png: Textures/Small.png } } }
+  - { class: Texture2D, id: 4, fields: { m_TextureFormat: 4, m_MipMap: true, image data: { png: Textures/Small.png } } }
+  - { class: Texture2D, id: 5, fields: { m_TextureFormat: 5, m_MipMap: true, image data: { png: Textures/Small.png } } }
+  - { class: Texture2D, id: 7, fields: { m_TextureFormat: 7, m_MipMap: true, image data: { png: Textures/Small.png } } }
+  - { class: Texture2D, id: 37, fields: { m_TextureFormat: 37, m_MipMap: true, image data: { png: Textures/Small.png } } }
+  - { class: Texture2D, id: 40, fields: { m_Name: Plain, image data: { png: Textures/Small.png } } }
+)";
+
+// Each format a PNG converts to reads back with its sizes filled and the PNG's top-left pixel on the top row.
+TEST_F(DataBuilderTest, TexturesBuildFromAPNGInEveryFormat)
+{
+    WriteTexturePNGs(m_Folder / "Content");
+    Describe("mainData.yaml", kTextures);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    for (int id : {1, 2, 3, 4, 5, 7, 37, 40})
+    {
+        SCOPED_TRACE(id);
+        Texture2D* texture = dynamic_cast<Texture2D*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, id)));
+        ASSERT_NE(texture, nullptr);
+        const int format = id == 40 ? kTexFormatARGB32 : id;
+        ASSERT_NE(texture->GetRawImageData(), nullptr);
+        EXPECT_EQ(texture->GetTextureFormat(), format);
+        EXPECT_EQ(texture->GetImageWidth(), 4);
+        EXPECT_EQ(texture->GetImageHeight(), 2);
+        EXPECT_EQ(texture->GetImageCount(), 1);
+        EXPECT_EQ(texture->GetMipLevelCount(), id == 40 ? 1 : 3);
+        EXPECT_EQ(texture->GetCompleteImageSize(),
+                  id == 40 ? ImageSizeOfFormat64(4, 2, format) : MipChainSize64(4, 2, format));
+        // Back to RGBA32 to compare: the top-left pixel is on the top row.
+        ImageReference level;
+        ASSERT_TRUE(texture->GetImageReference(level, 0, 0));
+        Image shown(4, 2, kTexFormatRGBA32);
+        ASSERT_TRUE(shown.BlitImage(level, kImageBlitCopy));
+        const UInt8* top = shown.GetRowPtr(1);
+        const UInt8* bottom = shown.GetRowPtr(0) + 3 * 4;
+        const int near = 17; // ARGB4444's step
+        const bool hasAlpha = format != kTexFormatRGB24 && format != kTexFormatRGB565;
+        EXPECT_NEAR(top[3], hasAlpha ? 136 : 255, near);
+        if (format == kTexFormatAlpha8)
+            continue;
+        EXPECT_NEAR(top[0], 255, near);
+        EXPECT_NEAR(top[1], 0, near);
+        EXPECT_NEAR(bottom[0], 180, near);
+        EXPECT_NEAR(bottom[2], 40, near);
+    }
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+TEST_F(DataBuilderTest, BrokenTextureDescriptionsNameFileLineAndField)
+{
+    WriteTexturePNGs(m_Folder / "Content");
+    struct Case
+    {
+        const char* fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"m_TextureFormat: 10, image data: { png: Textures/Small.png }",
+         "mainData.yaml:4: field 'm_TextureFormat': format 10 cannot be made from a PNG (1, 2, 3, 4, 5, 7 or 37)"},
+        {"m_TextureFormat: 6, image data: { png: Textures/Small.png }",
+         "field 'm_TextureFormat': format 6 cannot be made from a PNG"},
+        {"m_TextureFormat: red, image data: { png: Textures/Small.png }",
+         "mainData.yaml:4: field 'm_TextureFormat': the value has the wrong type"},
+        {"m_MipMap: 7, image data: { png: Textures/Small.png }",
+         "mainData.yaml:4: field 'm_MipMap': the value has the wrong type"},
+        {"image data: { png: Textures/Broken.png }", "mainData.yaml:4: field 'image data': '"},
+        {"image data: { png: Textures/Missing.png }", "Missing.png' is not a usable PNG: the file could not be read"},
+        {"image data: { png: ../Small.png }",
+         "mainData.yaml:4: field 'image data': '../Small.png' is not a path inside the content folder"},
+        {"image data: Textures/Small.png",
+         "mainData.yaml:4: field 'image data': the image is written as { png: path }"},
+        {"m_Name: Bare", "mainData.yaml:4: field 'image data': a Texture2D needs its image as { png: path }"},
+        {"m_Width: 8, image data: { png: Textures/Small.png }",
+         "mainData.yaml:4: field 'm_Width': this is filled from the image"},
+        {"m_Nope: 1, image data: { png: Textures/Small.png }",
+         "mainData.yaml:4: field 'm_Nope': Texture2D has no such field"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fields);
+        Describe("mainData.yaml",
+                 std::string("objects:\n  - class: Texture2D\n    fields:\n      { ") + c.fields + " }\n");
+        LogCapture capture;
+        std::string error;
+        EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        capture.Take();
+        EXPECT_FALSE(std::filesystem::exists(Out() + "/mainData"));
     }
 }
 
@@ -480,3 +608,73 @@ TEST_F(BootTest, MainDataLevelManagerReplacesThePreviousOne)
     EXPECT_EQ(scenes.size(), 1u);
 }
 } // namespace
+
+namespace
+{
+// The game's built data on a device over the headless context.
+class BuiltContentOnDevice : public DeviceOnHeadlessGL
+{
+protected:
+    void SetUp() override
+    {
+        DeviceOnHeadlessGL::SetUp();
+        m_Previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&m_Manager);
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Loaded)
+            Object::DestroyLocked(object);
+        SetPersistentManagerInstance(m_Previous);
+        DeviceOnHeadlessGL::TearDown();
+    }
+    template <class T> T* Load(const std::string& file, SInt32 pathID)
+    {
+        Object* object = m_Manager.LoadObject(m_Manager.InstanceIDForPathAndPathID(file, pathID));
+        if (object != nullptr)
+            m_Loaded.push_back(object);
+        return dynamic_cast<T*>(object);
+    }
+    PathNamePersistentManager m_Manager;
+    PersistentManager* m_Previous = nullptr;
+    std::vector<Object*> m_Loaded;
+};
+} // namespace
+
+// The checker of sharedassets0 loads, uploads and, drawn over the target, shows its PNG with the first row on top.
+TEST_F(BuiltContentOnDevice, SharedAssetsTextureMatchesItsPNG)
+{
+    Texture2D* texture = Load<Texture2D>(VEZUD_BUILD_DATA "/sharedassets0.assets", 3);
+    ASSERT_NE(texture, nullptr);
+    Image png;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage(VEZUD_CONTENT_FOLDER "/Textures/Checker.png", png, error)) << error;
+    ASSERT_EQ(texture->GetImageWidth(), png.GetWidth());
+    ASSERT_EQ(texture->GetImageHeight(), png.GetHeight());
+    ASSERT_EQ(texture->GetTextureFormat(), kTexFormatRGBA32);
+    EXPECT_EQ(texture->GetMipLevelCount(), 5);
+    ASSERT_EQ(std::memcmp(texture->GetRawImageData(), png.GetImageData(), size_t(png.GetWidth()) * png.GetHeight() * 4),
+              0);
+    texture->UploadToGfxDevice(false);
+    ASSERT_TRUE(texture->IsUploaded());
+
+    DrawTexturedQuad(texture->GetTextureID());
+    const int scale = kSize / png.GetWidth();
+    int worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            unsigned char shown[4];
+            context.ReadPixel(x, y, shown);
+            const UInt8* want = png.GetRowPtr(y / scale) + (x / scale) * 4;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(shown[c]) - int(want[c])));
+        }
+    EXPECT_LE(worst, 1);
+    // The PNG's first row is red; it is the top of the frame.
+    unsigned char top[4];
+    context.ReadPixel(kSize / 2, kSize - 1, top);
+    EXPECT_EQ(top[0], 255);
+    EXPECT_EQ(top[1], 0);
+    EXPECT_EQ(top[2], 0);
+}

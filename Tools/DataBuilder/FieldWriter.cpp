@@ -12,6 +12,22 @@
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/Word.h"
 
+bool ContentFilePath(const SourceFile& file, const std::string& relative, std::filesystem::path& path,
+                     std::string& reason)
+{
+    std::filesystem::path name(relative);
+    bool inside = !relative.empty() && name.is_relative();
+    for (const std::filesystem::path& part : name)
+        inside = inside && part != "..";
+    if (!inside)
+    {
+        reason = Format("'%s' is not a path inside the content folder", relative.c_str());
+        return false;
+    }
+    path = std::filesystem::path(file.contentFolder) / name;
+    return true;
+}
+
 FieldWriter::FieldWriter(const NameScope& scope, std::string& error)
     : m_File(scope.file->descriptionPath)
     , m_Scope(scope)
@@ -222,14 +238,10 @@ bool FieldWriter::Text(const YAML::Node& value, const std::string& field, std::s
     }
     if (!value.IsMap() || value.size() != 1 || !value["file"] || !value["file"].IsScalar())
         return Fail(value, field, "a text or { file: path } is expected");
-    std::string relative = value["file"].as<std::string>();
-    std::filesystem::path name(relative);
-    bool inside = !relative.empty() && name.is_relative();
-    for (const std::filesystem::path& part : name)
-        inside = inside && part != "..";
-    if (!inside)
-        return Fail(value["file"], field, Format("'%s' is not a path inside the content folder", relative.c_str()));
-    std::filesystem::path path = std::filesystem::path(m_Scope.file->contentFolder) / name;
+    std::filesystem::path path;
+    std::string reason;
+    if (!ContentFilePath(*m_Scope.file, value["file"].as<std::string>(), path, reason))
+        return Fail(value["file"], field, reason);
     std::ifstream stream(path, std::ios::binary);
     if (!stream)
         return Fail(value["file"], field, Format("cannot read '%s'", path.string().c_str()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct SourceFile
     NameTable names;
     SInt32 fileIndex = -1;
 };
+
+// The file a description names under its content folder; false with the reason for a path that leads outside.
+bool ContentFilePath(const SourceFile& file, const std::string& relative, std::filesystem::path& path,
+                     std::string& reason);
 
 // Where references by name lead: the names of every file being built.
 struct NameScope
