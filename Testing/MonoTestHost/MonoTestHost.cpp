@@ -44,17 +44,10 @@ Object* ProduceTexture(MemoryLabel label, ObjectCreationMode mode)
     return object;
 }
 
-Object* ProduceTexture2D(MemoryLabel label, ObjectCreationMode mode)
-{
-    Object* object = ProduceTexture(label, mode);
-    static_cast<ProbeObject*>(object)->m_ClassID = kTexture2DClassID;
-    return object;
-}
-
+// A concrete Texture in place of the abstract one; Texture2D stays the engine's own, which built data holds.
 void RegisterProbeClasses()
 {
     RegisterObjectClass(kTextureClassID, 0, "Texture", sizeof(ProbeObject), &ProduceTexture, false);
-    RegisterObjectClass(kTexture2DClassID, kTextureClassID, "Texture2D", sizeof(ProbeObject), &ProduceTexture2D, false);
 }
 
 // ---- internal calls of the test assembly ----
@@ -300,9 +293,9 @@ std::string CallTestMethodForString(const char* className, const char* methodNam
     return MonoStringToCpp(reinterpret_cast<MonoString*>(CallTestMethod(className, methodName, arguments)));
 }
 
-ProbeObject* ProduceProbe(int classID)
+Object* ProduceProbe(int classID)
 {
-    return static_cast<ProbeObject*>(ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    return ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
 }
 } // namespace MonoTestHost
 

@@ -34,5 +34,6 @@ public:
 };
 constexpr int kTextureClassID = 27;
 constexpr int kTexture2DClassID = 28;
-ProbeObject* ProduceProbe(int classID);
+// A Texture probe, or the engine's Texture2D.
+Object* ProduceProbe(int classID);
 } // namespace MonoTestHost
