@@ -378,6 +378,24 @@ TEST(CachedReader, AlignAndTypelessData)
     transfer.GetCachedReader().EndReading();
 }
 
+// Bytes other than 0 and 1 read as true: a bool never holds another value.
+TEST(BinaryTransfer, StoredBoolBytesReadAsFalseOrTrue)
+{
+    SerializeBuffer data = {0, 1, 33, 255};
+    MemoryCacheReader source(data);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().InitRead(source, 0, data.size());
+    for (bool expected : {false, true, true, true})
+    {
+        bool value = !expected;
+        transfer.Transfer(value, "value");
+        UInt8 byte = 0;
+        std::memcpy(&byte, &value, 1);
+        EXPECT_EQ(byte, expected ? 1 : 0);
+    }
+    transfer.GetCachedReader().EndReading();
+}
+
 TEST(CachedWriter, OutputIsExactlyTheWrittenLength)
 {
     for (size_t length : {0u, 1u, 255u, 256u, 257u, 1000u})

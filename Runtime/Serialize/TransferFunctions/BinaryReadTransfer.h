@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/PersistentLoaderHooks.h"
 #include "Runtime/Serialize/TransferFunctions/CacheWrap.h"
@@ -56,7 +57,18 @@ public:
         SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template <class T> void TransferBasicData(T& data) { m_Cache.Read(data); }
+    template <class T> void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // A stored byte other than 0 or 1 is true, not an invalid bool.
+            UInt8 byte = 0;
+            m_Cache.Read(byte);
+            data = byte != 0;
+        }
+        else
+            m_Cache.Read(data);
+    }
 
     template <class T> void TransferPPtr(PPtr<T>& data)
     {
