@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/SerializeTestClasses.h"
+#include "fuzz/FuzzedClasses.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ void DestroyObjects(const std::vector<SInt32>& ids)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleHook(&DropConsole, nullptr);
-    RegisterSerializeTestClasses();
+    RegisterFuzzedClasses();
     return 0;
 }
 

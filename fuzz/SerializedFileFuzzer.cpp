@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/SerializeTestClasses.h"
+#include "fuzz/FuzzedClasses.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ void DropConsole(LogType, const char*, void*) {}
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleHook(&DropConsole, nullptr);
-    RegisterSerializeTestClasses();
+    RegisterFuzzedClasses();
     return 0;
 }
 
