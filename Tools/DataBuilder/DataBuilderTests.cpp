@@ -19,6 +19,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Scripting/ScriptMapper.h"
@@ -677,4 +678,35 @@ TEST_F(BuiltContentOnDevice, SharedAssetsTextureMatchesItsPNG)
     EXPECT_EQ(top[0], 255);
     EXPECT_EQ(top[1], 0);
     EXPECT_EQ(top[2], 0);
+}
+
+// A level read through the preload manager, on its loading thread, ends with its textures uploaded.
+TEST_F(BuiltContentOnDevice, ALoadedLevelsTexturesUploadInThePreloadSteps)
+{
+    TemporaryFolder folder("vezud-level-textures");
+    const std::filesystem::path content = std::filesystem::path(folder.Path()) / "Content";
+    std::filesystem::create_directories(content / "Data");
+    WriteTexturePNGs(content);
+    std::ofstream(content / "Data" / "level0.yaml") << "objects:\n  - { class: Texture2D, id: 1, fields: { m_MipMap: "
+                                                       "true, image data: { png: Textures/Small.png } } }\n";
+    const std::string out = (std::filesystem::path(folder.Path()) / "Out").string();
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder(content.string(), out, &error)) << error;
+
+    const std::string level = out + "/level0";
+    {
+        PreloadManager preload;
+        PreloadLevelOperation* operation = preload.LoadLevel(level, "", 1, kLoadLevelAdditive, true);
+        preload.UpdatePreloading();
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+    std::vector<SInt32> textures;
+    Object::FindAllDerivedObjects(Texture2D::GetClassIDStatic(), &textures, true);
+    ASSERT_EQ(textures.size(), 1u);
+    Texture2D* texture = dynamic_cast<Texture2D*>(InstanceIDToObject(textures[0]));
+    ASSERT_NE(texture, nullptr);
+    m_Loaded.push_back(texture);
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_NE(texture->GetTextureID(), 0);
 }
