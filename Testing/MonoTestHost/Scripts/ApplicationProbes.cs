@@ -4,6 +4,7 @@ using System.Globalization;
 using System.Reflection;
 using System.Threading;
 using VezudEngine;
+using static VezudTests.ProbeChecks;
 
 namespace VezudTests
 {
@@ -76,23 +77,6 @@ namespace VezudTests
         public static void ExternalEval(string script)
         {
             Application.ExternalEval(script);
-        }
-
-        static string Raises<T>(Action call) where T : Exception
-        {
-            try
-            {
-                call();
-            }
-            catch (T)
-            {
-                return "";
-            }
-            catch (Exception other)
-            {
-                return "unexpected " + other.GetType().Name + "; ";
-            }
-            return "no " + typeof(T).Name + "; ";
         }
 
         static object Nested(int depth)

@@ -2,6 +2,7 @@ using System;
 using System.Collections;
 using System.Globalization;
 using VezudEngine;
+using static VezudTests.ProbeChecks;
 
 namespace VezudTests
 {
@@ -23,23 +24,6 @@ namespace VezudTests
             s_Steps++;
             yield return null;
             s_Steps++;
-        }
-
-        static string Raises<T>(Action call) where T : Exception
-        {
-            try
-            {
-                call();
-            }
-            catch (T)
-            {
-                return "";
-            }
-            catch (Exception other)
-            {
-                return "unexpected " + other.GetType().Name + "; ";
-            }
-            return "no " + typeof(T).Name + "; ";
         }
 
         static string Check(bool ok, string what)

@@ -2,29 +2,13 @@ using System;
 using System.Reflection;
 using System.Threading;
 using VezudEngine;
+using static VezudTests.ProbeChecks;
 
 namespace VezudTests
 {
     // Script logging: Debug's texts and lines, the console, the log callback.
     public static class DebugProbe
     {
-        static string Raises<T>(Action call) where T : Exception
-        {
-            try
-            {
-                call();
-            }
-            catch (T)
-            {
-                return "";
-            }
-            catch (Exception other)
-            {
-                return "unexpected " + other.GetType().Name + "; ";
-            }
-            return "no " + typeof(T).Name + "; ";
-        }
-
         // Debug's null texts and its lines; LogWarning and LogError of null throw before logging.
         public static string DebugCalls()
         {
