@@ -5,12 +5,15 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class GpuProgram;
 class ImageReference;
+class ShaderErrors;
 struct GLESDeviceState;
 struct GraphicsCaps;
 namespace ShaderLab
@@ -195,6 +198,11 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
 
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+    // The device's bindings of the built-in GPU-program matrices (all unbound here).
+    const BuiltinMatrixParamBinding& GetBuiltinMatrixParam(int which) const { return m_BuiltinMatrixParams[which]; }
+
+    // Always null on this device: known program kinds silently, other text with an error (line -1) in errors.
+    GpuProgram* CreateGpuProgram(const char* text, ShaderErrors& errors);
     // The built-in vector "vezud_Scale" := (0, 0, 0, value).
     void SetBuiltinScale(float value);
 
@@ -236,6 +244,7 @@ private:
 
     GLESDeviceState* m_State;
     BuiltinShaderParamValues m_BuiltinParamValues;
+    BuiltinMatrixParamBinding m_BuiltinMatrixParams[kBuiltinGpuMatrixParamCount];
     GfxFogParams m_FogParams;
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
