@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -33,13 +34,16 @@ struct BuiltinShaderParamValues
     {
         kVectorCount = 79,
         kMatrixCount = 12,
+        kTextureCount = 14,
         kFirstLightPosition = 4,
         kLightPositionCount = 4
     };
     Vector4f vectors[kVectorCount];
     Matrix4x4f matrices[kMatrixCount];
+    // The built-in textures' environments ("white" ... "vezud_RandomRotation16"), bound by whoever makes them.
+    ShaderLab::TexEnv textures[kTextureCount];
 
-    // All zero, except the first component of the four light positions, which is 1.
+    // Vectors and matrices all zero, except the first component of the four light positions, which is 1.
     void Reset();
 };
 
@@ -166,7 +170,9 @@ public:
     void SetTextureBias(int unit, float bias);
     // The combiner words' texture environment on the active unit; unchanged words (their caches) send nothing.
     void SetTextureCombiners(UInt32& colorCache, UInt32& alphaCache, UInt32 colorWord, UInt32 alphaWord);
-    // Every unit of a pass: its stages bound and combined, the units beyond them disabled.
+    // Every unit of a pass: each stage's environment found (built-in, sheet, global sheet, default), its
+    // texture bound with its transform and bias, its constant colour and combiners set; the units beyond them
+    // disabled.
     void SetTextureStage(const ShaderLab::TextureBindingList& stages, const ShaderLab::PropertySheet* sheet);
     void ForgetTextureStages();
     // With reuse on (the render loop's choice), a pass whose stages and sheet were applied last costs nothing.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
 
@@ -48,6 +49,28 @@ void Texture::ApplySettings()
 {
     m_TextureSettings.Apply(m_TexID, GetTextureDimension(), HasMipChain(), ColorSpaceArgument());
     NotifyMipBiasChanged();
+}
+
+void Texture::NotifyUVScaleChanged()
+{
+    ListElement& root = m_TexEnvs.Root();
+    for (ListElement* node = root.GetNext(); node != &root;)
+    {
+        ListElement* next = node->GetNext();
+        static_cast<ListNode<ShaderLab::TexEnv>*>(node)->GetData()->SetUVScale(m_UVScaleX, m_UVScaleY);
+        node = next;
+    }
+}
+
+void Texture::NotifyMipBiasChanged()
+{
+    ListElement& root = m_TexEnvs.Root();
+    for (ListElement* node = root.GetNext(); node != &root;)
+    {
+        ListElement* next = node->GetNext();
+        static_cast<ListNode<ShaderLab::TexEnv>*>(node)->GetData()->SetMipBias(m_TextureSettings.m_MipBias);
+        node = next;
+    }
 }
 
 void Texture::SetFilterMode(int mode)

@@ -2,8 +2,13 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class ImageReference;
+namespace ShaderLab
+{
+class TexEnv;
+}
 
 // What every texture shares: sampling settings, the device's name for it, UV scale and texel size. Also the two
 // process-wide settings the quality level drives: the anisotropic filtering mode and the master texture limit.
@@ -49,9 +54,10 @@ public:
     float GetUVScaleY() const { return m_UVScaleY; }
     // The device uses GL texture-coordinate conventions: nothing to do.
     void SetTexelSizeYSign(bool) {}
-    // Texture environments are told of UV scale and mip bias changes once they link to textures.
-    void NotifyUVScaleChanged() {}
-    void NotifyMipBiasChanged() {}
+    // The texture environments bound to this texture hear of its UV scale and mip bias changes.
+    ListHead<ShaderLab::TexEnv>& GetTexEnvList() { return m_TexEnvs; }
+    void NotifyUVScaleChanged();
+    void NotifyMipBiasChanged();
 
     // 0 disabled, 1 per texture, 2 forced on; a change re-applies every texture's settings.
     static void SetAnisotropicFilteringMode(int mode);
@@ -77,6 +83,7 @@ protected:
     float m_UVScaleY = 1.0F;
     float m_TexelSizeX = 1.0F;
     float m_TexelSizeY = 1.0F;
+    ListHead<ShaderLab::TexEnv> m_TexEnvs;
 };
 
 // The names the quality settings used before textures existed.

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -52,6 +53,7 @@ bool InitializeEngineGraphics()
         return true;
     g_EngineGraphicsInitialized = true;
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
+    ShaderLab::InitShaderLab(); // the shared shader state: the global property sheet, default environments
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
     return true;
@@ -67,6 +69,7 @@ void CleanupEngine()
     ScreenManager::Destroy();
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
+    ShaderLab::CleanupShaderLab();
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }
@@ -144,6 +147,7 @@ void ShutdownEngine()
     DestroyAllObjects();
     ScreenManager::Destroy();
     RunClassCleanups();
+    ShaderLab::CleanupShaderLab();
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }

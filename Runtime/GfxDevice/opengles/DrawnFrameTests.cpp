@@ -78,10 +78,9 @@ protected:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, checker);
         device->InvalidateState();
         device->SetTextureParams(int(texture), 2, kTexFilterNearest, kTexWrapRepeat, 1, false);
-        ShaderLab::PropertySheet sheet;
-        ShaderLab::TexEnv env;
-        env.textureID = int(texture);
-        sheet.SetTexEnv(1, env);
+        SharedObjectPtr<ShaderLab::PropertySheet> sheetRef(new ShaderLab::PropertySheet());
+        ShaderLab::PropertySheet& sheet = *sheetRef;
+        sheet.GetOrCreateTexture(1).texEnv->Bind(int(texture), 2, nullptr, nullptr);
         ShaderLab::TextureBinding stages[2];
         stages[0].texEnvName = stages[1].texEnvName = 1;
         stages[0].combColor = 0x01010103u; // texture * primary

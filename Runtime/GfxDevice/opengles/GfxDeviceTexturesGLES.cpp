@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/TextureBinding.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -228,13 +229,18 @@ void GfxDevice::SetTextureStage(const ShaderLab::TextureBindingList& stages, con
     for (int unit = 0; unit < count; ++unit)
     {
         const ShaderLab::TextureBinding& stage = stages.bindings[unit];
-        const ShaderLab::TexEnv* env = sheet ? sheet->GetTexEnv(stage.texEnvName) : nullptr;
-        const ShaderLab::TexEnv none;
+        ShaderLab::TexEnv* env = ShaderLab::FindStageTexEnv(sheet, stage.texEnvName, ShaderLab::kTexDimAny);
+        ShaderLab::TexEnv none;
         if (env == nullptr)
-            env = &none; // no texture: name 0
-        SetTexture(unit, env->textureID, env->dimension);
-        SetTextureTransform(unit, env->dimension, env->texGen, env->identityMatrix, env->matrix.GetPtr());
-        SetTextureBias(unit, env->mipBias);
+            env = &none; // the library is not started: nothing to bind
+        if (stage.matrixName != -1)
+            env->SetMatrixName(stage.matrixName);
+        ShaderLab::TexEnvData data;
+        env->PrepareData(stage.texEnvName, sheet, data);
+        SetTexture(unit, data.textureID, data.dimension);
+        if (unit < GLESDeviceState::kMaxTextureUnits)
+            SetTextureTransform(unit, data.dimension, data.texGen, data.identityMatrix, data.matrix.GetPtr());
+        SetTextureBias(unit, data.mipBias);
         if (stage.hasConstantColor)
         {
             const Vector4f c = stage.constantColorName != -1 && sheet ? sheet->GetVector(stage.constantColorName)
@@ -275,8 +281,7 @@ ShaderLab::TextureBindingList* GfxDevice::CreateTextureCombiners(int count, cons
         if ((op & 0x80) && (op & 0x60))
             return nullptr; // multiply-add forms
         const ShaderLab::TexEnv* env = sheet ? sheet->GetTexEnv(stages[i].texEnvName) : nullptr;
-        if (env && ((env->dimension == ShaderLab::kTexDim3D && !GetGraphicsCaps().has3DTexture) ||
-                    env->dimension == ShaderLab::kTexDimCube))
+        if (env && !ShaderLab::TexEnv::IsDimensionSupported(env->GetBoundDimension()))
             return nullptr;
     }
     return VEZUD_NEW(ShaderLab::TextureBindingList, kMemRenderer){count, stages};

@@ -130,12 +130,10 @@ TEST_F(HeadlessTextures, CombinerWordsGiveTheirTextureEnvironments)
 
 TEST_F(HeadlessTextures, ATwoStageCombineRendersTheExpectedPixel)
 {
-    ShaderLab::PropertySheet sheet;
-    ShaderLab::TexEnv orange, grey;
-    orange.textureID = int(SolidTexture(255, 128, 0, 255));
-    grey.textureID = int(SolidTexture(128, 128, 128, 255));
-    sheet.SetTexEnv(10, orange);
-    sheet.SetTexEnv(11, grey);
+    SharedObjectPtr<ShaderLab::PropertySheet> sheetRef(new ShaderLab::PropertySheet());
+    ShaderLab::PropertySheet& sheet = *sheetRef;
+    sheet.GetOrCreateTexture(10).texEnv->Bind(int(SolidTexture(255, 128, 0, 255)), 2, nullptr, nullptr);
+    sheet.GetOrCreateTexture(11).texEnv->Bind(int(SolidTexture(128, 128, 128, 255)), 2, nullptr, nullptr);
     ShaderLab::TextureBinding stages[2];
     stages[0].texEnvName = 10;
     stages[0].combColor = Word(1, kTexture, 1, kPrimary); // texture * primary
@@ -264,12 +262,12 @@ TEST_F(RecordedTextures, BindingAndSamplingParameters)
 
 TEST_F(RecordedTextures, APassWithFewerStagesDisablesTheUnitsBeyond)
 {
-    ShaderLab::PropertySheet sheet;
-    ShaderLab::TexEnv env;
-    env.textureID = 3;
-    sheet.SetTexEnv(1, env);
-    env.texGen = 1; // sphere map on the third stage
-    sheet.SetTexEnv(2, env);
+    SharedObjectPtr<ShaderLab::PropertySheet> sheetRef(new ShaderLab::PropertySheet());
+    ShaderLab::PropertySheet& sheet = *sheetRef;
+    sheet.GetOrCreateTexture(1).texEnv->Bind(3, 2, nullptr, nullptr);
+    ShaderLab::TexEnv* sphere = sheet.GetOrCreateTexture(2).texEnv;
+    sphere->Bind(3, 2, nullptr, nullptr);
+    sphere->SetTexGen(1); // sphere map on the third stage
     ShaderLab::TextureBinding three[3];
     three[0].texEnvName = three[1].texEnvName = 1;
     three[2].texEnvName = 2;
@@ -300,10 +298,9 @@ TEST_F(RecordedTextures, APassWithFewerStagesDisablesTheUnitsBeyond)
 
 TEST_F(RecordedTextures, CombinersThisDeviceCannotExpressAreRefused)
 {
-    ShaderLab::PropertySheet sheet;
-    ShaderLab::TexEnv cube;
-    cube.dimension = ShaderLab::kTexDimCube;
-    sheet.SetTexEnv(5, cube);
+    SharedObjectPtr<ShaderLab::PropertySheet> sheetRef(new ShaderLab::PropertySheet());
+    ShaderLab::PropertySheet& sheet = *sheetRef;
+    sheet.GetOrCreateTexture(5).texEnv->Bind(9, ShaderLab::kTexDimCube, nullptr, nullptr);
     ShaderLab::TextureBinding stages[4];
     EXPECT_EQ(device->CreateTextureCombiners(4, stages, &sheet), nullptr) << "more stages than units";
     stages[0].combColor = Word(1, kTexture, 0xA2, kPrevious); // multiply-add
