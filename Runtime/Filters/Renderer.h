@@ -67,6 +67,8 @@ public:
     // Grows the slot list when the index lies beyond it.
     void SetMaterial(PPtr<Object> material, int index);
     void SetSubsetIndices(const std::vector<UInt32>& indices);
+    // True for a statically batched renderer (its materials name sub-meshes of a combined mesh).
+    bool HasSubsetIndices() const { return !m_SubsetIndices.empty(); }
     void SetStaticBatchRoot(Transform* root);
 
     bool GetEnabled() const { return m_Enabled; }

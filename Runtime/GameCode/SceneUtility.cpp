@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -37,7 +38,7 @@ Vezud::GameObject* CreatePrimitive(int shape)
         CreateGameObject(kNames[shape], "MeshFilter", kColliders[shape], "MeshRenderer", nullptr);
     BuiltinResourceManager& builtins = BuiltinResourceManagerInstance();
     if (auto* filter = static_cast<MeshFilter*>(gameObject->QueryComponentDerived(MeshFilter::GetClassIDStatic())))
-        filter->SetSharedMesh(PPtr<Object>(builtins.GetResource(kMeshClassID, kMeshes[shape])));
+        filter->SetSharedMesh(static_cast<Mesh*>(builtins.GetResource(kMeshClassID, kMeshes[shape])));
     // The collider fits itself to the mesh once the mesh filter has one.
     if (Vezud::Component* collider = gameObject->QueryComponentDerived(Collider::GetClassIDStatic()))
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -72,6 +73,7 @@ void BuildSettings::OnAfterLoad(int)
             levelDataFiles[i] = Format("level%d", int(i - 1));
     }
     m_NumericVersion = VersionStringToNumber(m_Version.c_str());
+    MeshRenderer::SetDynamicBatchingEnabled(enableDynamicBatching);
 }
 
 std::string BuildSettings::GetLevelName(int index) const

@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -53,14 +54,17 @@ void RegisterAllClasses()
                                     nullptr);
     RegisterClassLifecycleCallbacks(Camera::GetClassIDStatic(), &Camera::RegisterClass, &Camera::InitializeClass,
                                     &Camera::CleanupClass);
-    RegisterClassLifecycleCallbacks(MeshRenderer::GetClassIDStatic(), &MeshRenderer::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(MeshRenderer::GetClassIDStatic(), &MeshRenderer::RegisterClass,
+                                    &MeshRenderer::InitializeClass, nullptr);
     RegisterClassLifecycleCallbacks(Renderer::GetClassIDStatic(), &Renderer::RegisterClass, &Renderer::InitializeClass,
                                     &Renderer::CleanupClass);
     RegisterClassLifecycleCallbacks(Texture::GetClassIDStatic(), &Texture::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Texture2D::GetClassIDStatic(), &Texture2D::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Vezud::Scene::GetClassIDStatic(), &Vezud::Scene::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(RenderManager::GetClassIDStatic(), &RenderManager::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(MeshFilter::GetClassIDStatic(), &MeshFilter::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(MeshFilter::GetClassIDStatic(), &MeshFilter::RegisterClass,
+                                    &MeshFilter::InitializeClass, nullptr);
+    RegisterClassLifecycleCallbacks(Mesh::GetClassIDStatic(), &Mesh::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Shader::GetClassIDStatic(), &Shader::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(TextAsset::GetClassIDStatic(), &TextAsset::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Collider::GetClassIDStatic(), &Collider::RegisterClass, nullptr, nullptr);

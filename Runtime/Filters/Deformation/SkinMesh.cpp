@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Deformation/SkinMesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/GfxDevice/VFPSkinning.h"
 
@@ -56,4 +57,27 @@ bool SkinMeshFast(const SkinningRequest& info)
     VFP_SkinTable[bones][layout][words == 4 ? 1 : 0](
         info.boneMatrices, source, source + info.inStride * info.vertexCount, info.influences, info.outVertices);
     return true;
+}
+
+void CalculateVertexNormals(StrideIterator<Vector3f> positions, const UInt32* triangles, UInt32 vertexCount,
+                            UInt32 triangleCount, StrideIterator<Vector3f> normals)
+{
+    for (UInt32 i = 0; i < vertexCount; ++i)
+        normals[i] = Vector3f(0, 0, 0);
+    for (UInt32 t = 0; t < triangleCount; ++t)
+    {
+        const UInt32 a = triangles[3 * t], b = triangles[3 * t + 1], c = triangles[3 * t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (UInt32 i = 0; i < vertexCount; ++i)
+    {
+        const float squared = SqrMagnitude(normals[i]);
+        if (squared > 0.0F)
+            normals[i] = normals[i] * (1.0F / std::sqrt(squared));
+    }
 }

@@ -3,22 +3,21 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-void DrawMeshSubsetFromBuffer(VBO& buffer, const Mesh& mesh, const ChannelAssigns& channels, int subsetIndex,
+void DrawMeshSubsetFromBuffer(VBO& buffer, Mesh& mesh, const ChannelAssigns& channels, int subsetIndex,
                               UInt32 missingChannels)
 {
-    const int count = mesh.GetSubMeshCount();
-    if (count == 0)
+    const SubMesh* found = GetSubMeshClamped(mesh, subsetIndex);
+    if (found == nullptr)
         return; // no record to draw
-    const UInt32 last = UInt32(count - 1);
-    const UInt32 index = UInt32(subsetIndex) > last ? last : UInt32(subsetIndex);
-    const SubMesh& sub = mesh.GetSubMeshFast(int(index));
+    const SubMesh& sub = *found;
     buffer.DrawVBO(channels, sub.firstByte, sub.indexCount, sub.isTriStrip != 0, sub.triangleCount, sub.firstVertex,
                    sub.vertexCount, missingChannels);
 }
 
-void DrawMeshSubset(const ChannelAssigns& channels, const Mesh& mesh, int subsetIndex)
+void DrawMeshSubset(const ChannelAssigns& channels, Mesh& mesh, int subsetIndex)
 {
     UInt32 missing = 0;
     VBO* buffer = mesh.GetSharedVBO(channels.sourceMask, missing);
@@ -27,7 +26,7 @@ void DrawMeshSubset(const ChannelAssigns& channels, const Mesh& mesh, int subset
     DrawMeshSubsetFromBuffer(*buffer, mesh, channels, subsetIndex, missing);
 }
 
-void DrawMeshWithMatrix(const ChannelAssigns& channels, const Mesh& mesh, const Matrix4x4f& matrix, int subsetIndex,
+void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subsetIndex,
                         int transformType)
 {
     GfxDevice& device = GetGfxDevice();
@@ -46,7 +45,7 @@ void DrawMeshWithMatrix(const ChannelAssigns& channels, const Mesh& mesh, const 
     device.SetWorldMatrix(savedWorld);
 }
 
-void DrawMeshNowWithMatrix(const ChannelAssigns& channels, const Mesh& mesh, const Matrix4x4f& matrix, int subsetIndex)
+void DrawMeshNowWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subsetIndex)
 {
     DrawMeshWithMatrix(channels, mesh, matrix, subsetIndex, 2);
 }

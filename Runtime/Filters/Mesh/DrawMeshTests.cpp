@@ -39,17 +39,19 @@ class MeshDrawing : public RecordedDeviceInstance
 {
 protected:
     RecordingVBO vbo;
-    Mesh mesh;
+    Mesh mesh{kMemBaseObject, kCreateObjectDefault};
     ChannelAssigns channels;
 
     void SetUp() override
     {
         RecordedDeviceInstance::SetUp();
-        SubMesh subs[3];
-        for (int i = 0; i < 3; ++i)
-            subs[i].firstByte = 100 * i;
-        mesh.SetSubMeshes(subs, 3);
-        mesh.SetSharedVBO(&vbo, 1u << kShaderChannelVertex);
+        // Three sub-meshes of one triangle each, at bytes 0, 6 and 12.
+        const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        mesh.SetVertices(positions, 3);
+        mesh.SetSubMeshCount(3);
+        const UInt32 triangle[3] = {0, 1, 2};
+        for (UInt32 i = 0; i < 3; ++i)
+            mesh.SetTriangles(triangle, 3, i, false);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     }
@@ -63,33 +65,39 @@ TEST_F(MeshDrawing, SubsetsPastTheLastDrawTheLastAndMinusOneDrawsAll)
         int subset;
         std::vector<UInt32> drawn;
     };
-    const Case cases[] = {{0, {0}}, {2, {200}}, {7, {200}}, {-5, {200}}, {-1, {0, 100, 200}}};
+    const Case cases[] = {{0, {0}}, {2, {12}}, {7, {12}}, {-5, {12}}, {-1, {12}}};
     for (const Case& c : cases)
     {
         vbo.drawnFirstBytes.clear();
-        DrawMeshWithMatrix(channels, mesh, Matrix4x4f(), c.subset, 0);
+        DrawMeshSubsetFromBuffer(vbo, mesh, channels, c.subset, 0);
         EXPECT_EQ(vbo.drawnFirstBytes, c.drawn) << c.subset;
     }
-    // DrawMeshSubset itself takes -1 as past the end too.
-    vbo.drawnFirstBytes.clear();
-    DrawMeshSubset(channels, mesh, -1);
-    EXPECT_EQ(vbo.drawnFirstBytes, std::vector<UInt32>{200});
+    // -1 with a matrix draws every sub-mesh from the mesh's own buffer.
+    gl.Clear();
+    DrawMeshWithMatrix(channels, mesh, Matrix4x4f(), -1, 0);
+    EXPECT_EQ(gl.Named("DrawElements").size(), 3u);
     // The pass reads normals, which the mesh lacks.
-    EXPECT_EQ(vbo.missing.back(), 1u << kShaderChannelNormal);
+    UInt32 missing = 0;
+    ASSERT_NE(mesh.GetSharedVBO(channels.sourceMask, missing), nullptr);
+    EXPECT_EQ(missing, 1u << kShaderChannelNormal);
 
-    // No sub-meshes, or no buffer: nothing drawn for any subset.
-    Mesh empty;
-    empty.SetSharedVBO(&vbo, 1);
+    // No sub-meshes, or no indices: nothing drawn for any subset.
+    Mesh empty(kMemBaseObject, kCreateObjectDefault);
+    empty.SetVertices(&Vector3f::zero, 1);
+    empty.SetSubMeshCount(0);
+    Mesh unindexed(kMemBaseObject, kCreateObjectDefault);
+    unindexed.SetVertices(&Vector3f::zero, 1);
     vbo.drawnFirstBytes.clear();
+    gl.Clear();
     for (int subset : {-1, 0, 3})
     {
         DrawMeshWithMatrix(channels, empty, Matrix4x4f(), subset, 0);
         DrawMeshSubset(channels, empty, subset);
+        DrawMeshSubsetFromBuffer(vbo, empty, channels, subset, 0);
+        DrawMeshSubset(channels, unindexed, subset);
     }
-    Mesh unbuffered;
-    unbuffered.SetSubMeshes(&mesh.GetSubMeshFast(0), 1);
-    DrawMeshSubset(channels, unbuffered, 0);
     EXPECT_TRUE(vbo.drawnFirstBytes.empty());
+    EXPECT_TRUE(gl.Named("DrawElements").empty());
 }
 
 TEST_F(MeshDrawing, DrawMeshWithMatrixRestoresViewAndWorld)
@@ -127,7 +135,7 @@ TEST_F(MeshDrawing, DrawMeshWithMatrixRestoresViewAndWorld)
     }
     renderManager.SetCurrentCamera(nullptr);
 
-    Mesh empty;
+    Mesh empty(kMemBaseObject, kCreateObjectDefault);
     DrawMeshWithMatrix(channels, empty, object, -1, 0);
     EXPECT_EQ(device->GetViewMatrix().m_Data[14], -5.0F);
     EXPECT_EQ(device->GetWorldMatrix().m_Data[0], 2.0F);

@@ -8,8 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // One sub-mesh drawn at once with the current pass and an object matrix.
-inline void DrawMeshWithChannels(const ChannelAssigns& channels, const Mesh& mesh, const Matrix4x4f& matrix,
-                                 int subsetIndex)
+inline void DrawMeshWithChannels(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subsetIndex)
 {
     DrawMeshNowWithMatrix(channels, mesh, matrix, subsetIndex);
 }
