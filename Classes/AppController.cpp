@@ -20,6 +20,8 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
@@ -169,6 +171,10 @@ bool AppController::DidFinishLaunching()
 void AppController::PrepareRunLoop()
 {
     PlayerRunLoopPreparation();
+    // The level comes in on the next frame; a name outside the build is logged and the boot scene stays.
+    if (!m_Options.startLevel.empty())
+        if (PreloadLevelOperation* operation = PlayerLoadLevelAsync(m_Options.startLevel, -1, false, true))
+            operation->Release();
     ProbeGLExtensions();
     m_LaunchOrientationLock = false;
     m_LaunchImageShown = false;

@@ -30,6 +30,7 @@ struct ShellOptions
     std::string inputFile;           // scripted input
     int deviceOrientation = 1;       // the device's orientation at launch (1 to 4)
     double launchDelay = 0.1;        // seconds from launch to the run-loop preparation
+    std::string startLevel;          // a build level loaded by name once the first scene runs; empty none
     void (*stopProcess)() = nullptr; // how SIGTSTP stops the process once the player is paused (default SIGSTOP)
 };
 

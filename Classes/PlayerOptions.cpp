@@ -52,7 +52,7 @@ const char* PlayerUsage()
     return "usage: vezud-player [--data DIR] [--headless] [--frames N] [--input FILE] [--output DIR]\n"
            "                    [--timestep SECONDS] [--screenshots N] [--device SIZE] [--orientation N]\n"
            "                    [--data-home DIR] [--cache-home DIR] [--config-home DIR] [--trace FILE]\n"
-           "                    [--seed N]\n"
+           "                    [--seed N] [--level NAME]\n"
            "  --data DIR          the data folder (\"mainData\", \"Managed\" ...); default ./Data\n"
            "  --headless          no window: an off-screen surface (also without a display)\n"
            "  --frames N          quit after N repaints (default: until the window closes or a script quits)\n"
@@ -69,6 +69,7 @@ const char* PlayerUsage()
            "  --trace FILE        writes the steps of every player-loop frame to FILE, one per line\n"
            "  --seed N            seeds the scripts' Random with N (0 to 4294967295), so runs with a fixed\n"
            "                      time step repeat; default: the clock's seconds at start\n"
+           "  --level NAME        loads the build level NAME (\"Sandbox\") once the boot scene runs\n"
            "  --help              this text";
 }
 
@@ -96,6 +97,16 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
         {
             if (!value(options.dataFolder))
                 return false;
+        }
+        else if (argument == "--level")
+        {
+            if (!value(options.level))
+                return false;
+            if (options.level.empty())
+            {
+                error = "--level needs a level name";
+                return false;
+            }
         }
         else if (argument == "--trace")
         {

@@ -21,6 +21,7 @@ struct PlayerOptions
     std::string traceFile;    // the player loop's steps, one per line, every frame
     bool hasSeed = false;     // the script random generator's seed; otherwise the wall clock's seconds
     unsigned seed = 0;
+    std::string level; // a build level, by name, loaded once the boot scene runs; empty: none
     bool showHelp = false;
 };
 

@@ -18,10 +18,10 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_DOUBLE_EQ(options.fixedTimeStep, 0.02);
 
     PlayerOptions more;
-    ASSERT_TRUE(
-        ParsePlayerOptions({"--device", "768x1024", "--orientation", "3", "--screenshots", "10", "--data-home", "d",
-                            "--cache-home", "c", "--config-home", "p", "--trace", "t.txt", "--seed", "4294967295"},
-                           more, error))
+    ASSERT_TRUE(ParsePlayerOptions({"--device", "768x1024", "--orientation", "3", "--screenshots", "10", "--data-home",
+                                    "d", "--cache-home", "c", "--config-home", "p", "--trace", "t.txt", "--seed",
+                                    "4294967295", "--level", "Sandbox"},
+                                   more, error))
         << error;
     EXPECT_EQ(more.device, 2);
     EXPECT_EQ(more.orientation, 3);
@@ -31,6 +31,8 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_TRUE(more.hasSeed);
     EXPECT_EQ(more.seed, 4294967295u);
     EXPECT_FALSE(options.hasSeed);
+    EXPECT_EQ(more.level, "Sandbox");
+    EXPECT_EQ(options.level, "");
 }
 
 TEST(PlayerOptions, RefusesMalformedCommandLines)
@@ -51,6 +53,8 @@ TEST(PlayerOptions, RefusesMalformedCommandLines)
         {{"--device", "iphone"}, "--device takes 320x480, 640x960 or 768x1024, not 'iphone'"},
         {{"--screenshots", "-1"}, "--screenshots takes a whole number of frames, not '-1'"},
         {{"--data-home"}, "missing value after --data-home"},
+        {{"--level"}, "missing value after --level"},
+        {{"--level", ""}, "--level needs a level name"},
         {{"--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not '-1'"},
         {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
         {{"--seed", "7x"}, "--seed takes a whole number from 0 to 4294967295, not '7x'"},

@@ -199,6 +199,29 @@ TEST(PlayerProgram, GameDataBootsHeadless)
     EXPECT_FALSE(fs::exists(output / FramebufferLayer::FrameFileName(31)));
 }
 
+// "--level" loads a build level by name once the boot scene runs; a name outside the build is logged and the
+// boot scene plays on.
+TEST(PlayerProgram, LevelFlagLoadsTheSandbox)
+{
+    const TemporaryFolder temporary("vezud-program-level");
+    const fs::path folder = temporary.Path();
+    ProgramRun run = RunPlayer(
+        folder, "--headless --frames 10 --timestep 0.02 --level Sandbox --data '" VEZUD_BUILD_DATA "' --output " +
+                    Quoted(folder / "sandbox"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(folder / "sandbox" / "player.log");
+    EXPECT_EQ(LinesStartingWith(log, "Sandbox: running"), Lines{"Sandbox: running in level 3 (Sandbox)"}) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+
+    run = RunPlayer(folder, "--headless --frames 5 --timestep 0.02 --level Nowhere --data '" VEZUD_BUILD_DATA
+                            "' --output " +
+                                Quoted(folder / "nowhere"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string other = ReadText(folder / "nowhere" / "player.log");
+    EXPECT_NE(other.find("Level 'Nowhere' (-1) couldn't be loaded"), std::string::npos) << other;
+    EXPECT_EQ(LinesStartingWith(other, "Boot: scripts running").size(), 1u) << other;
+}
+
 // The boot scene's player walks to random goals: with a fixed time step and seed its logged poses repeat, and
 // another seed gives other poses.
 TEST(PlayerProgram, FixedStepAndSeedRepeatThePlayersPoses)

@@ -105,6 +105,7 @@ int main(int argc, char** argv)
     shell.frameOutputEvery = options.outputFolder.empty() ? 0 : options.screenshotEvery;
     shell.inputFile = options.inputFile;
     shell.deviceOrientation = options.orientation;
+    shell.startLevel = options.level;
 
     int status = 0;
     {

@@ -140,28 +140,33 @@ bool CopyContentWithoutScripts(const fs::path& from, const fs::path& to)
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
     if (error)
         return false;
-    const fs::path mainData = to / "Data" / "mainData.yaml";
-    YAML::Node description = YAML::LoadFile(mainData.string());
-    YAML::Node kept(YAML::NodeType::Sequence);
-    for (YAML::Node object : description["objects"])
+    // Every description of the data folder loses its scripts and the script components of its game objects.
+    for (const fs::directory_entry& entry : fs::directory_iterator(to / "Data"))
     {
-        const std::string className = object["class"].as<std::string>();
-        if (className == "MonoBehaviour" || className == "MonoScript" || className == "MonoManager")
+        if (entry.path().extension() != ".yaml")
             continue;
-        if (className == "GameObject" && object["fields"] && object["fields"]["m_Component"])
+        YAML::Node description = YAML::LoadFile(entry.path().string());
+        YAML::Node kept(YAML::NodeType::Sequence);
+        for (YAML::Node object : description["objects"])
         {
-            YAML::Node components(YAML::NodeType::Sequence);
-            for (const YAML::Node& component : object["fields"]["m_Component"])
-                if (component["first"].as<int>() != 114)
-                    components.push_back(component);
-            object["fields"]["m_Component"] = components;
+            const std::string className = object["class"].as<std::string>();
+            if (className == "MonoBehaviour" || className == "MonoScript" || className == "MonoManager")
+                continue;
+            if (className == "GameObject" && object["fields"] && object["fields"]["m_Component"])
+            {
+                YAML::Node components(YAML::NodeType::Sequence);
+                for (const YAML::Node& component : object["fields"]["m_Component"])
+                    if (component["first"].as<int>() != 114)
+                        components.push_back(component);
+                object["fields"]["m_Component"] = components;
+            }
+            kept.push_back(object);
         }
-        kept.push_back(object);
+        description["objects"] = kept;
+        YAML::Emitter out;
+        out << description;
+        std::ofstream(entry.path()) << out.c_str();
     }
-    description["objects"] = kept;
-    YAML::Emitter out;
-    out << description;
-    std::ofstream(mainData) << out.c_str();
     return true;
 }
 
@@ -285,7 +290,7 @@ TEST_F(PlayerLoopTest, FirstSceneAndTheFirstFramePresentingAtOnce)
 {
     EXPECT_EQ(PlayerGetLoadedLevel(), 0);
     EXPECT_EQ(PlayerGetLoadedLevelName(), "Boot");
-    EXPECT_EQ(PlayerGetLevelCount(), 3);
+    EXPECT_EQ(PlayerGetLevelCount(), 4);
     ASSERT_NE(Find("World"), nullptr);
     EXPECT_EQ(TransformOf(Find("Player")).GetParent(), &TransformOf(Find("World")));
     EXPECT_FALSE(PlayerIsLoadingLevel());

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -313,6 +314,9 @@ bool MonoManager::StartMono(const std::vector<std::string>& searchPaths, const s
     static char option[] = "--optimize=-float32";
     char* options[] = {option};
     mono_jit_parse_options(1, options);
+    // Collections stop every attached thread by signal, whatever it is doing: a loading or callback thread that
+    // waits in native code while attached would otherwise never reach the collector's safe point.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
 
     // A system runtime: its own class libraries and configuration; the managed folder only adds our assemblies.
     mono_set_dirs(nullptr, nullptr);
