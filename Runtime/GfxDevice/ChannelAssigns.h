@@ -35,16 +35,22 @@ inline int GetChannelStride(UInt32 channelMask)
     return stride;
 }
 
-// The vertex inputs of a pass (target bits of a channel assignment and of the client-array mask).
+// The vertex inputs of a pass (target bits of a channel assignment and of the client-array mask). The device
+// feeds inputs below kVertexCompCount; "every texture coordinate" and the generic attributes exist in shader
+// text only.
 enum VertexComponent
 {
     kVertexCompNone = -1,
     kVertexCompVertex = 1,
     kVertexCompColor = 2,
     kVertexCompNormal = 3,
+    kVertexCompTexCoord = 4,
     kVertexCompTexCoord0 = 5,
     kVertexCompTexCoord7 = 12,
-    kVertexCompCount = 13
+    kVertexCompCount = 13,
+    kVertexCompAttrib0 = 13,
+    kVertexCompAttrib15 = 28,
+    kVertexCompTargetCount = 29
 };
 
 // Which mesh channel feeds which vertex input of a pass, made by the pass.
@@ -52,17 +58,48 @@ struct ChannelAssigns
 {
     UInt32 targetMask = 0; // bit per VertexComponent
     UInt32 sourceMask = 0; // bit per ShaderChannel the pass reads
-    SInt8 channels[kVertexCompCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    SInt8 channels[kVertexCompTargetCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     UInt8 allowsVertexArrayObject = 1; // the set-up may be kept in a vertex-array object
-    UInt8 padding[2] = {};
+    UInt8 directlyWired = 1;           // every pair is a channel to its own input: the mesh layout serves as is
+    UInt8 padding[1] = {};
 
+    // source 0 to 31, target 0 to 28.
     void Bind(ShaderChannel source, VertexComponent target)
     {
         channels[target] = static_cast<SInt8>(source);
         targetMask |= 1u << target;
         sourceMask |= 1u << source;
+        directlyWired = directlyWired && IsNaturalPair(source, target);
     }
+    // The target unassigned (source bits stay).
+    void Unbind(VertexComponent target)
+    {
+        targetMask &= ~(1u << target);
+        channels[target] = -1;
+        directlyWired = 1;
+        for (int t = 0; t < kVertexCompTargetCount; ++t)
+            if (targetMask & (1u << t))
+                directlyWired = directlyWired && IsNaturalPair(channels[t], t);
+    }
+    // Every assigned target of other assigned here too.
+    void MergeFrom(const ChannelAssigns& other)
+    {
+        for (int t = 0; t < kVertexCompTargetCount; ++t)
+            if (other.targetMask & (1u << t))
+                Bind(other.GetSourceForTarget(t), static_cast<VertexComponent>(t));
+    }
+    bool IsEmpty() const { return targetMask == 0; }
     ShaderChannel GetSourceForTarget(int target) const { return static_cast<ShaderChannel>(channels[target]); }
+    static bool IsNaturalPair(int source, int target)
+    {
+        return (source == kShaderChannelVertex && target == kVertexCompVertex) ||
+               (source == kShaderChannelNormal && target == kVertexCompNormal) ||
+               (source == kShaderChannelColor && target == kVertexCompColor) ||
+               (source == kShaderChannelTexCoord0 && target == kVertexCompTexCoord0) ||
+               (source == kShaderChannelTexCoord1 && target == kVertexCompTexCoord0 + 1) ||
+               (source == kShaderChannelTangent && target == kVertexCompTexCoord0 + 2);
+    }
 
     bool operator==(const ChannelAssigns& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
     bool operator!=(const ChannelAssigns& other) const { return !(*this == other); }

@@ -40,7 +40,14 @@ struct GraphicsCaps
     // Fifteen feature flags this device fixes; their readers elsewhere give them their meaning.
     enum
     {
-        kFeatureFlagCount = 15
+        kFeatureFlagCount = 15,
+        // Fixed-function drawing (always, on this device).
+        kFeatureFixedFunction = 0,
+        // Blending this device's blend code cannot express (all off): colour factors on the source's colour or
+        // destination's colour side, alpha factors or operations apart from the colour ones, blend equations.
+        kFeatureBlendColorFactors = 1,
+        kFeatureSeparateAlphaBlend = 2,
+        kFeatureBlendEquation = 3
     };
     bool featureFlags[kFeatureFlagCount] = {true};
 

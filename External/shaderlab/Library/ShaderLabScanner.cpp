@@ -246,7 +246,7 @@ bool ShaderLabScanner::SkipLineBreak()
         return false;
     const char next = Peek(1);
     m_Pos += (next == '\r' || next == '\n') && next != c ? 2 : 1;
-    ++m_Line;
+    NextLine();
     return true;
 }
 
@@ -529,7 +529,7 @@ int ShaderLabScanner::Next(ShaderTokenValue& value)
                 value.text = m_Text.substr(m_Pos + 1, close - m_Pos - 1);
                 for (char inner : value.text)
                     if (inner == '\n')
-                        ++m_Line;
+                        NextLine();
                 m_Pos = close + 1;
                 return kTokString;
             }

@@ -124,6 +124,8 @@ public:
 
 private:
     char Peek(size_t ahead = 0) const;
+    // The line counter saturates.
+    void NextLine() { m_Line += m_Line < 2147483647 ? 1 : 0; }
     bool SkipBlockComment();
     bool SkipLineBreak();
     void ReadLineDirective();

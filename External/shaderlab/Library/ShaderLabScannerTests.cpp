@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 
 #include "External/shaderlab/Library/ShaderErrors.h"
@@ -116,7 +115,8 @@ TEST(ShaderLabScanner, TokensValuesAndLines)
         {"#line 40\nPass", "259@40"},
         {"#line\nPass", "259@0"},
         {"#LINE 1 2\r\nPass", "259@12"},
-        {"#line 99999999999999999999\nPass", Format("259@%d", INT_MAX).c_str()},
+        {"#line 99999999999999999999\nPass", "259@2147483647"},
+        {"#line 2147483647\n\"\n\"\nPass", "317:\n@2147483647 259@2147483647"},
         // A string over three lines; no escapes.
         {"\"a\nb\nc\" Pass", "317:a\nb\nc@3 259@3"},
         {"\"unclosed", "'\"'@1 316:unclosed@1"},

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Runtime/Math/Vector4.h"
+
 namespace ShaderLab
 {
+class PropertySheet;
+
 // A float of a pass's state: a constant, or (id not -1) the float property read when the pass is applied.
 struct ShaderValue
 {
@@ -28,4 +32,10 @@ struct ShaderVector
     {
     }
 };
+
+// The value when the pass is applied: the constant, or the float property (a built-in vector's first component,
+// the sheet's, the global sheet's, else 0).
+float ResolveShaderValue(const ShaderValue& value, const PropertySheet* sheet);
+// The four values, or the whole vector property (built-in, sheet, global sheet, else zero).
+Vector4f ResolveShaderVector(const ShaderVector& vector, const PropertySheet* sheet);
 } // namespace ShaderLab

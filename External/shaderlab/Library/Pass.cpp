@@ -1,0 +1,243 @@
+#include "External/shaderlab/Library/Pass.h"
+
+#include "External/shaderlab/Library/PropertyNames.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderErrors.h"
+#include "External/shaderlab/Library/ShaderTags.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace ShaderLab
+{
+namespace
+{
+const char* const kLightModeNames[kLightModeCount] = {
+    "ALWAYS",     "VERTEX",      "VERTEXLM",     "VERTEXLMRGBM", "FORWARDBASE",
+    "FORWARDADD", "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR",
+};
+
+enum
+{
+    kTexGenNone = 0,
+    kTexGenSphereMap = 1,
+    kTexGenEyeLinear = 3,
+    kTexGenCubeReflect = 4,
+    kTexGenCubeNormal = 5
+};
+
+// The coordinate generation of a stage's environment in the sheet; none without one.
+int StageTexGen(const PropertySheet* sheet, int textureID)
+{
+    const TexEnv* env = sheet != nullptr ? sheet->GetTexEnv(textureID) : nullptr;
+    return env != nullptr ? env->texGen : kTexGenNone;
+}
+} // namespace
+
+bool IsProgramSupported(const ParserSubProgramList& subPrograms, ShaderErrors& errors)
+{
+    GfxDevice* device = GfxDeviceInstance();
+    bool supported = false;
+    for (const ParserSubProgram& subProgram : subPrograms)
+    {
+        if (FindGpuProgramHeader(subProgram.text.c_str()) != nullptr)
+        {
+            IsGpuProgramUsable(subProgram.text.c_str()); // its console line for the retired kinds
+            continue;
+        }
+        GpuProgram* program = device != nullptr ? device->CreateGpuProgram(subProgram.text.c_str(), errors) : nullptr;
+        if (program != nullptr)
+        {
+            supported = supported || program->IsSupported();
+            delete program;
+        }
+    }
+    return supported;
+}
+
+Pass::Pass(int kind)
+    : m_Kind(kind)
+{
+}
+
+Pass::~Pass()
+{
+    if (m_Combiners != nullptr)
+        if (GfxDevice* device = GfxDeviceInstance())
+            device->DeleteTextureCombiners(m_Combiners);
+}
+
+void Pass::Release()
+{
+    if (--m_RefCount == 0)
+        VezudDelete(this, kMemRenderer);
+}
+
+Pass* Pass::CreatePass(const ParserPass& parsed, ShaderErrors& errors, std::vector<int>& usedIDs)
+{
+    Pass* pass = VEZUD_NEW(Pass, kMemRenderer)(kNormal);
+    BuildShaderState(parsed.state, usedIDs, pass->m_State);
+    const ParserBindChannels& bindings = parsed.state.channels;
+    for (int target = 0; target < kChannelTargetCount; ++target)
+        if ((bindings.targetMask & (1u << target)) && bindings.sourceForTarget[target] >= 0)
+            pass->m_Channels.Bind(static_cast<ShaderChannel>(bindings.sourceForTarget[target]),
+                                  static_cast<VertexComponent>(target));
+    pass->m_Tags = parsed.state.tags;
+    pass->m_Name = parsed.state.name;
+
+    for (int slot = 0; slot < ParserPass::kProgramSlotCount; ++slot)
+        if (parsed.programs[slot] != nullptr && !IsProgramSupported(*parsed.programs[slot], errors))
+            pass->m_State.unsupportedProgram = 1;
+
+    for (const ParserTextureStage& parsedStage : parsed.stages)
+    {
+        TextureBinding stage;
+        stage.texEnvName = parsedStage.textureID;
+        stage.matrixName = parsedStage.matrixID;
+        stage.combColor = parsedStage.colorCombiner;
+        stage.combAlpha = parsedStage.alphaCombiner;
+        if (parsedStage.hasConstantColor)
+        {
+            const ShaderVector& color = parsedStage.constantColor;
+            stage.hasConstantColor = true;
+            stage.constantColorName = color.id;
+            for (int i = 0; i < 4; ++i)
+                stage.constantColor[i] = color.component[i].value;
+            AddUsedPropertyID(usedIDs, color.id);
+        }
+        AddUsedPropertyID(usedIDs, parsedStage.matrixID);
+        pass->m_Stages.push_back(stage);
+    }
+    return pass;
+}
+
+Pass* Pass::CreateGrabPass(const ParserGrabPass& parsed)
+{
+    Pass* pass = VEZUD_NEW(Pass, kMemRenderer)(kGrab);
+    pass->m_Name = parsed.name;
+    pass->m_Tags = parsed.tags;
+    if (!parsed.textureName.empty())
+        pass->m_GrabTextureID = PropertyNameToID(parsed.textureName.c_str());
+    return pass;
+}
+
+bool Pass::IsSupported(const PropertySheet* sheet)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (m_Kind == kGrab)
+        return caps.hasRenderToTexture && caps.npotRT > 0;
+    if (!caps.featureFlags[GraphicsCaps::kFeatureFixedFunction] && !(m_State.hasProgram[1] && m_State.hasProgram[2]))
+        return false;
+    if (!m_State.IsSupported())
+        return false;
+    if (m_Combiners != nullptr)
+        return true;
+    GfxDevice* device = GfxDeviceInstance();
+    if (device == nullptr)
+        return false;
+    m_Combiners = device->CreateTextureCombiners(static_cast<int>(m_Stages.size()), m_Stages.data(), sheet);
+    return m_Combiners != nullptr;
+}
+
+const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
+{
+    if (m_Kind == kGrab)
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    m_State.ApplyFixedFunction(sheet);
+    if (m_Combiners == nullptr)
+        m_Combiners = device.CreateTextureCombiners(static_cast<int>(m_Stages.size()), m_Stages.data(), sheet);
+    if (m_Combiners != nullptr)
+        device.SetTextureStage(*m_Combiners, sheet);
+    else
+        device.SetTextureStage(TextureBindingList(), sheet);
+    return &m_Channels;
+}
+
+int Pass::ComputeLightMode()
+{
+    int lightMode = m_State.lighting ? kLightModeVertex : kLightModeAlways;
+    const auto mode = m_Tags.find(GetShaderTagID("LIGHTMODE"));
+    if (mode != m_Tags.end())
+    {
+        const std::string& name = GetShaderTagName(mode->second);
+        lightMode = kLightModeAlways;
+        bool found = false;
+        for (int i = 0; i < kLightModeCount && !found; ++i)
+            if (StrICmp(name.c_str(), kLightModeNames[i]) == 0)
+            {
+                lightMode = i;
+                found = true;
+            }
+        if (!found)
+            LogStringWithLocation("Invalid lightMode: " + name, 0, "External/shaderlab/Library/pass", 437,
+                                  LogMode::kError, 0, 0);
+    }
+    int softVegetation = 0;
+    const auto options = m_Tags.find(GetShaderTagID("REQUIREOPTIONS"));
+    if (options != m_Tags.end())
+    {
+        std::string upper = GetShaderTagName(options->second);
+        for (char& c : upper)
+            c = ToUpper(c);
+        softVegetation = upper.find("SOFTVEGETATION") != std::string::npos ? 1 : 0;
+    }
+    m_LightModeAndOptions = lightMode << 16 | softVegetation;
+    return lightMode;
+}
+
+void Pass::ComputeChannels(ChannelAssigns& subShaderChannels, const PropertySheet* sheet)
+{
+    const int stageCount = static_cast<int>(m_Stages.size());
+    const int texCoordStages = stageCount < 8 ? stageCount : 8;
+    if (!m_Channels.IsEmpty())
+    {
+        if (!m_State.hasProgram[1])
+        {
+            if (m_Channels.targetMask & (1u << kVertexCompTexCoord))
+            {
+                const ShaderChannel source = m_Channels.GetSourceForTarget(kVertexCompTexCoord);
+                for (int i = 0; i < texCoordStages; ++i)
+                {
+                    const TexEnv* env = sheet != nullptr ? sheet->GetTexEnv(m_Stages[i].texEnvName) : nullptr;
+                    if (env != nullptr && env->texGen == kTexGenNone)
+                        m_Channels.Bind(source, static_cast<VertexComponent>(kVertexCompTexCoord0 + i));
+                }
+            }
+            m_Channels.Unbind(kVertexCompTexCoord);
+            m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        }
+        else
+            m_Channels.Unbind(kVertexCompTexCoord);
+    }
+    else
+    {
+        m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        if (m_State.lighting)
+            m_Channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+        if (m_State.colorMaterial != 0)
+            m_Channels.Bind(kShaderChannelColor, kVertexCompColor);
+        for (int i = 0; i < texCoordStages; ++i)
+        {
+            switch (StageTexGen(sheet, m_Stages[i].texEnvName))
+            {
+            case kTexGenNone:
+            case kTexGenEyeLinear:
+                m_Channels.Bind(kShaderChannelTexCoord0, static_cast<VertexComponent>(kVertexCompTexCoord0 + i));
+                break;
+            case kTexGenSphereMap:
+            case kTexGenCubeReflect:
+            case kTexGenCubeNormal:
+                m_Channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    subShaderChannels.MergeFrom(m_Channels);
+}
+} // namespace ShaderLab
