@@ -36,7 +36,8 @@ struct Scene
 {
     HeadlessGL context{64, 64};
     GfxDevice* device = nullptr;
-    ShaderLab::PropertySheet sheet;
+    SharedObjectPtr<ShaderLab::PropertySheet> sheetRef{new ShaderLab::PropertySheet()};
+    ShaderLab::PropertySheet& sheet = *sheetRef;
     ShaderLab::Pass* passes[2] = {nullptr, nullptr};
     GLuint textures[2] = {0, 0};
 
@@ -57,11 +58,8 @@ struct Scene
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         }
         device->InvalidateState();
-        ShaderLab::TexEnv a, b;
-        a.textureID = int(textures[0]);
-        b.textureID = int(textures[1]);
-        sheet.SetTexEnv(ShaderLab::PropertyNameToID("_A"), a);
-        sheet.SetTexEnv(ShaderLab::PropertyNameToID("_B"), b);
+        sheet.GetOrCreateTexture(ShaderLab::PropertyNameToID("_A")).texEnv->Bind(int(textures[0]), 2, nullptr, nullptr);
+        sheet.GetOrCreateTexture(ShaderLab::PropertyNameToID("_B")).texEnv->Bind(int(textures[1]), 2, nullptr, nullptr);
         ShaderErrors errors;
         std::vector<int> used;
         std::unique_ptr<ShaderLab::ParserShader> shader =

@@ -3,6 +3,7 @@
 #include "External/shaderlab/Library/PropertyNames.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/ShaderErrors.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/ShaderTags.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -20,20 +21,14 @@ const char* const kLightModeNames[kLightModeCount] = {
     "FORWARDADD", "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR",
 };
 
-enum
-{
-    kTexGenNone = 0,
-    kTexGenSphereMap = 1,
-    kTexGenEyeLinear = 3,
-    kTexGenCubeReflect = 4,
-    kTexGenCubeNormal = 5
-};
-
-// The coordinate generation of a stage's environment in the sheet; none without one.
+// The coordinate generation of a stage's environment: the sheet's, else the global sheet's; none without one.
 int StageTexGen(const PropertySheet* sheet, int textureID)
 {
     const TexEnv* env = sheet != nullptr ? sheet->GetTexEnv(textureID) : nullptr;
-    return env != nullptr ? env->texGen : kTexGenNone;
+    if (env == nullptr)
+        if (const PropertySheet* global = GetGlobalProperties())
+            env = global->GetTexEnv(textureID);
+    return env != nullptr ? env->GetTexGen() : kTexGenNone;
 }
 } // namespace
 
@@ -203,7 +198,7 @@ void Pass::ComputeChannels(ChannelAssigns& subShaderChannels, const PropertyShee
                 for (int i = 0; i < texCoordStages; ++i)
                 {
                     const TexEnv* env = sheet != nullptr ? sheet->GetTexEnv(m_Stages[i].texEnvName) : nullptr;
-                    if (env != nullptr && env->texGen == kTexGenNone)
+                    if (env != nullptr && env->GetTexGen() == kTexGenNone)
                         m_Channels.Bind(source, static_cast<VertexComponent>(kVertexCompTexCoord0 + i));
                 }
             }

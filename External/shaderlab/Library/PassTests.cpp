@@ -206,10 +206,10 @@ TEST_F(PassTest, SupportFollowsTheBlendCapabilities)
 
 TEST_F(PassTest, ChannelsFromBindingsAndFixedFunction)
 {
-    PropertySheet sheet;
-    TexEnv plain;
-    sheet.SetTexEnv(PropertyNameToID("_A"), plain);
-    sheet.SetTexEnv(PropertyNameToID("_B"), plain);
+    SharedObjectPtr<PropertySheet> sheetRef(new PropertySheet());
+    PropertySheet& sheet = *sheetRef;
+    sheet.GetOrCreateTexture(PropertyNameToID("_A"));
+    sheet.GetOrCreateTexture(PropertyNameToID("_B"));
     Pass* bound = Build("Pass { BindChannels { Bind \"texcoord\", texcoord Bind \"normal\", normal } "
                         "SetTexture [_A] SetTexture [_B] }");
     ASSERT_NE(bound, nullptr);
@@ -225,9 +225,7 @@ TEST_F(PassTest, ChannelsFromBindingsAndFixedFunction)
 
     // Fixed function: vertex, normal with lighting, colour with colour material, a coordinate per stage;
     // sphere mapping reads normals instead.
-    TexEnv sphere;
-    sphere.texGen = 1;
-    sheet.SetTexEnv(PropertyNameToID("_S"), sphere);
+    sheet.GetOrCreateTexture(PropertyNameToID("_S")).texEnv->SetTexGen(kTexGenSphereMap);
     Pass* fixed = Build("Pass { Lighting On ColorMaterial Emission SetTexture [_A] SetTexture [_S] }");
     ASSERT_NE(fixed, nullptr);
     fixed->ComputeChannels(subShader, &sheet);
@@ -242,12 +240,12 @@ TEST_F(PassTest, ChannelsFromBindingsAndFixedFunction)
 
 TEST_F(PassTest, TwoStagePassRendersTheExpectedPixel)
 {
-    PropertySheet sheet;
-    TexEnv orange, grey;
-    orange.textureID = int(SolidTexture(255, 128, 0, 255));
-    grey.textureID = int(SolidTexture(128, 128, 128, 255));
-    sheet.SetTexEnv(PropertyNameToID("_Orange"), orange);
-    sheet.SetTexEnv(PropertyNameToID("_Grey"), grey);
+    SharedObjectPtr<PropertySheet> sheetRef(new PropertySheet());
+    PropertySheet& sheet = *sheetRef;
+    sheet.GetOrCreateTexture(PropertyNameToID("_Orange"))
+        .texEnv->Bind(int(SolidTexture(255, 128, 0, 255)), 2, nullptr, nullptr);
+    sheet.GetOrCreateTexture(PropertyNameToID("_Grey"))
+        .texEnv->Bind(int(SolidTexture(128, 128, 128, 255)), 2, nullptr, nullptr);
     Pass* pass = Build("Pass { ZTest Always Cull Off Color (1, 0.5, 1, 1) "
                        "SetTexture [_Orange] { combine texture * primary } "
                        "SetTexture [_Grey] { combine previous * texture Double, previous } }");

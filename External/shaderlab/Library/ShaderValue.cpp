@@ -2,33 +2,49 @@
 
 #include "External/shaderlab/Library/PropertyNames.h"
 #include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace ShaderLab
 {
 namespace
 {
-const Vector4f* FindBuiltinVector(int id)
+// A vector property: the device's built-in vector, the sheet's, the global sheet's; null when none.
+const Vector4f* FindVectorProperty(int id, const PropertySheet* sheet)
 {
-    GfxDevice* device = GfxDeviceInstance();
-    const int index = BuiltinPropertyIndex(id);
-    if (device == nullptr || index >= BuiltinShaderParamValues::kVectorCount)
-        return nullptr;
-    return &device->GetBuiltinParamValues().vectors[index];
+    if (IsBuiltinVectorID(id))
+    {
+        GfxDevice* device = GfxDeviceInstance();
+        const int index = BuiltinPropertyIndex(id);
+        if (device == nullptr || index >= BuiltinShaderParamValues::kVectorCount)
+            return nullptr;
+        return &device->GetBuiltinParamValues().vectors[index];
+    }
+    if (sheet != nullptr)
+        if (const Vector4f* value = sheet->FindVector(id))
+            return value;
+    if (const PropertySheet* global = GetGlobalProperties())
+        return global->FindVector(id);
+    return nullptr;
 }
 } // namespace
 
-// The sheet holds vectors only so far: a float property reads its vector's first component.
 float ResolveShaderValue(const ShaderValue& value, const PropertySheet* sheet)
 {
     if (value.id == -1)
         return value.value;
     if (IsBuiltinVectorID(value.id))
     {
-        const Vector4f* builtin = FindBuiltinVector(value.id);
+        const Vector4f* builtin = FindVectorProperty(value.id, sheet);
         return builtin != nullptr ? builtin->x : 0.0F;
     }
-    return sheet != nullptr ? sheet->GetVector(value.id).x : 0.0F;
+    if (sheet != nullptr)
+        if (const float* found = sheet->FindFloat(value.id))
+            return *found;
+    if (const PropertySheet* global = GetGlobalProperties())
+        if (const float* found = global->FindFloat(value.id))
+            return *found;
+    return 0.0F;
 }
 
 Vector4f ResolveShaderVector(const ShaderVector& vector, const PropertySheet* sheet)
@@ -36,11 +52,7 @@ Vector4f ResolveShaderVector(const ShaderVector& vector, const PropertySheet* sh
     if (vector.id == -1)
         return Vector4f(ResolveShaderValue(vector.component[0], sheet), ResolveShaderValue(vector.component[1], sheet),
                         ResolveShaderValue(vector.component[2], sheet), ResolveShaderValue(vector.component[3], sheet));
-    if (IsBuiltinVectorID(vector.id))
-    {
-        const Vector4f* builtin = FindBuiltinVector(vector.id);
-        return builtin != nullptr ? *builtin : Vector4f(0.0F, 0.0F, 0.0F, 0.0F);
-    }
-    return sheet != nullptr ? sheet->GetVector(vector.id) : Vector4f(0.0F, 0.0F, 0.0F, 0.0F);
+    const Vector4f* found = FindVectorProperty(vector.id, sheet);
+    return found != nullptr ? *found : Vector4f(0.0F, 0.0F, 0.0F, 0.0F);
 }
 } // namespace ShaderLab
