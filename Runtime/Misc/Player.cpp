@@ -28,10 +28,10 @@
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/RenderBufferManager.h"
 #include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/EngineRandom.h"
@@ -361,7 +361,12 @@ const PlayerLoopStep kPlayerLoop[] = {
              if (Vezud::Scene* scene = GetCullingScene())
                  scene->UpdateVisibilityStates();
          }),
-    Step("RenderBufferManager::FrameStep", [](PlayerFrame&) { RenderBufferManagerFrameStep(); }),
+    Step("RenderBufferManager::FrameStep",
+         [](PlayerFrame&)
+         {
+             if (RenderBufferManager* manager = RenderBufferManagerInstance())
+                 manager->FrameStep();
+         }),
     Step("TextMeshGenerator2::GarbageCollect", [](PlayerFrame&) { TextMeshGeneratorGarbageCollect(); }),
     Step("InputManager::ProcessInput",
          [](PlayerFrame& frame)

@@ -21,6 +21,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
@@ -60,6 +61,7 @@ void RegisterAllClasses()
                                     &Renderer::CleanupClass);
     RegisterClassLifecycleCallbacks(Texture::GetClassIDStatic(), &Texture::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Texture2D::GetClassIDStatic(), &Texture2D::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(RenderTexture::GetClassIDStatic(), &RenderTexture::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Vezud::Scene::GetClassIDStatic(), &Vezud::Scene::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(RenderManager::GetClassIDStatic(), &RenderManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(MeshFilter::GetClassIDStatic(), &MeshFilter::RegisterClass,

@@ -13,9 +13,14 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureHooks.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -29,6 +34,35 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+namespace
+{
+bool CurrentCameraPixelSize(float& width, float& height)
+{
+    RenderManager* renderManager = GetRenderManagerPtr();
+    Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    width = camera->GetPixelWidth();
+    height = camera->GetPixelHeight();
+    return true;
+}
+
+bool BackBufferViewport(int viewport[4])
+{
+    RenderManager* renderManager = GetRenderManagerPtr();
+    if (renderManager == nullptr)
+        return false;
+    const Rectf& rect = renderManager->GetWindowRect();
+    viewport[0] = static_cast<int>(rect.x);
+    viewport[1] = static_cast<int>(rect.y);
+    viewport[2] = static_cast<int>(rect.width);
+    viewport[3] = static_cast<int>(rect.height);
+    return true;
+}
+
+const RenderTextureHooks kRenderTextureHooks = {&CurrentCameraPixelSize, &BackBufferViewport};
+} // namespace
+
 bool InitializeEngineCore()
 {
     GetMemoryManager().CreateThreadTempAllocator(MemoryManager::kMainThreadTempAllocatorSize);
@@ -38,6 +72,8 @@ bool InitializeEngineCore()
     MessageHandlerInstance().NumberMessages();
     ManagerContext::Instance().InitializeClassIDs();
     RegisterDefaultTagsAndLayerMasks();
+    CreateRenderBufferManager();
+    SetRenderTextureHooks(&kRenderTextureHooks);
     ScreenManager::Create();
     return true;
 }
@@ -66,10 +102,12 @@ void CleanupEngine()
     Object::FindAllDerivedObjects(Object::GetClassIDStatic(), &objects, true);
     for (SInt32 instanceID : objects)
         Object::DestroyLocked(InstanceIDToObjectNoLock(instanceID));
+    DestroyRenderBufferManager();
     ScreenManager::Destroy();
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
     ShaderLab::CleanupShaderLab();
+    SetRenderTextureHooks(nullptr);
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }
@@ -112,6 +150,8 @@ void DestroyAllObjects()
                 DestroyObjectImmediate(object);
         }
 
+    if (RenderBufferManager* renderBuffers = RenderBufferManagerInstance())
+        renderBuffers->Cleanup();
     ObjectMapLock();
     for (int pass = 0; pass < 2; ++pass)
         for (SInt32 instanceID : LiveObjectsOf(Object::GetClassIDStatic()))
@@ -144,10 +184,13 @@ void DestroyAllObjects()
 void ShutdownEngine()
 {
     Renderer::CleanupIdentityTransform();
+    RenderTexture::ReleaseAll(); // the back buffer becomes the target while the device still exists
     DestroyAllObjects();
     ScreenManager::Destroy();
     RunClassCleanups();
     ShaderLab::CleanupShaderLab();
+    DestroyRenderBufferManager();
+    SetRenderTextureHooks(nullptr);
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }
@@ -404,6 +447,7 @@ void IntegrateLoadedLevel(const std::string& levelFile, const std::vector<SInt32
     RebuildManagerContext(managerIDs);
     AwakeLoadedLevelObjects(levelFile);
     GarbageCollectSharedAssets(true);
+    RenderTexture::ReleaseAll();
     if (g_ManagedHeapCollection != nullptr)
         g_ManagedHeapCollection();
     FinishLevelIntegration();

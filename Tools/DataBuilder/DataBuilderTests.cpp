@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -326,6 +327,45 @@ TEST_F(DataBuilderTest, CullingClassesAndAnOcclusionBlockBuildFromTheirFields)
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetLODCount(), 2);
     EXPECT_FLOAT_EQ(group->GetLOD(1).screenRelativeHeight, 0.1f);
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+const char* const kRenderTextures = R"(objects:
+  - class: RenderTexture
+    id: 4
+    name: Offscreen
+    fields: { m_Name: Offscreen, m_Width: 128, m_Height: 64, m_DepthFormat: 1, m_TextureSettings: { m_FilterMode: 1 } }
+  - class: RenderTexture
+    id: 5
+    fields: { m_Width: 100, m_Height: 0, m_IsCubemap: false, m_TextureSettings: { m_WrapMode: 0 } }
+)";
+
+// Render textures build from their fields; loading runs their after-load rules.
+TEST_F(DataBuilderTest, RenderTexturesBuildFromTheirFields)
+{
+    Describe("mainData.yaml", kRenderTextures);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    auto load = [&](int pathID)
+    { return dynamic_cast<RenderTexture*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, pathID))); };
+    RenderTexture* offscreen = load(4);
+    ASSERT_NE(offscreen, nullptr);
+    EXPECT_EQ(offscreen->GetName(), std::string("Offscreen"));
+    EXPECT_EQ(offscreen->GetWidth(), 128);
+    EXPECT_EQ(offscreen->GetHeight(), 64);
+    EXPECT_EQ(offscreen->GetDepthFormat(), 1);
+    EXPECT_EQ(offscreen->GetSettings().m_FilterMode, 1);
+    EXPECT_FALSE(offscreen->IsCreated());
+    RenderTexture* odd = load(5);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->GetHeight(), 1);
+    EXPECT_EQ(odd->GetSettings().m_WrapMode, kTexWrapClamp) << "not a power of two";
     CleanupEngine();
     SetPersistentManagerInstance(previous);
     ASSERT_TRUE(InitializeEngineCore());
