@@ -16,8 +16,8 @@ import sys
 # Bottom to top: (layer, folders, libraries). A file belongs to the layer of its longest matching folder.
 LAYERS = [
     ("foundation", ["Runtime/Utilities", "Runtime/Allocator", "Runtime/Threads", "Runtime/Math"], ["vezud_foundation"]),
-    ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter", "Platform/Occlusion"],
-     ["vezud_services", "vezud_window", "vezud_blitter", "vezud_occlusion"]),
+    ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter", "Platform/Occlusion", "Platform/Physics"],
+     ["vezud_services", "vezud_window", "vezud_blitter", "vezud_occlusion", "vezud_physics"]),
     ("baseclasses", ["Runtime/BaseClasses", "Runtime/Serialize/TransferFunctions"], ["vezud_baseclasses"]),
     ("serialize", ["Runtime/Serialize"], ["vezud_serialize"]),
     ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics", "External/shaderlab"], ["vezud_gfx"]),

@@ -62,6 +62,13 @@ public:
             return false;
         return m_Supported.Test(size_t(classID) + size_t(messageID) * size_t(m_ClassCount));
     }
+    // Switches one class's handling of a message on or off; nothing outside the table.
+    void SetMessageEnabled(int classID, int messageID, bool enabled)
+    {
+        if (classID < 0 || messageID < 0 || classID >= m_ClassCount || messageID >= m_MessageCount)
+            return;
+        m_Supported.Set(size_t(classID) + size_t(messageID) * size_t(m_ClassCount), enabled);
+    }
     bool WillHandle(Object* receiver, int classID, int messageID) const;
     void HandleMessage(Object* receiver, int classID, int messageID, MessagePayload& payload) const;
 

@@ -178,4 +178,14 @@ TEST(MessageHandler, TableBitsHandlersAndParameterChecks)
     s_Calls = 0;
     table.HandleMessage(nullptr, 0, kTransformChanged.messageID, change);
     EXPECT_EQ(s_Calls, 0);
+
+    // One class's handling switches off and on; its subclass keeps its own bit; outside the table nothing happens.
+    table.SetMessageEnabled(3, kTransformChanged.messageID, false);
+    EXPECT_FALSE(table.HasMessageCallback(3, kTransformChanged.messageID));
+    EXPECT_TRUE(table.HasMessageCallback(4, kTransformChanged.messageID));
+    table.SetMessageEnabled(3, kTransformChanged.messageID, true);
+    EXPECT_TRUE(table.HasMessageCallback(3, kTransformChanged.messageID));
+    table.SetMessageEnabled(99, kTransformChanged.messageID, true);
+    table.SetMessageEnabled(3, 100000, true);
+    EXPECT_FALSE(table.HasMessageCallback(99, kTransformChanged.messageID));
 }

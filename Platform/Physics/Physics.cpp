@@ -1,0 +1,1353 @@
+// The SDK, scenes, actors, shapes and materials over Bullet.
+
+#include "Platform/Physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <LinearMath/btAlignedAllocator.h>
+#include <btBulletDynamicsCommon.h>
+
+static_assert(sizeof(btScalar) == sizeof(float), "the physics layer needs Bullet in single precision");
+
+namespace Physics
+{
+namespace
+{
+class BulletSDK;
+class BulletScene;
+class BulletActor;
+
+// ---- math ------------------------------------------------------------------------------------------------------
+
+btVector3 ToBullet(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+Vec3 FromBullet(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+
+btTransform ToBullet(const Pose& pose)
+{
+    const float* r = pose.rotation;
+    btMatrix3x3 basis(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
+    return btTransform(basis, ToBullet(pose.position));
+}
+
+Pose FromBullet(const btTransform& transform)
+{
+    Pose pose;
+    const btMatrix3x3& basis = transform.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            pose.rotation[row * 3 + column] = basis[row][column];
+    pose.position = FromBullet(transform.getOrigin());
+    return pose;
+}
+
+bool IsFinite(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Bounds EmptyBounds()
+{
+    const float m = std::numeric_limits<float>::max();
+    return Bounds{Vec3{m, m, m}, Vec3{-m, -m, -m}};
+}
+
+void Grow(Bounds& bounds, const btVector3& low, const btVector3& high)
+{
+    bounds.min =
+        Vec3{std::min(bounds.min.x, low.x()), std::min(bounds.min.y, low.y()), std::min(bounds.min.z, low.z())};
+    bounds.max =
+        Vec3{std::max(bounds.max.x, high.x()), std::max(bounds.max.y, high.y()), std::max(bounds.max.z, high.z())};
+}
+
+// ---- allocator -------------------------------------------------------------------------------------------------
+
+Allocator* gInstalledAllocator = nullptr;
+
+void* AllocateThroughInstalled(size_t size, int alignment)
+{
+    return gInstalledAllocator->Allocate(size, size_t(alignment));
+}
+
+void FreeThroughInstalled(void* memory)
+{
+    gInstalledAllocator->Free(memory);
+}
+
+// ---- meshes and skeletons --------------------------------------------------------------------------------------
+
+class BulletCCDSkeleton final : public CCDSkeleton
+{
+public:
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> triangles;
+
+    uint32_t GetVertexCount() const override { return uint32_t(vertices.size()); }
+    uint32_t GetTriangleCount() const override { return uint32_t(triangles.size() / 3); }
+    const Vec3* GetVertices() const override { return vertices.data(); }
+    const uint32_t* GetTriangles() const override { return triangles.data(); }
+
+    // Half the smallest extent of the skeleton's box: the swept sphere of continuous collision detection.
+    float SweptRadius() const
+    {
+        if (vertices.empty())
+            return 0.0f;
+        Vec3 low = vertices[0], high = vertices[0];
+        for (const Vec3& v : vertices)
+        {
+            low = Vec3{std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+            high = Vec3{std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+        }
+        return 0.5f * std::min({high.x - low.x, high.y - low.y, high.z - low.z});
+    }
+};
+
+class BulletTriangleMesh final : public TriangleMesh
+{
+public:
+    explicit BulletTriangleMesh(CookedMesh&& mesh)
+        : m_Mesh(std::move(mesh))
+    {
+        btIndexedMesh part;
+        part.m_numTriangles = int(m_Mesh.triangles.size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m_Mesh.triangles.data());
+        part.m_triangleIndexStride = 3 * sizeof(uint32_t);
+        part.m_numVertices = int(m_Mesh.vertices.size());
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(m_Mesh.vertices.data());
+        part.m_vertexStride = sizeof(Vec3);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        m_Array = std::make_unique<btTriangleIndexVertexArray>();
+        m_Array->addIndexedMesh(part, PHY_INTEGER);
+        m_Shape = std::make_unique<btBvhTriangleMeshShape>(m_Array.get(), true);
+        m_Shape->setMargin(0.0f);
+    }
+    ~BulletTriangleMesh() override
+    {
+        m_Shape.reset();
+        m_Array.reset();
+    }
+
+    uint32_t GetVertexCount() const override { return uint32_t(m_Mesh.vertices.size()); }
+    uint32_t GetTriangleCount() const override { return uint32_t(m_Mesh.triangles.size() / 3); }
+    const Vec3* GetVertices() const override { return m_Mesh.vertices.data(); }
+    const uint32_t* GetTriangles() const override { return m_Mesh.triangles.data(); }
+    uint32_t GetReferenceCount() const override { return references; }
+
+    btCollisionShape* GetBulletShape() const { return m_Shape.get(); }
+    uint32_t references = 0;
+
+private:
+    CookedMesh m_Mesh;
+    std::unique_ptr<btTriangleIndexVertexArray> m_Array;
+    std::unique_ptr<btBvhTriangleMeshShape> m_Shape;
+};
+
+class BulletConvexMesh final : public ConvexMesh
+{
+public:
+    explicit BulletConvexMesh(CookedMesh&& mesh)
+        : m_Mesh(std::move(mesh))
+    {
+        m_Shape =
+            std::make_unique<btConvexHullShape>(&m_Mesh.vertices[0].x, int(m_Mesh.vertices.size()), int(sizeof(Vec3)));
+        m_Shape->setMargin(0.0f);
+    }
+
+    uint32_t GetVertexCount() const override { return uint32_t(m_Mesh.vertices.size()); }
+    const Vec3* GetVertices() const override { return m_Mesh.vertices.data(); }
+    uint32_t GetReferenceCount() const override { return references; }
+
+    btCollisionShape* GetBulletShape() const { return m_Shape.get(); }
+    uint32_t references = 0;
+
+private:
+    CookedMesh m_Mesh;
+    std::unique_ptr<btConvexHullShape> m_Shape;
+};
+
+// ---- materials -------------------------------------------------------------------------------------------------
+
+class BulletMaterial final : public Material
+{
+public:
+    BulletMaterial(BulletSDK& sdk, uint16_t index, const MaterialDesc& desc)
+        : m_SDK(sdk)
+        , m_Index(index)
+        , m_Desc(desc)
+    {
+    }
+
+    uint16_t GetMaterialIndex() const override { return m_Index; }
+    bool LoadFromDesc(const MaterialDesc& desc) override;
+    void SaveToDesc(MaterialDesc& desc) const override { desc = m_Desc; }
+    void SetDynamicFriction(float value) override { m_Desc.dynamicFriction = value; }
+    void SetStaticFriction(float value) override { m_Desc.staticFriction = value; }
+    void SetRestitution(float value) override { m_Desc.restitution = value; }
+    void SetDirOfAnisotropy(const Vec3& direction) override { m_Desc.dirOfAnisotropy = direction; }
+    void SetFlags(uint32_t flags) override { m_Desc.flags = flags; }
+    uint32_t GetFlags() const override { return m_Desc.flags; }
+
+    const MaterialDesc& Desc() const { return m_Desc; }
+
+private:
+    BulletSDK& m_SDK;
+    uint16_t m_Index;
+    MaterialDesc m_Desc;
+};
+
+// ---- shapes ----------------------------------------------------------------------------------------------------
+
+class BulletShape final : public Shape
+{
+public:
+    BulletShape(BulletActor& actor, const ShapeDesc& desc);
+    ~BulletShape() override;
+
+    Actor& GetActor() const override;
+    ShapeType GetType() const override { return m_Type; }
+    void SetGroup(uint16_t group) override;
+    uint16_t GetGroup() const override { return m_Group; }
+    void SetFlag(uint32_t flag, bool value) override;
+    bool GetFlag(uint32_t flag) const override { return (m_Flags & flag) != 0; }
+    uint32_t GetFlags() const override { return m_Flags; }
+    void SetMaterial(uint16_t index) override { m_Material = index; }
+    uint16_t GetMaterial() const override { return m_Material; }
+    void SetLocalPose(const Pose& pose) override;
+    Pose GetLocalPose() const override;
+    void SetGlobalPose(const Pose& pose) override;
+    Pose GetGlobalPose() const override { return FromBullet(WorldTransform()); }
+    Bounds GetWorldBounds() const override;
+    bool Raycast(const Ray& ray, float maxDistance, uint32_t hintFlags, RaycastHit& hit, bool firstHit) const override;
+    CCDSkeleton* GetCCDSkeleton() const override { return m_Skeleton; }
+
+    void SetDimensions(const Vec3& halfExtents) override;
+    Vec3 GetDimensions() const override { return m_Type == kShapeBox ? m_Dimensions : Vec3{}; }
+    void SetRadius(float radius) override;
+    float GetRadius() const override { return m_Type == kShapeSphere || m_Type == kShapeCapsule ? m_Radius : 0.0f; }
+    void SetHeight(float height) override;
+    float GetHeight() const override { return m_Type == kShapeCapsule ? m_Height : 0.0f; }
+    ConvexMesh* GetConvexMesh() const override { return m_Convex; }
+    TriangleMesh* GetTriangleMesh() const override { return m_TriangleMesh; }
+    uint32_t GetMeshFlags() const override { return m_MeshFlags; }
+
+    btCollisionShape* GetBulletShape() const;
+    btTransform WorldTransform() const;
+    int index = 0;
+
+private:
+    // A new Bullet primitive for the current sizes, replacing the child when the shape is attached.
+    void RebuildPrimitive();
+
+    BulletActor& m_Actor;
+    ShapeType m_Type;
+    uint32_t m_Flags;
+    uint16_t m_Group;
+    uint16_t m_Material;
+    CCDSkeleton* m_Skeleton;
+    Vec3 m_Dimensions;
+    float m_Radius;
+    float m_Height;
+    BulletConvexMesh* m_Convex = nullptr;
+    BulletTriangleMesh* m_TriangleMesh = nullptr;
+    uint32_t m_MeshFlags;
+    std::unique_ptr<btCollisionShape> m_Primitive;
+};
+
+// ---- actors ----------------------------------------------------------------------------------------------------
+
+class BulletActor final : public Actor
+{
+public:
+    BulletActor(BulletScene& scene, const ActorDesc& desc);
+    ~BulletActor() override;
+
+    Scene& GetScene() const override;
+    bool IsDynamic() const override { return m_Body != nullptr; }
+    uint32_t GetNbShapes() const override { return uint32_t(m_Shapes.size()); }
+    Shape* const* GetShapes() const override { return reinterpret_cast<Shape* const*>(m_Shapes.data()); }
+    Shape* CreateShape(const ShapeDesc& desc) override;
+    void ReleaseShape(Shape& shape) override;
+    void SetGlobalPose(const Pose& pose) override;
+    void SetGlobalPosition(const Vec3& position) override;
+    void SetGlobalOrientationQuat(const Quat& rotation) override;
+    Pose GetGlobalPose() const override { return FromBullet(m_Object->getWorldTransform()); }
+    void SetGroup(uint16_t group) override { m_Group = group; }
+    uint16_t GetGroup() const override { return m_Group; }
+    float GetMass() const override { return m_Mass; }
+    void UpdateMassFromShapes(float density, float totalMass) override;
+
+    BulletScene& Owner() const { return m_Scene; }
+    btCollisionObject& Object() const { return *m_Object; }
+    btCompoundShape& Compound() const { return *m_Compound; }
+    const std::vector<BulletShape*>& Shapes() const { return m_Shapes; }
+    // Adds, replaces or removes a child, keeping child i the shape of index i; the world sees the change.
+    void AddChild(BulletShape& shape, const btTransform& local);
+    void ReplaceChild(BulletShape& shape);
+    void ChildrenChanged();
+    // The world sees a new pose of a child.
+    void ChildMoved();
+    // Out of the world and back in: the broadphase pairs are found again under the group table.
+    void Reinsert();
+    // Whether any shape of this actor collides with any of the other's by their groups.
+    bool GroupsCollide(const BulletActor& other) const;
+    void UpdateTriggerResponse();
+
+private:
+    void AddToWorld();
+    void RemoveFromWorld();
+
+    BulletScene& m_Scene;
+    std::unique_ptr<btCompoundShape> m_Compound;
+    std::unique_ptr<btCollisionObject> m_Object;
+    btRigidBody* m_Body = nullptr;
+    std::vector<BulletShape*> m_Shapes;
+    uint16_t m_Group;
+    float m_Mass;
+    bool m_InWorld = false;
+};
+
+// ---- scenes ----------------------------------------------------------------------------------------------------
+
+class GroupFilter final : public btOverlapFilterCallback
+{
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
+            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0)
+            return false;
+        const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        const auto* actorA = static_cast<const BulletActor*>(a->getUserPointer());
+        const auto* actorB = static_cast<const BulletActor*>(b->getUserPointer());
+        return actorA != nullptr && actorB != nullptr && actorA->GroupsCollide(*actorB);
+    }
+};
+
+class BulletScene final : public Scene
+{
+public:
+    BulletScene(BulletSDK& sdk, const SceneDesc& desc);
+    ~BulletScene() override;
+
+    uint32_t GetFlags() const override { return m_Flags; }
+    void SetGravity(const Vec3& gravity) override { m_World->setGravity(ToBullet(gravity)); }
+    Vec3 GetGravity() const override { return FromBullet(m_World->getGravity()); }
+    void SetTiming(float maxTimestep, uint32_t maxIterations, int method) override
+    {
+        m_MaxTimestep = maxTimestep;
+        m_MaxIterations = maxIterations;
+        m_TimingMethod = method;
+    }
+    void Simulate(float elapsed) override;
+    bool FetchResults() override { return true; }
+
+    void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags) override;
+    uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const override;
+    void SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable) override;
+    bool GetGroupCollisionFlag(uint16_t group1, uint16_t group2) const override
+    {
+        return group1 < kGroupCount && group2 < kGroupCount && m_GroupCollides[group1][group2];
+    }
+
+    Material* CreateMaterial(const MaterialDesc& desc) override;
+    void ReleaseMaterial(Material& material) override;
+    Material* GetMaterialFromIndex(uint16_t index) const override;
+    uint32_t GetNbMaterials() const override;
+
+    Actor* CreateActor(const ActorDesc& desc) override;
+    void ReleaseActor(Actor& actor) override;
+    uint32_t GetNbActors() const override { return uint32_t(m_Actors.size()); }
+    uint32_t GetNbStaticShapes() const override { return CountShapes(false); }
+    uint32_t GetNbDynamicShapes() const override { return CountShapes(true); }
+    uint32_t GetNbJoints() const override { return 0; }
+    Bounds GetWorldBounds() const override;
+
+    BulletSDK& SDKOwner() const { return m_SDK; }
+    btDiscreteDynamicsWorld& World() const { return *m_World; }
+    const BulletMaterial& MaterialOrDefault(uint16_t index) const;
+    // Drops the broadphase pairs of an object (and the collision algorithms cached on them).
+    void ForgetPairs(btCollisionObject& object);
+    // Every actor out of the world and back in, under the new group table.
+    void Refilter();
+
+private:
+    uint32_t CountShapes(bool dynamic) const;
+
+    BulletSDK& m_SDK;
+    uint32_t m_Flags;
+    float m_MaxTimestep = 1.0f / 60.0f;
+    uint32_t m_MaxIterations = 8;
+    int m_TimingMethod = kTimeStepFixed;
+    bool m_GroupCollides[kGroupCount][kGroupCount];
+    std::vector<std::pair<uint32_t, uint32_t>> m_ActorGroupPairFlags;
+    std::vector<std::unique_ptr<BulletMaterial>> m_Materials;
+    std::vector<std::unique_ptr<BulletActor>> m_Actors;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_Broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    GroupFilter m_Filter;
+};
+
+// ---- SDK -------------------------------------------------------------------------------------------------------
+
+class BulletSDK final : public SDK
+{
+public:
+    BulletSDK(Allocator* allocator, OutputStream* output);
+    ~BulletSDK() override;
+
+    void SetParameter(int parameter, float value) override
+    {
+        if (parameter < 0 || parameter >= kParameterCount)
+            return Report(kErrorInvalidParameter, "SetParameter: no such parameter", __LINE__);
+        m_Parameters[parameter] = value;
+    }
+    float GetParameter(int parameter) const override
+    {
+        return parameter < 0 || parameter >= kParameterCount ? 0.0f : m_Parameters[parameter];
+    }
+    OutputStream* GetOutputStream() const override { return m_Output; }
+
+    Scene* CreateScene(const SceneDesc& desc) override;
+    void ReleaseScene(Scene& scene) override;
+    uint32_t GetNbScenes() const override { return uint32_t(m_Scenes.size()); }
+
+    CCDSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh) override;
+    void ReleaseCCDSkeleton(CCDSkeleton& skeleton) override;
+    TriangleMesh* CreateTriangleMesh(Stream& stream) override;
+    void ReleaseTriangleMesh(TriangleMesh& mesh) override;
+    ConvexMesh* CreateConvexMesh(Stream& stream) override;
+    void ReleaseConvexMesh(ConvexMesh& mesh) override;
+    void Release() override { delete this; }
+
+    void Report(int code, const char* message, int line) const
+    {
+        if (m_Output != nullptr)
+            m_Output->ReportError(code, message, __FILE__, line);
+    }
+
+private:
+    template <class T> static void Erase(std::vector<std::unique_ptr<T>>& list, const void* item)
+    {
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [&](const std::unique_ptr<T>& p) { return p.get() == item; }),
+            list.end());
+    }
+
+    OutputStream* m_Output;
+    bool m_InstalledAllocator = false;
+    float m_Parameters[kParameterCount] = {};
+    std::vector<std::unique_ptr<BulletScene>> m_Scenes;
+    std::vector<std::unique_ptr<BulletCCDSkeleton>> m_Skeletons;
+    std::vector<std::unique_ptr<BulletTriangleMesh>> m_TriangleMeshes;
+    std::vector<std::unique_ptr<BulletConvexMesh>> m_ConvexMeshes;
+};
+
+// Bytes in a vector, read from the front.
+class VectorStream final : public Stream
+{
+public:
+    std::vector<uint8_t> bytes;
+    size_t read = 0;
+    bool ReadBuffer(void* destination, uint32_t size) override
+    {
+        if (size > bytes.size() - read)
+            return false;
+        std::copy_n(bytes.data() + read, size, static_cast<uint8_t*>(destination));
+        read += size;
+        return true;
+    }
+    template <class T> T Read()
+    {
+        T value{};
+        ReadBuffer(&value, sizeof(T));
+        return value;
+    }
+    uint8_t ReadByte() override { return Read<uint8_t>(); }
+    uint16_t ReadWord() override { return Read<uint16_t>(); }
+    uint32_t ReadDword() override { return Read<uint32_t>(); }
+    float ReadFloat() override { return Read<float>(); }
+    double ReadDouble() override { return Read<double>(); }
+    Stream& StoreBuffer(const void* source, uint32_t size) override
+    {
+        const auto* p = static_cast<const uint8_t*>(source);
+        bytes.insert(bytes.end(), p, p + size);
+        return *this;
+    }
+    Stream& StoreByte(uint8_t value) override { return StoreBuffer(&value, 1); }
+    Stream& StoreWord(uint16_t value) override { return StoreBuffer(&value, 2); }
+    Stream& StoreDword(uint32_t value) override { return StoreBuffer(&value, 4); }
+    Stream& StoreFloat(float value) override { return StoreBuffer(&value, 4); }
+    Stream& StoreDouble(double value) override { return StoreBuffer(&value, 8); }
+};
+
+// Friction and restitution of a contact from the materials of the two shapes it touches.
+const BulletShape* ShapeOfContact(const btCollisionObjectWrapper* wrapper)
+{
+    // The wrapper of the compound's child sits right under the object's own; deeper ones are triangles.
+    while (wrapper->m_parent != nullptr && wrapper->m_parent->m_parent != nullptr)
+        wrapper = wrapper->m_parent;
+    const int child = wrapper->m_parent != nullptr ? wrapper->m_index : 0;
+    const auto* actor = static_cast<const BulletActor*>(wrapper->getCollisionObject()->getUserPointer());
+    if (actor == nullptr || child < 0 || size_t(child) >= actor->Shapes().size())
+        return nullptr;
+    return actor->Shapes()[size_t(child)];
+}
+
+bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                             const btCollisionObjectWrapper* wrapper1, int, int)
+{
+    const BulletShape* shape0 = ShapeOfContact(wrapper0);
+    const BulletShape* shape1 = ShapeOfContact(wrapper1);
+    if (shape0 == nullptr || shape1 == nullptr)
+        return false;
+    const BulletScene& scene = static_cast<BulletActor&>(shape0->GetActor()).Owner();
+    const MaterialDesc& a = scene.MaterialOrDefault(shape0->GetMaterial()).Desc();
+    const MaterialDesc& b = scene.MaterialOrDefault(shape1->GetMaterial()).Desc();
+    const bool noFriction = ((a.flags | b.flags) & kMaterialDisableFriction) != 0;
+    point.m_combinedFriction =
+        noFriction ? 0.0f : Combine(a.dynamicFriction, a.frictionCombineMode, b.dynamicFriction, b.frictionCombineMode);
+    point.m_combinedRestitution =
+        Combine(a.restitution, a.restitutionCombineMode, b.restitution, b.restitutionCombineMode);
+    return true;
+}
+
+// ---- material implementation -----------------------------------------------------------------------------------
+
+bool BulletMaterial::LoadFromDesc(const MaterialDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        m_SDK.Report(kErrorInvalidParameter, "Material::LoadFromDesc: the description is not valid", __LINE__);
+        return false;
+    }
+    m_Desc = desc;
+    return true;
+}
+
+// ---- shape implementation --------------------------------------------------------------------------------------
+
+BulletShape::BulletShape(BulletActor& actor, const ShapeDesc& desc)
+    : m_Actor(actor)
+    , m_Type(desc.type)
+    , m_Flags(desc.shapeFlags)
+    , m_Group(desc.group)
+    , m_Material(desc.materialIndex)
+    , m_Skeleton(desc.ccdSkeleton)
+    , m_Dimensions(desc.dimensions)
+    , m_Radius(desc.radius)
+    , m_Height(desc.height)
+    , m_MeshFlags(desc.meshFlags)
+{
+    userData = desc.userData;
+    if (m_Type == kShapeConvex)
+    {
+        m_Convex = static_cast<BulletConvexMesh*>(desc.convexMesh);
+        ++m_Convex->references;
+    }
+    else if (m_Type == kShapeTriangleMesh)
+    {
+        m_TriangleMesh = static_cast<BulletTriangleMesh*>(desc.triangleMesh);
+        ++m_TriangleMesh->references;
+    }
+    else
+        RebuildPrimitive();
+}
+
+BulletShape::~BulletShape()
+{
+    if (m_Convex != nullptr)
+        --m_Convex->references;
+    if (m_TriangleMesh != nullptr)
+        --m_TriangleMesh->references;
+}
+
+Actor& BulletShape::GetActor() const
+{
+    return m_Actor;
+}
+
+btCollisionShape* BulletShape::GetBulletShape() const
+{
+    if (m_Convex != nullptr)
+        return m_Convex->GetBulletShape();
+    if (m_TriangleMesh != nullptr)
+        return m_TriangleMesh->GetBulletShape();
+    return m_Primitive.get();
+}
+
+void BulletShape::RebuildPrimitive()
+{
+    std::unique_ptr<btCollisionShape> made;
+    switch (m_Type)
+    {
+    case kShapeBox:
+    {
+        auto box = std::make_unique<btBoxShape>(ToBullet(m_Dimensions));
+        // The margin lies inside the box; a thin box gets a thinner one.
+        box->setMargin(std::min({0.04f, m_Dimensions.x, m_Dimensions.y, m_Dimensions.z}));
+        made = std::move(box);
+        break;
+    }
+    case kShapeSphere:
+        made = std::make_unique<btSphereShape>(m_Radius);
+        break;
+    case kShapeCapsule:
+        made = std::make_unique<btCapsuleShape>(m_Radius, m_Height);
+        break;
+    default:
+        return;
+    }
+    std::unique_ptr<btCollisionShape> old = std::move(m_Primitive);
+    m_Primitive = std::move(made);
+    if (old != nullptr)
+        m_Actor.ReplaceChild(*this);
+}
+
+void BulletShape::SetGroup(uint16_t group)
+{
+    if (group >= kGroupCount)
+        return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetGroup: group above 31", __LINE__);
+    m_Group = group;
+    m_Actor.Reinsert();
+}
+
+void BulletShape::SetFlag(uint32_t flag, bool value)
+{
+    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+    if ((flag & kTriggerEnable) != 0)
+        m_Actor.UpdateTriggerResponse();
+}
+
+void BulletShape::SetLocalPose(const Pose& pose)
+{
+    if (!pose.IsFinite())
+        return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetLocalPose: not finite", __LINE__);
+    m_Actor.Compound().updateChildTransform(index, ToBullet(pose), true);
+    m_Actor.ChildMoved();
+}
+
+Pose BulletShape::GetLocalPose() const
+{
+    return FromBullet(m_Actor.Compound().getChildTransform(index));
+}
+
+void BulletShape::SetGlobalPose(const Pose& pose)
+{
+    if (!pose.IsFinite())
+        return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetGlobalPose: not finite", __LINE__);
+    SetLocalPose(FromBullet(m_Actor.Object().getWorldTransform().inverse() * ToBullet(pose)));
+}
+
+btTransform BulletShape::WorldTransform() const
+{
+    return m_Actor.Object().getWorldTransform() * m_Actor.Compound().getChildTransform(index);
+}
+
+Bounds BulletShape::GetWorldBounds() const
+{
+    btVector3 low, high;
+    GetBulletShape()->getAabb(WorldTransform(), low, high);
+    Bounds bounds = EmptyBounds();
+    Grow(bounds, low, high);
+    return bounds;
+}
+
+void BulletShape::SetDimensions(const Vec3& halfExtents)
+{
+    if (m_Type != kShapeBox)
+        return;
+    if (!IsFinite(halfExtents) || halfExtents.x < 0.0f || halfExtents.y < 0.0f || halfExtents.z < 0.0f)
+        return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetDimensions: not valid", __LINE__);
+    m_Dimensions = halfExtents;
+    RebuildPrimitive();
+}
+
+void BulletShape::SetRadius(float radius)
+{
+    if (m_Type != kShapeSphere && m_Type != kShapeCapsule)
+        return;
+    if (!(radius > 0.0f) || !std::isfinite(radius))
+        return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetRadius: not valid", __LINE__);
+    m_Radius = radius;
+    RebuildPrimitive();
+}
+
+void BulletShape::SetHeight(float height)
+{
+    if (m_Type != kShapeCapsule)
+        return;
+    if (!(height >= 0.0f) || !std::isfinite(height))
+        return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetHeight: not valid", __LINE__);
+    m_Height = height;
+    RebuildPrimitive();
+}
+
+// The nearest hit of a ray on one shape, with the triangle it hit.
+class SingleShapeRayCallback final : public btCollisionWorld::ClosestRayResultCallback
+{
+public:
+    SingleShapeRayCallback(const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to)
+    {
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitFraction <= m_closestHitFraction)
+            triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    int triangle = 0;
+};
+
+bool BulletShape::Raycast(const Ray& ray, float maxDistance, uint32_t, RaycastHit& hit, bool) const
+{
+    if ((m_Flags & kDisableRaycasting) != 0 || !(maxDistance > 0.0f) || !IsFinite(ray.origin) ||
+        !IsFinite(ray.direction))
+        return false;
+    btVector3 direction = ToBullet(ray.direction);
+    const btScalar length = direction.length();
+    if (!(length > 1e-12f))
+        return false;
+    direction /= length;
+    // A long ray is cut just past the farthest corner of the shape's box.
+    const btVector3 origin = ToBullet(ray.origin);
+    const Bounds bounds = GetWorldBounds();
+    btScalar far = 0.0f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const btVector3 point((corner & 1) ? bounds.max.x : bounds.min.x, (corner & 2) ? bounds.max.y : bounds.min.y,
+                              (corner & 4) ? bounds.max.z : bounds.min.z);
+        far = std::max(far, (point - origin).length());
+    }
+    const btScalar limit = std::min(btScalar(maxDistance), far + 1.0f);
+    const btVector3 to = origin + direction * limit;
+    SingleShapeRayCallback callback(origin, to);
+    const btTransform world = WorldTransform();
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), origin),
+                                    btTransform(btQuaternion::getIdentity(), to), &m_Actor.Object(), GetBulletShape(),
+                                    world, callback);
+    if (!callback.hasHit())
+        return false;
+    hit = RaycastHit();
+    hit.shape = const_cast<BulletShape*>(this);
+    hit.distance = callback.m_closestHitFraction * limit;
+    hit.worldImpact = FromBullet(origin + direction * hit.distance);
+    hit.worldNormal = FromBullet(callback.m_hitNormalWorld.normalized());
+    hit.materialIndex = m_Material;
+    if (m_TriangleMesh != nullptr && callback.triangle >= 0 &&
+        uint32_t(callback.triangle) < m_TriangleMesh->GetTriangleCount())
+    {
+        hit.faceID = uint32_t(callback.triangle);
+        const uint32_t* t = m_TriangleMesh->GetTriangles() + size_t(hit.faceID) * 3;
+        const Vec3* v = m_TriangleMesh->GetVertices();
+        const btVector3 p0 = ToBullet(v[t[0]]), p1 = ToBullet(v[t[1]]), p2 = ToBullet(v[t[2]]);
+        const btVector3 local = world.invXform(ToBullet(hit.worldImpact));
+        const btVector3 e0 = p1 - p0, e1 = p2 - p0, e2 = local - p0;
+        const btScalar d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1), d20 = e2.dot(e0), d21 = e2.dot(e1);
+        const btScalar denominator = d00 * d11 - d01 * d01;
+        if (denominator != 0.0f)
+        {
+            hit.u = (d11 * d20 - d01 * d21) / denominator;
+            hit.v = (d00 * d21 - d01 * d20) / denominator;
+        }
+    }
+    return true;
+}
+
+// ---- actor implementation --------------------------------------------------------------------------------------
+
+BulletActor::BulletActor(BulletScene& scene, const ActorDesc& desc)
+    : m_Scene(scene)
+    , m_Group(desc.group)
+    , m_Mass(desc.body != nullptr ? desc.body->mass : 0.0f)
+{
+    userData = desc.userData;
+    m_Compound = std::make_unique<btCompoundShape>(true, int(desc.shapeCount));
+    if (desc.body != nullptr)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Compound.get());
+        auto body = std::make_unique<btRigidBody>(info);
+        m_Body = body.get();
+        m_Object = std::move(body);
+    }
+    else
+    {
+        m_Object = std::make_unique<btCollisionObject>();
+        m_Object->setCollisionShape(m_Compound.get());
+    }
+    m_Object->setUserPointer(this);
+    m_Object->setWorldTransform(ToBullet(desc.globalPose));
+    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
+                                (m_Body == nullptr ? btCollisionObject::CF_STATIC_OBJECT : 0));
+    for (uint32_t i = 0; i < desc.shapeCount; ++i)
+        CreateShape(desc.shapes[i]);
+    if (m_Body != nullptr)
+        UpdateMassFromShapes(0.0f, m_Mass);
+}
+
+BulletActor::~BulletActor()
+{
+    RemoveFromWorld();
+    while (!m_Shapes.empty())
+        ReleaseShape(*m_Shapes.back());
+}
+
+Scene& BulletActor::GetScene() const
+{
+    return m_Scene;
+}
+
+void BulletActor::AddToWorld()
+{
+    if (m_InWorld || m_Shapes.empty())
+        return;
+    if (m_Body != nullptr)
+        m_Scene.World().addRigidBody(m_Body);
+    else
+        m_Scene.World().addCollisionObject(m_Object.get(), btBroadphaseProxy::StaticFilter,
+                                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    m_InWorld = true;
+}
+
+void BulletActor::RemoveFromWorld()
+{
+    if (!m_InWorld)
+        return;
+    if (m_Body != nullptr)
+        m_Scene.World().removeRigidBody(m_Body);
+    else
+        m_Scene.World().removeCollisionObject(m_Object.get());
+    m_InWorld = false;
+}
+
+Shape* BulletActor::CreateShape(const ShapeDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        m_Scene.SDKOwner().Report(kErrorInvalidParameter, "Actor::CreateShape: the shape description is not valid",
+                                  __LINE__);
+        return nullptr;
+    }
+    auto* shape = new BulletShape(*this, desc);
+    AddChild(*shape, ToBullet(desc.localPose));
+    if (m_Body != nullptr && desc.ccdSkeleton != nullptr && m_Scene.SDKOwner().GetParameter(kContinuousCD) != 0.0f)
+    {
+        const float radius = static_cast<BulletCCDSkeleton*>(desc.ccdSkeleton)->SweptRadius();
+        m_Body->setCcdMotionThreshold(radius);
+        m_Body->setCcdSweptSphereRadius(radius);
+    }
+    return shape;
+}
+
+void BulletActor::AddChild(BulletShape& shape, const btTransform& local)
+{
+    shape.index = int(m_Shapes.size());
+    m_Shapes.push_back(&shape);
+    m_Compound->addChildShape(local, shape.GetBulletShape());
+    AddToWorld();
+    UpdateTriggerResponse();
+    ChildrenChanged();
+}
+
+void BulletActor::ReplaceChild(BulletShape& shape)
+{
+    btCompoundShapeChild& child = m_Compound->getChildList()[shape.index];
+    child.m_childShape = shape.GetBulletShape();
+    child.m_childShapeType = child.m_childShape->getShapeType();
+    child.m_childMargin = child.m_childShape->getMargin();
+    m_Compound->updateChildTransform(shape.index, child.m_transform, true);
+    ChildrenChanged();
+}
+
+void BulletActor::ReleaseShape(Shape& released)
+{
+    auto& shape = static_cast<BulletShape&>(released);
+    if (&shape.GetActor() != this)
+        return m_Scene.SDKOwner().Report(kErrorInvalidOperation, "Actor::ReleaseShape: not a shape of this actor",
+                                         __LINE__);
+    const int index = shape.index;
+    if (m_InWorld)
+        m_Scene.ForgetPairs(*m_Object);
+    // The compound moves its last child into the freed place; the shape list does the same.
+    m_Compound->removeChildShapeByIndex(index);
+    m_Shapes[size_t(index)] = m_Shapes.back();
+    m_Shapes[size_t(index)]->index = index;
+    m_Shapes.pop_back();
+    delete &shape;
+    if (m_Shapes.empty())
+        RemoveFromWorld();
+    else
+    {
+        m_Compound->recalculateLocalAabb();
+        UpdateTriggerResponse();
+        ChildrenChanged();
+    }
+}
+
+void BulletActor::ChildrenChanged()
+{
+    if (!m_InWorld)
+        return;
+    m_Scene.ForgetPairs(*m_Object);
+    m_Scene.World().updateSingleAabb(m_Object.get());
+}
+
+void BulletActor::ChildMoved()
+{
+    if (m_InWorld)
+        m_Scene.World().updateSingleAabb(m_Object.get());
+}
+
+void BulletActor::Reinsert()
+{
+    if (!m_InWorld)
+        return;
+    RemoveFromWorld();
+    AddToWorld();
+}
+
+bool BulletActor::GroupsCollide(const BulletActor& other) const
+{
+    for (const BulletShape* a : m_Shapes)
+        for (const BulletShape* b : other.m_Shapes)
+            if (m_Scene.GetGroupCollisionFlag(a->GetGroup(), b->GetGroup()))
+                return true;
+    return false;
+}
+
+void BulletActor::UpdateTriggerResponse()
+{
+    // An actor of trigger shapes only reports: it has no contact response.
+    bool allTriggers = !m_Shapes.empty();
+    for (const BulletShape* shape : m_Shapes)
+        allTriggers = allTriggers && (shape->GetFlags() & kTriggerEnable) != 0;
+    int flags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    m_Object->setCollisionFlags(flags | (allTriggers ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+}
+
+void BulletActor::SetGlobalPose(const Pose& pose)
+{
+    if (!pose.IsFinite())
+        return m_Scene.SDKOwner().Report(kErrorInvalidParameter, "Actor::SetGlobalPose: not finite", __LINE__);
+    m_Object->setWorldTransform(ToBullet(pose));
+    ChildMoved();
+}
+
+void BulletActor::SetGlobalPosition(const Vec3& position)
+{
+    Pose pose = GetGlobalPose();
+    pose.position = position;
+    SetGlobalPose(pose);
+}
+
+void BulletActor::SetGlobalOrientationQuat(const Quat& rotation)
+{
+    SetGlobalPose(Pose::FromQuat(rotation, GetGlobalPose().position));
+}
+
+void BulletActor::UpdateMassFromShapes(float density, float totalMass)
+{
+    if (m_Body == nullptr)
+        return;
+    float mass = totalMass;
+    if (!(mass > 0.0f))
+    {
+        // From the density over the shapes' boxes.
+        btVector3 low, high;
+        m_Compound->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 size = m_Shapes.empty() ? btVector3(0, 0, 0) : high - low;
+        mass = density * size.x() * size.y() * size.z();
+    }
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0.0f && !m_Shapes.empty())
+        m_Compound->calculateLocalInertia(mass, inertia);
+    m_Body->setMassProps(mass, inertia);
+    m_Mass = mass;
+}
+
+// ---- scene implementation --------------------------------------------------------------------------------------
+
+BulletScene::BulletScene(BulletSDK& sdk, const SceneDesc& desc)
+    : m_SDK(sdk)
+    , m_Flags(desc.flags)
+{
+    for (auto& row : m_GroupCollides)
+        for (bool& entry : row)
+            entry = true;
+    m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
+    m_Broadphase = std::make_unique<btDbvtBroadphase>();
+    m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
+                                                        m_Configuration.get());
+    m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
+    m_World->setGravity(ToBullet(desc.gravity));
+    // Material 0, the scene's default.
+    m_Materials.push_back(std::make_unique<BulletMaterial>(m_SDK, 0, MaterialDesc()));
+}
+
+BulletScene::~BulletScene()
+{
+    m_Actors.clear();
+    m_World.reset();
+}
+
+void BulletScene::Simulate(float elapsed)
+{
+    if (!(elapsed >= 0.0f) || !std::isfinite(elapsed))
+        return m_SDK.Report(kErrorInvalidParameter, "Scene::Simulate: the elapsed time is not valid", __LINE__);
+    if (m_TimingMethod == kTimeStepVariable)
+        m_World->stepSimulation(elapsed, 0);
+    else
+        m_World->stepSimulation(elapsed, int(m_MaxIterations), m_MaxTimestep);
+}
+
+void BulletScene::SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags)
+{
+    const uint32_t key = (uint32_t(group1) << 16) | group2;
+    for (auto& entry : m_ActorGroupPairFlags)
+        if (entry.first == key)
+            return void(entry.second = flags);
+    m_ActorGroupPairFlags.emplace_back(key, flags);
+}
+
+uint32_t BulletScene::GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const
+{
+    const uint32_t key = (uint32_t(group1) << 16) | group2;
+    for (const auto& entry : m_ActorGroupPairFlags)
+        if (entry.first == key)
+            return entry.second;
+    return 0;
+}
+
+void BulletScene::SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable)
+{
+    if (group1 >= kGroupCount || group2 >= kGroupCount)
+        return m_SDK.Report(kErrorInvalidParameter, "Scene::SetGroupCollisionFlag: group above 31", __LINE__);
+    m_GroupCollides[group1][group2] = enable;
+    m_GroupCollides[group2][group1] = enable;
+    Refilter();
+}
+
+void BulletScene::Refilter()
+{
+    for (const auto& actor : m_Actors)
+        actor->Reinsert();
+}
+
+void BulletScene::ForgetPairs(btCollisionObject& object)
+{
+    if (object.getBroadphaseHandle() != nullptr)
+        m_World->getPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), m_Dispatcher.get());
+}
+
+Material* BulletScene::CreateMaterial(const MaterialDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        m_SDK.Report(kErrorInvalidParameter, "Scene::CreateMaterial: the material description is not valid", __LINE__);
+        return nullptr;
+    }
+    size_t index = 1;
+    while (index < m_Materials.size() && m_Materials[index] != nullptr)
+        ++index;
+    if (index >= kInvalidMaterialIndex)
+    {
+        m_SDK.Report(kErrorOutOfMemory, "Scene::CreateMaterial: the material table is full", __LINE__);
+        return nullptr;
+    }
+    if (index == m_Materials.size())
+        m_Materials.emplace_back();
+    m_Materials[index] = std::make_unique<BulletMaterial>(m_SDK, uint16_t(index), desc);
+    return m_Materials[index].get();
+}
+
+void BulletScene::ReleaseMaterial(Material& material)
+{
+    const uint16_t index = material.GetMaterialIndex();
+    if (index == 0 || index >= m_Materials.size() || m_Materials[index].get() != &material)
+        return m_SDK.Report(kErrorInvalidOperation, "Scene::ReleaseMaterial: not a releasable material of this scene",
+                            __LINE__);
+    m_Materials[index].reset();
+    while (m_Materials.size() > 1 && m_Materials.back() == nullptr)
+        m_Materials.pop_back();
+}
+
+Material* BulletScene::GetMaterialFromIndex(uint16_t index) const
+{
+    if (index < m_Materials.size() && m_Materials[index] != nullptr)
+        return m_Materials[index].get();
+    return m_Materials[0].get();
+}
+
+const BulletMaterial& BulletScene::MaterialOrDefault(uint16_t index) const
+{
+    return *static_cast<BulletMaterial*>(GetMaterialFromIndex(index));
+}
+
+uint32_t BulletScene::GetNbMaterials() const
+{
+    uint32_t count = 0;
+    for (const auto& material : m_Materials)
+        count += material != nullptr ? 1 : 0;
+    return count;
+}
+
+Actor* BulletScene::CreateActor(const ActorDesc& desc)
+{
+    bool valid = desc.globalPose.IsFinite() && (desc.shapeCount == 0 || desc.shapes != nullptr) &&
+                 (desc.body != nullptr || desc.shapeCount > 0) &&
+                 (desc.body == nullptr || (std::isfinite(desc.body->mass) && desc.body->mass >= 0.0f));
+    for (uint32_t i = 0; valid && i < desc.shapeCount; ++i)
+        valid = desc.shapes[i].IsValid();
+    if (!valid)
+    {
+        m_SDK.Report(kErrorInvalidParameter, "Scene::CreateActor: the actor description is not valid", __LINE__);
+        return nullptr;
+    }
+    m_Actors.push_back(std::make_unique<BulletActor>(*this, desc));
+    return m_Actors.back().get();
+}
+
+void BulletScene::ReleaseActor(Actor& actor)
+{
+    for (auto it = m_Actors.begin(); it != m_Actors.end(); ++it)
+        if (it->get() == &actor)
+            return void(m_Actors.erase(it));
+    m_SDK.Report(kErrorInvalidOperation, "Scene::ReleaseActor: not an actor of this scene", __LINE__);
+}
+
+uint32_t BulletScene::CountShapes(bool dynamic) const
+{
+    uint32_t count = 0;
+    for (const auto& actor : m_Actors)
+        if (actor->IsDynamic() == dynamic)
+            count += actor->GetNbShapes();
+    return count;
+}
+
+Bounds BulletScene::GetWorldBounds() const
+{
+    Bounds bounds = EmptyBounds();
+    for (const auto& actor : m_Actors)
+        for (const BulletShape* shape : actor->Shapes())
+        {
+            const Bounds b = shape->GetWorldBounds();
+            Grow(bounds, ToBullet(b.min), ToBullet(b.max));
+        }
+    return bounds;
+}
+
+// ---- SDK implementation ----------------------------------------------------------------------------------------
+
+BulletSDK::BulletSDK(Allocator* allocator, OutputStream* output)
+    : m_Output(output)
+{
+    m_Parameters[kSkinWidth] = 0.025f;
+    m_Parameters[kDefaultSleepLinearVelocitySquared] = 0.15f * 0.15f;
+    m_Parameters[kDefaultSleepAngularVelocitySquared] = 0.14f * 0.14f;
+    m_Parameters[kBounceThreshold] = -2.0f;
+    m_Parameters[kMaxAngularVelocity] = 7.0f;
+    m_Parameters[kCCDEpsilon] = 0.01f;
+    m_Parameters[kImprovedSpringSolver] = 1.0f;
+    if (allocator != nullptr && gInstalledAllocator == nullptr)
+    {
+        gInstalledAllocator = allocator;
+        btAlignedAllocSetCustomAligned(&AllocateThroughInstalled, &FreeThroughInstalled);
+        m_InstalledAllocator = true;
+    }
+    gContactAddedCallback = &CombineContactMaterials;
+}
+
+BulletSDK::~BulletSDK()
+{
+    m_Scenes.clear();
+    m_Skeletons.clear();
+    m_TriangleMeshes.clear();
+    m_ConvexMeshes.clear();
+    if (m_InstalledAllocator)
+    {
+        btAlignedAllocSetCustomAligned(nullptr, nullptr);
+        gInstalledAllocator = nullptr;
+    }
+}
+
+Scene* BulletSDK::CreateScene(const SceneDesc& desc)
+{
+    if (!IsFinite(desc.gravity))
+    {
+        Report(kErrorInvalidParameter, "SDK::CreateScene: the gravity is not finite", __LINE__);
+        return nullptr;
+    }
+    m_Scenes.push_back(std::make_unique<BulletScene>(*this, desc));
+    return m_Scenes.back().get();
+}
+
+void BulletSDK::ReleaseScene(Scene& scene)
+{
+    Erase(m_Scenes, &scene);
+}
+
+CCDSkeleton* BulletSDK::CreateCCDSkeleton(const SimpleTriangleMesh& mesh)
+{
+    TriangleMeshDesc desc;
+    desc.numVertices = mesh.numVertices;
+    desc.numTriangles = mesh.numTriangles;
+    desc.pointStrideBytes = mesh.pointStrideBytes;
+    desc.triangleStrideBytes = mesh.triangleStrideBytes;
+    desc.points = mesh.points;
+    desc.triangles = mesh.triangles;
+    desc.flags = mesh.flags;
+    // The cooking check and layout, then the cooked data read straight back.
+    VectorStream stream;
+    CookedMesh cooked;
+    if (!CookTriangleMesh(desc, stream, m_Output) || !ReadCookedMesh(stream, kCookedTriangleMesh, cooked, m_Output))
+        return nullptr;
+    auto skeleton = std::make_unique<BulletCCDSkeleton>();
+    skeleton->vertices = std::move(cooked.vertices);
+    skeleton->triangles = std::move(cooked.triangles);
+    m_Skeletons.push_back(std::move(skeleton));
+    return m_Skeletons.back().get();
+}
+
+void BulletSDK::ReleaseCCDSkeleton(CCDSkeleton& skeleton)
+{
+    Erase(m_Skeletons, &skeleton);
+}
+
+TriangleMesh* BulletSDK::CreateTriangleMesh(Stream& stream)
+{
+    CookedMesh cooked;
+    if (!ReadCookedMesh(stream, kCookedTriangleMesh, cooked, m_Output))
+        return nullptr;
+    m_TriangleMeshes.push_back(std::make_unique<BulletTriangleMesh>(std::move(cooked)));
+    return m_TriangleMeshes.back().get();
+}
+
+void BulletSDK::ReleaseTriangleMesh(TriangleMesh& mesh)
+{
+    if (mesh.GetReferenceCount() != 0)
+        return Report(kErrorInvalidOperation, "SDK::ReleaseTriangleMesh: shapes still use the mesh", __LINE__);
+    Erase(m_TriangleMeshes, &mesh);
+}
+
+ConvexMesh* BulletSDK::CreateConvexMesh(Stream& stream)
+{
+    CookedMesh cooked;
+    if (!ReadCookedMesh(stream, kCookedConvexMesh, cooked, m_Output))
+        return nullptr;
+    m_ConvexMeshes.push_back(std::make_unique<BulletConvexMesh>(std::move(cooked)));
+    return m_ConvexMeshes.back().get();
+}
+
+void BulletSDK::ReleaseConvexMesh(ConvexMesh& mesh)
+{
+    if (mesh.GetReferenceCount() != 0)
+        return Report(kErrorInvalidOperation, "SDK::ReleaseConvexMesh: shapes still use the mesh", __LINE__);
+    Erase(m_ConvexMeshes, &mesh);
+}
+} // namespace
+
+// ---- plain types -----------------------------------------------------------------------------------------------
+
+Pose Pose::FromQuat(const Quat& rotation, const Vec3& position)
+{
+    Pose pose = FromBullet(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w)));
+    pose.position = position;
+    return pose;
+}
+
+Quat Pose::GetQuat() const
+{
+    btQuaternion q;
+    ToBullet(*this).getBasis().getRotation(q);
+    return Quat{q.x(), q.y(), q.z(), q.w()};
+}
+
+bool Pose::IsFinite() const
+{
+    for (float r : rotation)
+        if (!std::isfinite(r))
+            return false;
+    return Physics::IsFinite(position);
+}
+
+float Combine(float a, int modeA, float b, int modeB)
+{
+    switch (std::max(modeA, modeB))
+    {
+    case kCombineMin:
+        return std::min(a, b);
+    case kCombineMultiply:
+        return a * b;
+    case kCombineMax:
+        return std::max(a, b);
+    default:
+        return 0.5f * (a + b);
+    }
+}
+
+bool MaterialDesc::IsValid() const
+{
+    const float frictions[4] = {dynamicFriction, staticFriction, dynamicFrictionV, staticFrictionV};
+    for (float f : frictions)
+        if (!(f >= 0.0f) || !std::isfinite(f))
+            return false;
+    if (!(restitution >= 0.0f && restitution <= 1.0f))
+        return false;
+    if (frictionCombineMode < 0 || frictionCombineMode > kCombineMax || restitutionCombineMode < 0 ||
+        restitutionCombineMode > kCombineMax)
+        return false;
+    if ((flags & kMaterialAnisotropic) != 0)
+    {
+        const Vec3& d = dirOfAnisotropy;
+        const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!(squared >= 0.98f && squared <= 1.03f))
+            return false;
+    }
+    return true;
+}
+
+bool ShapeDesc::IsValid() const
+{
+    if (materialIndex == kInvalidMaterialIndex || group >= kGroupCount || !localPose.IsFinite())
+        return false;
+    switch (type)
+    {
+    case kShapeBox:
+        return IsFinite(dimensions) && dimensions.x >= 0.0f && dimensions.y >= 0.0f && dimensions.z >= 0.0f;
+    case kShapeSphere:
+        return std::isfinite(radius) && radius > 0.0f;
+    case kShapeCapsule:
+        return std::isfinite(radius) && radius > 0.0f && std::isfinite(height) && height >= 0.0f;
+    case kShapeConvex:
+        return convexMesh != nullptr;
+    case kShapeTriangleMesh:
+        return triangleMesh != nullptr;
+    }
+    return false;
+}
+
+SDK* CreateSDK(Allocator* allocator, OutputStream* output)
+{
+    return new BulletSDK(allocator, output);
+}
+} // namespace Physics
