@@ -1,5 +1,7 @@
 #include "External/shaderlab/Library/Pass.h"
 
+#include "External/shaderlab/Library/ParserProgramBuilder.h"
+#include "External/shaderlab/Library/Program.h"
 #include "External/shaderlab/Library/PropertyNames.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/ShaderErrors.h"
@@ -7,7 +9,6 @@
 #include "External/shaderlab/Library/ShaderTags.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -32,27 +33,6 @@ int StageTexGen(const PropertySheet* sheet, int textureID)
 }
 } // namespace
 
-bool IsProgramSupported(const ParserSubProgramList& subPrograms, ShaderErrors& errors)
-{
-    GfxDevice* device = GfxDeviceInstance();
-    bool supported = false;
-    for (const ParserSubProgram& subProgram : subPrograms)
-    {
-        if (FindGpuProgramHeader(subProgram.text.c_str()) != nullptr)
-        {
-            IsGpuProgramUsable(subProgram.text.c_str()); // its console line for the retired kinds
-            continue;
-        }
-        GpuProgram* program = device != nullptr ? device->CreateGpuProgram(subProgram.text.c_str(), errors) : nullptr;
-        if (program != nullptr)
-        {
-            supported = supported || program->IsSupported();
-            delete program;
-        }
-    }
-    return supported;
-}
-
 Pass::Pass(int kind)
     : m_Kind(kind)
 {
@@ -60,6 +40,9 @@ Pass::Pass(int kind)
 
 Pass::~Pass()
 {
+    for (Program* program : m_State.programs)
+        if (program != nullptr)
+            program->Release();
     if (m_Combiners != nullptr)
         if (GfxDevice* device = GfxDeviceInstance())
             device->DeleteTextureCombiners(m_Combiners);
@@ -84,8 +67,20 @@ Pass* Pass::CreatePass(const ParserPass& parsed, ShaderErrors& errors, std::vect
     pass->m_Name = parsed.state.name;
 
     for (int slot = 0; slot < ParserPass::kProgramSlotCount; ++slot)
-        if (parsed.programs[slot] != nullptr && !IsProgramSupported(*parsed.programs[slot], errors))
+    {
+        if (parsed.programs[slot] == nullptr)
+            continue;
+        Program* program = CreateProgram(*parsed.programs[slot], errors);
+        if (program->IsSupported())
+        {
+            program->AddRef();
+            pass->m_State.programs[slot] = program;
+            program->MergeChannels(pass->m_Channels);
+        }
+        else
             pass->m_State.unsupportedProgram = 1;
+        program->Release();
+    }
 
     for (const ParserTextureStage& parsedStage : parsed.stages)
     {
@@ -124,7 +119,8 @@ bool Pass::IsSupported(const PropertySheet* sheet)
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (m_Kind == kGrab)
         return caps.hasRenderToTexture && caps.npotRT > 0;
-    if (!caps.featureFlags[GraphicsCaps::kFeatureFixedFunction] && !(m_State.hasProgram[1] && m_State.hasProgram[2]))
+    if (!caps.featureFlags[GraphicsCaps::kFeatureFixedFunction] &&
+        !(m_State.programs[1] != nullptr && m_State.programs[2] != nullptr))
         return false;
     if (!m_State.IsSupported())
         return false;
@@ -190,7 +186,7 @@ void Pass::ComputeChannels(ChannelAssigns& subShaderChannels, const PropertyShee
     const int texCoordStages = stageCount < 8 ? stageCount : 8;
     if (!m_Channels.IsEmpty())
     {
-        if (!m_State.hasProgram[1])
+        if (m_State.programs[1] == nullptr)
         {
             if (m_Channels.targetMask & (1u << kVertexCompTexCoord))
             {

@@ -89,7 +89,4 @@ private:
     ShaderTagMap m_Tags;
     int m_GrabTextureID = -1;
 };
-
-// Whether the device can run a program block (a text the device's program test refuses gives no program).
-bool IsProgramSupported(const ParserSubProgramList& subPrograms, ShaderErrors& errors);
 } // namespace ShaderLab

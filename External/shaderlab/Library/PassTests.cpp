@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "External/shaderlab/Library/ParserProgramBuilder.h"
+#include "External/shaderlab/Library/Program.h"
 #include "External/shaderlab/Library/PropertyNames.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/ShaderErrors.h"
 #include "External/shaderlab/Library/ShaderLabParser.h"
+#include "External/shaderlab/Library/SubProgram.h"
 #include "Testing/GfxDeviceFixtures.h"
 
 using namespace ShaderLab;
@@ -263,4 +266,31 @@ TEST_F(PassTest, TwoStagePassRendersTheExpectedPixel)
     // (255, 128, 0) x (1, 0.5, 1) = (255, 64, 0); x 128/255 x 2 = (255, 64, 0).
     EXPECT_TRUE(NearPixel(Pixel(16, 16), {255, 64, 0, 255}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PassTest, ProgramBlocksBuildNoProgramOnThisDevice)
+{
+    const std::string text =
+        "Shader \"P\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } "
+        "SubProgram { \"custom text\" Float 2 [_X] SetTexture [_A] 2D SetTexture [_B] 2D } } } } }";
+    std::unique_ptr<ParserShader> shader = ParseShaderText(text.data(), text.size(), kShaderRendererGLES, errors);
+    ASSERT_NE(shader, nullptr);
+    const ParserSubProgramList& list = *static_cast<const ParserPass&>(*shader->subShaders[0].passes[0]).programs[1];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(CreateSubProgram(list[0], errors), nullptr); // a known header: no subprogram
+    EXPECT_TRUE(errors.IsEmpty());
+
+    SubProgram* made = CreateSubProgram(list[1], errors);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetGpuProgram(), nullptr); // the device refuses the text, with its message
+    EXPECT_TRUE(errors.HasErrors());
+    const auto& texturesParams = made->GetParameters(0).GetTextureParams();
+    ASSERT_EQ(texturesParams.size(), 2u);
+    EXPECT_EQ(texturesParams[0].unit + texturesParams[1].unit, 1); // units 0 and 1, in whatever order sorted
+    delete made;
+
+    Program* program = CreateProgram(list, errors);
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_EQ(program->GetSubProgramCount(), 0);
+    program->Release();
 }

@@ -137,7 +137,7 @@ void ShaderState::ApplyFixedFunction(const PropertySheet* sheet) const
 
     // Separate specular has no fixed-function switch on this device.
     device.SetColorMaterial(lighting != 0, colorMaterial);
-    if (lighting || hasProgram[1])
+    if (lighting || programs[1] != nullptr)
     {
         const Vector4f ambientValue = ResolveShaderVector(ambient, sheet);
         const Vector4f diffuseValue = ResolveShaderVector(diffuse, sheet);

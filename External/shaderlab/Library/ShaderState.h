@@ -10,6 +10,7 @@
 namespace ShaderLab
 {
 class PropertySheet;
+class Program;
 
 // A pass's fixed-function state: the device's interned blend, depth and raster states and the values applied
 // with them, each a constant or a property read when the pass is applied.
@@ -35,8 +36,9 @@ struct ShaderState
     ShaderVector fogColor;
     int fogMode = -1;
     int colorMaterial = 0;
-    // Programs kept per slot (1 vertex, 2 fragment); this device keeps none.
-    bool hasProgram[3] = {false, false, false};
+    // Programs kept per slot (1 vertex, 2 fragment), one reference each, released by the pass; this device
+    // keeps none.
+    Program* programs[3] = {nullptr, nullptr, nullptr};
 
     // Fog, colour material, material (lighting on or a vertex program), colour, blend, depth and raster state.
     void ApplyFixedFunction(const PropertySheet* sheet) const;
