@@ -143,20 +143,6 @@ template <class T> void AnimationCurveTpl<T>::InvalidateCache()
     m_ClampCache.time = kInfinity;
 }
 
-template <class T> T AnimationCurveTpl<T>::EvaluateCache(const Cache& cache, float time)
-{
-    const float u = time - cache.time;
-    T result;
-    float* out = CurveValue<T>::Ptr(result);
-    const float* a = CurveValue<T>::Ptr(cache.coeff[0]);
-    const float* b = CurveValue<T>::Ptr(cache.coeff[1]);
-    const float* c = CurveValue<T>::Ptr(cache.coeff[2]);
-    const float* d = CurveValue<T>::Ptr(cache.coeff[3]);
-    for (int i = 0; i < CurveValue<T>::kCount; ++i)
-        out[i] = ((a[i] * u + b[i]) * u + c[i]) * u + d[i];
-    return result;
-}
-
 template <class T> void AnimationCurveTpl<T>::SetClampRecord(Cache& cache, float start, float end, const T& value) const
 {
     cache.time = start;
@@ -229,11 +215,9 @@ void AnimationCurveTpl<T>::CalculateSegmentCache(Cache& cache, int left, int rig
     }
 }
 
-template <class T> T AnimationCurveTpl<T>::Evaluate(float time) const
+template <class T> T AnimationCurveTpl<T>::EvaluateUncached(float time) const
 {
     Cache& cache = m_EvaluationCache;
-    if (time >= cache.time && time < cache.timeEnd)
-        return EvaluateCache(cache, time);
     const int n = int(m_Curve.size());
     if (n == 0)
         return CurveValue<T>::Zero();
@@ -491,18 +475,6 @@ template <class T> void AnimationCurveTpl<T>::AddLoopKey(int frameCount, float s
     SmoothTangentsLooped(int(m_Curve.size()) - 1, 0.0F);
 }
 
-template <class T> void AnimationCurveTpl<T>::MatchLoopKeyRotationSign() requires std::is_same_v<T, Quaternionf>
-{
-    const int n = int(m_Curve.size());
-    if (n <= 1)
-        return;
-    Quaternionf& last = m_Curve[size_t(n - 1)].value;
-    const Quaternionf& before = m_Curve[size_t(n - 2)].value;
-    if (last.x * before.x + last.y * before.y + last.z * before.z + last.w * before.w < 0.0F)
-        last = Quaternionf(-last.x, -last.y, -last.z, -last.w);
-    SmoothTangentsLooped(n - 1, 0.0F);
-}
-
 template <class T> int AnimationCurveTpl<T>::FindFirstKeyAtOrAfterFrame(int frame, float sampleRate) const
 {
     const int n = int(m_Curve.size());
@@ -601,6 +573,18 @@ template <class T> void AnimationCurveTpl<T>::SetPostInfinityInternal(int mode)
 {
     m_PostInfinity = mode;
     InvalidateCache();
+}
+
+void MatchLoopKeyRotationSign(AnimationCurveTpl<Quaternionf>& curve)
+{
+    const int n = curve.GetKeyCount();
+    if (n <= 1)
+        return;
+    Quaternionf& last = curve.GetKeys()[size_t(n - 1)].value;
+    const Quaternionf& before = curve.GetKey(n - 2).value;
+    if (last.x * before.x + last.y * before.y + last.z * before.z + last.w * before.w < 0.0F)
+        last = Quaternionf(-last.x, -last.y, -last.z, -last.w);
+    curve.SmoothTangentsLooped(n - 1, 0.0F);
 }
 
 template class AnimationCurveTpl<float>;

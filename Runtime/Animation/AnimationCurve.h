@@ -102,7 +102,14 @@ public:
 
     AnimationCurveTpl() { InvalidateCache(); }
 
-    T Evaluate(float time) const;
+    // A hit of the cached segment is answered inline; everything else finds and caches the segment.
+    T Evaluate(float time) const
+    {
+        const Cache& cache = m_EvaluationCache;
+        if (time >= cache.time && time < cache.timeEnd)
+            return EvaluateCache(cache, time);
+        return EvaluateUncached(time);
+    }
     // The curve should have a key; an empty one gives zero.
     T EvaluateClamp(float time) const;
     // Wraps the time into the key range by the wrap modes (two keys or more).
@@ -131,8 +138,6 @@ public:
     void SmoothTangentsLooped(int index, float bias);
     // Appends the closing key of a loop of the frame count at the rate.
     void AddLoopKey(int frameCount, float sampleRate);
-    // Keeps the closing rotation key in the hemisphere of the one before it.
-    void MatchLoopKeyRotationSign() requires std::is_same_v<T, Quaternionf>;
     // Crops to the frame range and moves it to time 0; false (and no keys) when no range is left.
     bool CutToFrameRange(int startFrame, int endFrame, float sampleRate);
     // Index of the segment holding the time, strictly inside the key range; else -1.
@@ -167,7 +172,20 @@ private:
     std::pair<int, int> FindSegment(const Cache& cache, float time) const;
     void CalculateSegmentCache(Cache& cache, int left, int right, float offset) const;
     void SetClampRecord(Cache& cache, float start, float end, const T& value) const;
-    static T EvaluateCache(const Cache& cache, float time);
+    T EvaluateUncached(float time) const;
+    static T EvaluateCache(const Cache& cache, float time)
+    {
+        const float u = time - cache.time;
+        T result;
+        float* out = CurveValue<T>::Ptr(result);
+        const float* a = CurveValue<T>::Ptr(cache.coeff[0]);
+        const float* b = CurveValue<T>::Ptr(cache.coeff[1]);
+        const float* c = CurveValue<T>::Ptr(cache.coeff[2]);
+        const float* d = CurveValue<T>::Ptr(cache.coeff[3]);
+        for (int i = 0; i < CurveValue<T>::kCount; ++i)
+            out[i] = ((a[i] * u + b[i]) * u + c[i]) * u + d[i];
+        return result;
+    }
     int FindFirstKeyAtOrAfterFrame(int frame, float sampleRate) const;
     int FindLastKeyAtOrBeforeFrame(int frame, float sampleRate) const;
     Keyframe MakeKeyAtTime(float time) const;
@@ -183,6 +201,9 @@ typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
 typedef KeyframeTpl<float> Keyframe;
+
+// Keeps the closing rotation key of a loop in the hemisphere of the one before it.
+void MatchLoopKeyRotationSign(AnimationCurveTpl<Quaternionf>& curve);
 
 // Helpers the curves and the animation states share.
 float RepeatTime(float t, float length);

@@ -267,9 +267,9 @@ TEST(AnimationCurve, LoopKeysAndTheRotationSign)
     rotations.AddKey(KeyframeTpl<Quaternionf>(0.0F, Quaternionf(0, 0, 0, 1)));
     rotations.AddKey(KeyframeTpl<Quaternionf>(1.0F, Quaternionf(0, 0.6F, 0, 0.8F)));
     rotations.AddKey(KeyframeTpl<Quaternionf>(2.0F, Quaternionf(0, 0, 0, -1)));
-    rotations.MatchLoopKeyRotationSign();
+    MatchLoopKeyRotationSign(rotations);
     EXPECT_EQ(rotations.GetKey(2).value.w, 1.0F);
-    rotations.MatchLoopKeyRotationSign();
+    MatchLoopKeyRotationSign(rotations);
     EXPECT_EQ(rotations.GetKey(2).value.w, 1.0F);
 }
 
