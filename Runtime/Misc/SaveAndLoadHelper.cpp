@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "External/shaderlab/Library/GrabPassHooks.h"
+#include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -61,6 +63,24 @@ bool BackBufferViewport(int viewport[4])
 }
 
 const RenderTextureHooks kRenderTextureHooks = {&CurrentCameraPixelSize, &BackBufferViewport};
+
+bool CurrentGrabCamera(ShaderLab::GrabPassCamera& grab)
+{
+    RenderManager* renderManager = GetRenderManagerPtr();
+    Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    const Rectf rect = camera->GetScreenViewportRect();
+    grab.x = rect.x;
+    grab.y = rect.y;
+    grab.width = rect.width;
+    grab.height = rect.height;
+    grab.projection = camera->GetProjectionMatrix();
+    grab.hdr = camera->GetHDR();
+    return true;
+}
+
+const ShaderLab::GrabPassHooks kGrabPassHooks = {&CurrentGrabCamera};
 } // namespace
 
 bool InitializeEngineCore()
@@ -74,6 +94,7 @@ bool InitializeEngineCore()
     RegisterDefaultTagsAndLayerMasks();
     CreateRenderBufferManager();
     SetRenderTextureHooks(&kRenderTextureHooks);
+    ShaderLab::SetGrabPassHooks(&kGrabPassHooks);
     ScreenManager::Create();
     return true;
 }
@@ -108,6 +129,8 @@ void CleanupEngine()
     RunClassCleanups();
     ShaderLab::CleanupShaderLab();
     SetRenderTextureHooks(nullptr);
+    ShaderLab::SetGrabPassHooks(nullptr);
+    ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }
@@ -191,6 +214,8 @@ void ShutdownEngine()
     ShaderLab::CleanupShaderLab();
     DestroyRenderBufferManager();
     SetRenderTextureHooks(nullptr);
+    ShaderLab::SetGrabPassHooks(nullptr);
+    ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }

@@ -1,5 +1,6 @@
 #include "External/shaderlab/Library/Pass.h"
 
+#include "External/shaderlab/Library/GrabPassHooks.h"
 #include "External/shaderlab/Library/ParserProgramBuilder.h"
 #include "External/shaderlab/Library/Program.h"
 #include "External/shaderlab/Library/PropertyNames.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -31,7 +34,81 @@ int StageTexGen(const PropertySheet* sheet, int textureID)
             env = global->GetTexEnv(textureID);
     return env != nullptr ? env->GetTexGen() : kTexGenNone;
 }
+// The grab textures of the frame: the shared one and one per texture name, as instance references.
+struct GrabTextures
+{
+    PPtr<RenderTexture> shared;
+    std::vector<std::pair<int, PPtr<RenderTexture>>> named;
+};
+
+GrabTextures& GetGrabTextures()
+{
+    static GrabTextures textures;
+    return textures;
+}
+
+// The camera's pixel rectangle copied from the current target, sampled through eye-linear coordinates that the
+// matrix maps from clip space.
+void FillGrabTexture(RenderTexture& texture, const GrabPassCamera& camera)
+{
+    texture.CopyFromSurfaces(static_cast<int>(camera.x), static_cast<int>(camera.y), static_cast<int>(camera.width),
+                             static_cast<int>(camera.height));
+    texture.SetTexelSizeYSign(true);
+}
+
+void BindGrabTexture(RenderTexture& texture, int propertyID, const GrabPassCamera& camera)
+{
+    texture.SetFilterMode(kTexFilterBilinear);
+    texture.SetGlobalShaderProperty(propertyID);
+    PropertySheet* global = GetGlobalProperties();
+    TexEnv* env = global != nullptr ? global->GetTexEnv(propertyID) : nullptr;
+    if (env == nullptr)
+        return;
+    GfxDevice* device = GfxDeviceInstance();
+    const bool flipped = device != nullptr && device->IsRenderTargetFlipped();
+    Matrix4x4f clipToTexture;
+    clipToTexture.m_Data[0] = 0.5F;
+    clipToTexture.m_Data[5] = flipped ? 0.5F : -0.5F;
+    clipToTexture.m_Data[12] = 0.5F;
+    clipToTexture.m_Data[13] = 0.5F;
+    Matrix4x4f matrix;
+    VFP_Matrix4x4Multiply(&clipToTexture, &camera.projection, &matrix);
+    env->SetMatrix(matrix);
+    env->SetTexGen(kTexGenEyeLinear);
+}
+
+// A temporary of the camera's size (the active render texture's while one is bound), HDR when the camera is.
+RenderTexture* TakeGrabTexture(RenderBufferManager& pool, const GrabPassCamera& camera)
+{
+    const RenderTexture* active = RenderTexture::GetActive();
+    const int width = active != nullptr ? active->GetWidth() : static_cast<int>(camera.width + 0.5F);
+    const int height = active != nullptr ? active->GetHeight() : static_cast<int>(camera.height + 0.5F);
+    const int format = camera.hdr ? RenderTexture::kFormatDefaultHDR : RenderTexture::kFormatDefault;
+    return pool.GetTempBuffer(width, height, 2, format, false, false, RenderBufferManager::kReadWriteDefault);
+}
 } // namespace
+
+void ReleaseGrabTextures()
+{
+    GrabTextures& textures = GetGrabTextures();
+    if (RenderBufferManager* pool = RenderBufferManagerInstance())
+    {
+        if (RenderTexture* shared = textures.shared)
+            pool->ReleaseTempBuffer(shared);
+        for (const auto& entry : textures.named)
+            if (RenderTexture* texture = entry.second)
+                pool->ReleaseTempBuffer(texture);
+    }
+    textures.shared = PPtr<RenderTexture>();
+    textures.named.clear();
+}
+
+void ResetGrabTextures()
+{
+    GrabTextures& textures = GetGrabTextures();
+    textures.shared = PPtr<RenderTexture>();
+    textures.named.clear();
+}
 
 Pass::Pass(int kind)
     : m_Kind(kind)
@@ -118,7 +195,7 @@ bool Pass::IsSupported(const PropertySheet* sheet)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (m_Kind == kGrab)
-        return caps.hasRenderToTexture && caps.npotRT > 0;
+        return RenderTexture::IsEnabled() && caps.npotRT > 0;
     if (!caps.featureFlags[GraphicsCaps::kFeatureFixedFunction] &&
         !(m_State.programs[1] != nullptr && m_State.programs[2] != nullptr))
         return false;
@@ -136,7 +213,10 @@ bool Pass::IsSupported(const PropertySheet* sheet)
 const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
 {
     if (m_Kind == kGrab)
+    {
+        ApplyGrab();
         return nullptr;
+    }
     GfxDevice& device = GetGfxDevice();
     m_State.ApplyFixedFunction(sheet);
     if (m_Combiners == nullptr)
@@ -146,6 +226,44 @@ const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
     else
         device.SetTextureStage(TextureBindingList(), sheet);
     return &m_Channels;
+}
+
+void Pass::ApplyGrab()
+{
+    const GrabPassHooks* hooks = GetGrabPassHooks();
+    GrabPassCamera camera;
+    if (hooks == nullptr || hooks->currentCamera == nullptr || !hooks->currentCamera(camera))
+        return;
+    RenderBufferManager* pool = RenderBufferManagerInstance();
+    if (pool == nullptr)
+        return;
+    GrabTextures& textures = GetGrabTextures();
+    RenderTexture* texture = nullptr;
+    if (m_GrabTextureID == -1)
+    {
+        if (RenderTexture* previous = textures.shared)
+            pool->ReleaseTempBuffer(previous);
+        texture = TakeGrabTexture(*pool, camera);
+        textures.shared = texture;
+        if (texture == nullptr)
+            return;
+        FillGrabTexture(*texture, camera);
+    }
+    else
+    {
+        for (const auto& entry : textures.named)
+            if (entry.first == m_GrabTextureID && (texture = entry.second) != nullptr)
+                break; // grabbed already this frame
+        if (texture == nullptr)
+        {
+            texture = TakeGrabTexture(*pool, camera);
+            if (texture == nullptr)
+                return;
+            textures.named.emplace_back(m_GrabTextureID, PPtr<RenderTexture>(texture));
+            FillGrabTexture(*texture, camera);
+        }
+    }
+    BindGrabTexture(*texture, m_GrabTextureID != -1 ? m_GrabTextureID : PropertyNameToID("_GrabTexture"), camera);
 }
 
 int Pass::ComputeLightMode()

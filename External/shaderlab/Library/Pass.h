@@ -52,7 +52,8 @@ public:
 
     // Makes the texture combiners on first use; false when the device cannot draw the pass.
     bool IsSupported(const PropertySheet* sheet);
-    // Applies the state and texture stages; the channels to draw with (null for a grab pass).
+    // Applies the state and texture stages; the channels to draw with. A grab pass copies the current camera's
+    // pixels into its texture (once a frame per texture name) and binds it globally; it returns null.
     const ChannelAssigns* ApplyPass(const PropertySheet* sheet);
 
     // From the "LightMode" tag (lighting decides without one) and "RequireOptions"; stored with the options.
@@ -75,6 +76,7 @@ public:
 
 private:
     explicit Pass(int kind);
+    void ApplyGrab();
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
 
@@ -89,4 +91,8 @@ private:
     ShaderTagMap m_Tags;
     int m_GrabTextureID = -1;
 };
+// After a camera has rendered: the grab textures go back to the render-buffer pool.
+void ReleaseGrabTextures();
+// When every render buffer was dropped: the grab textures are forgotten.
+void ResetGrabTextures();
 } // namespace ShaderLab
