@@ -210,7 +210,13 @@ TEST(PlayerProgram, LevelFlagLoadsTheSandbox)
                     Quoted(folder / "sandbox"));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(folder / "sandbox" / "player.log");
-    EXPECT_EQ(LinesStartingWith(log, "Sandbox: running"), Lines{"Sandbox: running in level 3 (Sandbox)"}) << log;
+    const Lines sandbox = {
+        "Sandbox: running in level 3 (Sandbox)",
+        "Sandbox: clip Bob is 2 s long, wrap mode 2",
+        "Sandbox: clip Spin is 1.5 s long, wrap mode 1",
+        "Sandbox: clip Pulse is 1 s long, wrap mode 2",
+    };
+    EXPECT_EQ(LinesStartingWith(log, "Sandbox: "), sandbox) << log;
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
 
     run = RunPlayer(folder, "--headless --frames 5 --timestep 0.02 --level Nowhere --data '" VEZUD_BUILD_DATA

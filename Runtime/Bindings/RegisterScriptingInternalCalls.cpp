@@ -3,6 +3,7 @@
 #include "Runtime/Mono/ScriptingBindingHooks.h"
 
 // One per managed class, each in Runtime/Bindings/<Class>Bindings.cpp.
+void RegisterAnimationClipBindings();
 void RegisterApplicationBindings();
 void RegisterAssetBundleBindings();
 void RegisterAsyncOperationBindings();
@@ -32,6 +33,7 @@ void RegisterVezudLogWriterBindings();
 
 void RegisterScriptingInternalCalls()
 {
+    RegisterAnimationClipBindings();
     RegisterApplicationBindings();
     RegisterAssetBundleBindings();
     RegisterAsyncOperationBindings();

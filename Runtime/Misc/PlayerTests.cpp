@@ -160,6 +160,10 @@ bool CopyContentWithoutScripts(const fs::path& from, const fs::path& to)
                         components.push_back(component);
                 object["fields"]["m_Component"] = components;
             }
+            // Clip curves of script fields lose their script reference.
+            if (className == "AnimationClip" && object["fields"] && object["fields"]["m_FloatCurves"])
+                for (YAML::Node curve : object["fields"]["m_FloatCurves"])
+                    curve.remove("script");
             kept.push_back(object);
         }
         description["objects"] = kept;

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -333,6 +334,29 @@ private:
                 return false;
             if (texture->GetRawImageData() == nullptr)
                 return Fail(*entry.file, entry.description, "the texture's fields do not describe its image");
+            return true;
+        }
+        // A clip merges its curves plain; the compressed flag is set afterwards, so that the clip's own transfer
+        // compresses its rotation curves when the file is written.
+        if (AnimationClip* clip = dynamic_cast<AnimationClip*>(&object))
+        {
+            YAML::Node others(YAML::NodeType::Map);
+            bool compressed = false;
+            bool flagged = false;
+            if (fields.IsMap() && fields["m_Compressed"])
+            {
+                const YAML::Node flag = fields["m_Compressed"];
+                if (!flag.IsScalar() || !YAML::convert<bool>::decode(flag, compressed))
+                    return Fail(*entry.file, flag, "field 'm_Compressed': true or false is expected");
+                // The other fields, as the description's own nodes (their lines stay known).
+                for (YAML::const_iterator it = fields.begin(); it != fields.end(); ++it)
+                    if (it->first.as<std::string>() != "m_Compressed")
+                        others.force_insert(it->first, it->second);
+                flagged = true;
+            }
+            if (!Merge(entry, flagged ? others : fields))
+                return false;
+            clip->SetCompressed(compressed);
             return true;
         }
         if (!Merge(entry, fields))

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
@@ -103,6 +104,51 @@ TEST_F(DataBuilderTest, BuiltFileReadsBackThroughThePersistentManager)
     ASSERT_TRUE(InitializeEngineCore());
 }
 
+// Clips take their curves in the generic form, vectors and rotations also as flow lists; a compressed clip is
+// written compressed by its own transfer and reads back as plain curves.
+TEST_F(DataBuilderTest, ClipsWithPlainAndCompressedCurves)
+{
+    Describe("mainData.yaml", R"(objects:
+  - class: AnimationClip
+    id: 1
+    fields:
+      m_Name: Spin
+      m_Compressed: true
+      m_RotationCurves:
+        - path: Arm
+          curve:
+            m_Curve:
+              - { time: 0, value: [0, 0, 0, 1], inSlope: [0, 0, 0, 0], outSlope: [0, 0, 0, 0] }
+              - { time: 1.5, value: { x: 0, y: 1, z: 0, w: 0 } }
+      m_PositionCurves:
+        - curve: { m_Curve: [{ time: 0.5, value: [1, 2, 3] }, { time: 2, value: [0, 0, 0] }] }
+      m_Events: [{ time: 0.25, functionName: Tick }]
+)");
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    AnimationClip* clip = dynamic_cast<AnimationClip*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, 1)));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->GetCompressed());
+    EXPECT_EQ(clip->GetTimeRange(), std::make_pair(0.0F, 2.0F));
+    ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+    const AnimationCurveQuat& spin = clip->GetRotationCurves()[0].curve;
+    EXPECT_EQ(clip->GetRotationCurves()[0].path, "Arm");
+    ASSERT_EQ(spin.GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(spin.GetKey(1).time, 1.5F);
+    EXPECT_NEAR(spin.GetKey(1).value.y, 1.0F, 1e-3F);
+    EXPECT_EQ(clip->GetPositionCurves()[0].curve.GetKey(0).value.z, 3.0F);
+    EXPECT_EQ(clip->GetEvents()[0].functionName, "Tick");
+    // The file holds the compressed list: its plain rotation list is empty.
+    SerializedFile* file = manager.OpenStreamOnDemand(manager.FileIndexForPath(path, true));
+    ASSERT_NE(file, nullptr);
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
 TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
 {
     struct Case
@@ -129,6 +175,11 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
         {"objects:\n  - class: Scene\n    fields:\n      m_PVSData: { cells: [{ min: [0, 0, 0], max: [1, 1, 1], "
          "visible: [3] }] }\n",
          "mainData.yaml:4: field 'm_PVSData': object 3 is not in the block"},
+        {"objects:\n  - class: AnimationClip\n    fields:\n      m_Bounds: { m_Center: [1, 2] }\n",
+         "mainData.yaml:4: field 'm_Bounds.m_Center': a list of 3 numbers or a map of the fields of Vector3f is "
+         "expected"},
+        {"objects:\n  - class: AnimationClip\n    fields:\n      m_Compressed: maybe\n",
+         "mainData.yaml:4: field 'm_Compressed': true or false is expected"},
     };
     for (const Case& c : cases)
     {

@@ -411,6 +411,20 @@ bool FieldWriter::Emit(const TypeTree& node, const YAML::Node& value, bool haveI
         ok = Leaf(node, value, haveInput, write, field);
     else if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
         ok = Emit(node.m_Children.front(), value, haveInput, write, field);
+    else if (value.IsDefined() && value.IsSequence() && (node.m_Type == "Vector3f" || node.m_Type == "Quaternionf"))
+    {
+        // A vector or rotation may be a flow list of its components in order: [x, y, z] or [x, y, z, w].
+        if (value.size() != node.m_Children.size())
+            return Fail(value, field,
+                        Format("a list of %d numbers or a map of the fields of %s is expected",
+                               int(node.m_Children.size()), node.m_Type.c_str()));
+        YAML::Node components(YAML::NodeType::Map);
+        size_t index = 0;
+        for (const TypeTree& child : node.m_Children)
+            components[child.m_Name] = value[index++];
+        components.SetStyle(YAML::EmitterStyle::Flow);
+        return Emit(node, components, haveInput, write, field);
+    }
     else
     {
         if (value.IsDefined() && !value.IsNull())

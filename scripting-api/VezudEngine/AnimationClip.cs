@@ -1,7 +1,20 @@
+using System.Runtime.CompilerServices;
+
 namespace VezudEngine
 {
-    // An animation clip asset; the animation bindings fill it.
+    // An animation clip asset.
     public class AnimationClip : Object
     {
+        // The end of the clip's time range, in seconds.
+        public extern float length
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        // The clip's default wrap mode.
+        public extern WrapMode wrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
     }
 }

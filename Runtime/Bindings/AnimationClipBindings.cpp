@@ -1,0 +1,25 @@
+// Internal calls of VezudEngine.AnimationClip.
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Mono/ScriptingBindingFrame.h"
+
+namespace
+{
+float AnimationClip_get_length(MonoObject* self)
+{
+    AnimationClip* clip = RequireNativeObject<AnimationClip>(self);
+    return clip != nullptr ? clip->GetTimeRange().second : 0.0F;
+}
+
+int AnimationClip_get_wrapMode(MonoObject* self)
+{
+    AnimationClip* clip = RequireNativeObject<AnimationClip>(self);
+    return clip != nullptr ? clip->GetWrapMode() : 0;
+}
+} // namespace
+
+void RegisterAnimationClipBindings()
+{
+    VEZUD_BIND_INTERNAL_CALL(AnimationClip, get_length);
+    VEZUD_BIND_INTERNAL_CALL(AnimationClip, get_wrapMode);
+}
