@@ -30,6 +30,7 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -113,6 +114,7 @@ bool InitializeEngineGraphics()
     ShaderLab::InitShaderLab(); // the shared shader state: the global property sheet, default environments
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
+    InitializeBuiltinResources();
     return true;
 }
 

@@ -118,6 +118,11 @@ BuiltinResourceManager& BuiltinResourceManagerInstance()
     return s_Instance;
 }
 
+void InitializeBuiltinResources()
+{
+    BuiltinResourceManagerInstance().Initialize();
+}
+
 void BuiltinResourceManager::Add(const char* className, SInt32 localFileID, const char* name)
 {
     SInt32 instanceID = 0;

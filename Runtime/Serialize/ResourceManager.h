@@ -82,6 +82,8 @@ private:
 };
 
 BuiltinResourceManager& BuiltinResourceManagerInstance();
+// Graphics start-up: the table of the built-in resources, at their path IDs in the default resources file.
+void InitializeBuiltinResources();
 
 template <class T> T* GetBuiltinResource(const std::string& name)
 {

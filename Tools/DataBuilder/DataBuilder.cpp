@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -19,11 +20,13 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataBuilder/FieldWriter.h"
+#include "Tools/DataBuilder/MeshDescription.h"
 #include "Tools/DataBuilder/TextureDescription.h"
 
 namespace
 {
 DataBuilderScripting* s_Scripting = nullptr;
+const char* const kBuiltinResourcesFileName = "vezud default resources";
 
 // Maps the objects being built to (file, path ID) for the write transfer, and collects the files that
 // references lead out to.
@@ -147,7 +150,11 @@ public:
         , m_Manager(manager)
     {
         for (const SourceFile& file : m_Files)
+        {
             m_FilesByName[file.fileName] = &file;
+            if (file.fileName == kBuiltinResourcesFileName)
+                m_FilesByName[kBuiltinResourcesPath] = &file;
+        }
     }
     ~Builder() { DestroyBuilt(); }
 
@@ -243,7 +250,7 @@ private:
             for (YAML::const_iterator it = entry.begin(); it != entry.end(); ++it)
             {
                 std::string key = it->first.as<std::string>();
-                if (key != "class" && key != "id" && key != "name" && key != "fields")
+                if (key != "class" && key != "id" && key != "name" && key != "fields" && key != "mesh")
                     return Fail(file, it->first, Format("unknown key '%s'", key.c_str()));
             }
             std::string className = entry["class"].as<std::string>();
@@ -326,6 +333,20 @@ private:
                 return false;
             s_Scripting->AssignScript(object, script);
         }
+        // A mesh comes from its "mesh:" block through its own editing operations; fields merge over it.
+        if (Mesh* mesh = dynamic_cast<Mesh*>(&object))
+        {
+            const YAML::Node block = entry.description["mesh"];
+            if (!block.IsDefined())
+                return Fail(*entry.file, entry.description, "a Mesh is described by a 'mesh:' block");
+            if (entry.description["name"])
+                mesh->SetName(entry.description["name"].as<std::string>().c_str());
+            if (!FillMeshFromDescription(*mesh, *entry.file, block, m_Message))
+                return false;
+            return Merge(entry, fields.IsDefined() ? fields : YAML::Node(YAML::NodeType::Map));
+        }
+        if (entry.description["mesh"])
+            return Fail(*entry.file, entry.description["mesh"], "only a Mesh has a 'mesh:' block");
         // A texture's pixels come from its PNG; the other fields merge over them.
         if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
         {
@@ -395,7 +416,11 @@ private:
                   [](const SerializedFileWriter::ObjectEntry& a, const SerializedFileWriter::ObjectEntry& b)
                   { return a.pathID < b.pathID; });
         for (SInt32 fileIndex : m_Manager.externals)
-            writer.AddExternal(GetLastPathNameComponent(m_Manager.PathForFileIndex(fileIndex)));
+        {
+            // The player finds its built-in resources by their library name.
+            const std::string name = GetLastPathNameComponent(m_Manager.PathForFileIndex(fileIndex));
+            writer.AddExternal(name == kBuiltinResourcesFileName ? std::string(kBuiltinResourcesPath) : name);
+        }
         return writer.Build();
     }
 

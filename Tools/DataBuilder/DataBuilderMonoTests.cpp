@@ -449,12 +449,13 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
     ASSERT_NE(GetScriptMapperOrNull(), nullptr);
     ASSERT_NE(GetScriptMapperOrNull()->FindShader("Diffuse"), nullptr);
 
-    // Everything of the data folder goes; the host's manager is the process's manager again.
+    // Everything of the data folder goes, the scene's renderers before the culling scene; the host's manager is
+    // the process's manager again.
+    for (SInt32 id : instanceIDs)
+        m_Loaded.push_back(id);
     for (int index = 0; index < ManagerContext::kManagerCount; ++index)
         if (GameManager* manager = ManagerAtIndex(index))
             m_Loaded.push_back(manager->GetInstanceID());
-    for (SInt32 id : instanceIDs)
-        m_Loaded.push_back(id);
     TearDownLoaded();
     EXPECT_EQ(GetMonoManagerIfExists(), nullptr);
     MonoManager* host = ProduceObject<MonoManager>();

@@ -14,11 +14,16 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GameCode/SceneUtility.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -26,6 +31,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"
@@ -316,6 +322,127 @@ TEST_F(DataBuilderTest, BrokenTextureDescriptionsNameFileLineAndField)
         capture.Take();
         EXPECT_FALSE(std::filesystem::exists(Out() + "/mainData"));
     }
+}
+
+// Meshes build from their mesh blocks: the shapes, and vertex and index lists through the mesh's own editing.
+TEST_F(DataBuilderTest, MeshesBuildFromShapesAndLists)
+{
+    Describe("mainData.yaml", R"(objects:
+  - { class: Mesh, id: 1, name: Cube, mesh: { shape: cube } }
+  - { class: Mesh, id: 2, name: Sphere, mesh: { shape: sphere } }
+  - { class: Mesh, id: 3, name: Capsule, mesh: { shape: capsule } }
+  - { class: Mesh, id: 4, name: Cylinder, mesh: { shape: cylinder } }
+  - { class: Mesh, id: 5, name: Plane, mesh: { shape: plane } }
+  - { class: Mesh, id: 6, name: Quad, mesh: { shape: quad } }
+  - { class: Mesh, id: 7, name: Big, mesh: { shape: cube, size: 4 } }
+  - class: Mesh
+    id: 8
+    name: Listed
+    mesh:
+      vertices: [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]]
+      uv: [[0, 0], [1, 0], [0, 1], [1, 1]]
+      colors: [[1, 0, 0, 1], [0, 1, 0, 1], [0, 0, 1, 1], [1, 1, 1, 1]]
+      submeshes: [{ triangles: [0, 1, 2] }, { strip: [2, 1, 3] }]
+)");
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    auto load = [&](SInt32 id)
+    { return dynamic_cast<Mesh*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, id))); };
+    struct Shape
+    {
+        SInt32 id;
+        UInt32 vertices;
+        Vector3f extent;
+        Vector3f normal; // of vertex 0
+    };
+    const Shape shapes[] = {
+        {1, 24, Vector3f(0.5F, 0.5F, 0.5F), Vector3f(1, 0, 0)}, {2, 0, Vector3f(0.5F, 0.5F, 0.5F), Vector3f(0, 1, 0)},
+        {3, 0, Vector3f(0.5F, 1, 0.5F), Vector3f(0, 1, 0)},     {4, 0, Vector3f(0.5F, 1, 0.5F), Vector3f(1, 0, 0)},
+        {5, 121, Vector3f(5, 0, 5), Vector3f(0, 1, 0)},         {6, 4, Vector3f(0.5F, 0.5F, 0), Vector3f(0, 0, -1)},
+        {7, 24, Vector3f(2, 2, 2), Vector3f(1, 0, 0)},
+    };
+    for (const Shape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.id);
+        Mesh* mesh = load(shape.id);
+        ASSERT_NE(mesh, nullptr);
+        if (shape.vertices != 0)
+        {
+            EXPECT_EQ(mesh->GetVertexCount(), shape.vertices);
+        }
+        EXPECT_EQ(mesh->GetAvailableChannels(), 1u | 2u | 8u);
+        const Vector3f extent = mesh->GetLocalAABB().m_Extent;
+        EXPECT_NEAR(extent.x, shape.extent.x, 1e-4F);
+        EXPECT_NEAR(extent.y, shape.extent.y, 1e-4F);
+        EXPECT_NEAR(extent.z, shape.extent.z, 1e-4F);
+        const Vector3f n = mesh->GetVertexData().GetChannelBegin<Vector3f>(kShaderChannelNormal)[0];
+        EXPECT_NEAR(Dot(n, shape.normal), 1.0F, 1e-4F) << n.x << " " << n.y << " " << n.z;
+        // Every triangle faces outwards: its face normal agrees with its vertices' normals.
+        std::vector<UInt32> triangles;
+        mesh->GetTriangles(triangles);
+        ASSERT_FALSE(triangles.empty());
+        StrideIterator<Vector3f> p = mesh->GetVertexData().GetChannelBegin<Vector3f>(kShaderChannelVertex);
+        StrideIterator<Vector3f> normals = mesh->GetVertexData().GetChannelBegin<Vector3f>(kShaderChannelNormal);
+        for (size_t t = 0; t < triangles.size(); t += 3)
+        {
+            const UInt32 a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+            EXPECT_GT(Dot(Cross(p[b] - p[a], p[c] - p[a]), normals[a] + normals[b] + normals[c]), 0.0F) << t;
+        }
+    }
+    Mesh* listed = load(8);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->GetName(), "Listed");
+    EXPECT_EQ(listed->GetAvailableChannels(), 1u | 2u | 4u | 8u) << "normals computed";
+    ASSERT_EQ(listed->GetSubMeshCount(), 2);
+    EXPECT_EQ(listed->GetSubMeshFast(1).firstByte, 6u);
+    EXPECT_NE(listed->GetSubMeshFast(1).isTriStrip, 0u);
+    EXPECT_EQ(listed->GetVertexData().GetChannelBegin<Vector3f>(kShaderChannelNormal)[0], Vector3f(0, 0, 1));
+
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+TEST_F(DataBuilderTest, BrokenMeshDescriptionsNameFileAndLine)
+{
+    struct Case
+    {
+        const char* mesh;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{ vertices: [[0, 0, 0], [1, 0, 0], [0, 1, 0]], submeshes: [{ triangles: [0, 1, 3] }] }",
+         "mainData.yaml:4: mesh: Failed setting triangles. Some indices are referencing out of bounds vertices."},
+        {"{ vertices: [[0, 0, 0], [1, 0, 0]], submeshes: [{ triangles: [0, 1] }] }",
+         "mainData.yaml:4: mesh: Failed setting triangles. The number of supplied triangle indices must be a multiple "
+         "of 3."},
+        {"{ vertices: [[0, 0, 0]], normals: [[0, 0, 1], [0, 0, 1]] }",
+         "mainData.yaml:4: mesh: Mesh.normals is out of bounds."},
+        {"{ vertices: [[0, 0]] }", "mainData.yaml:4: mesh: 'vertices' is a list of [x, y, z] numbers"},
+        {"{ shape: torus }", "mainData.yaml:4: mesh: the shape is one of cube"},
+        {"{ shape: cube, size: -1 }", "mainData.yaml:4: mesh: 'size' must be a positive number"},
+        {"{ normals: [] }", "mainData.yaml:4: mesh: a mesh needs 'vertices' or a 'shape'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mesh);
+        Describe("mainData.yaml", std::string("objects:\n  - class: Mesh\n    id: 1\n    mesh: ") + c.mesh + "\n");
+        LogCapture capture;
+        std::string error;
+        EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        capture.Take();
+        EXPECT_FALSE(std::filesystem::exists(Out() + "/mainData"));
+    }
+    Describe("mainData.yaml", "objects:\n  - class: Mesh\n    id: 1\n");
+    LogCapture capture;
+    std::string error;
+    EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+    EXPECT_NE(error.find("mainData.yaml:2: a Mesh is described by a 'mesh:' block"), std::string::npos) << error;
+    capture.Take();
 }
 
 // The culling classes build from their fields; a scene's occlusion block is written from its objects, gates and
@@ -800,4 +927,87 @@ TEST_F(BuiltContentOnDevice, ALoadedLevelsTexturesUploadInThePreloadSteps)
     m_Loaded.push_back(texture);
     EXPECT_TRUE(texture->IsUploaded());
     EXPECT_NE(texture->GetTextureID(), 0);
+}
+
+// The built-in cube, drawn by a mesh renderer with a pass of positions and colours (white, added by the mesh):
+// white at the centre, the clear colour outside, and the frame its committed reference image.
+TEST_F(BuiltContentOnDevice, BuiltinCubeDrawnByAMeshRenderer)
+{
+    const char* const reference = VEZUD_CONTENT_FOLDER "/../Tools/DataBuilder/TestData/CubeFrame.png";
+    Mesh* cube = Load<Mesh>(VEZUD_BUILD_DATA "/vezud default resources", 10202);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(cube->GetVertexCount(), 24u);
+    MeshRenderer renderer(kMemBaseObject, kCreateObjectDefault);
+    renderer.SetSharedMesh(cube);
+    ASSERT_EQ(renderer.GetMeshUsedForRendering(), cube);
+
+    const float clear[4] = {0.2F, 0.3F, 0.5F, 1.0F};
+    device->Clear(kGfxClearAll, clear, 1.0F, 0);
+    Matrix4x4f projection, view, world;
+    projection.SetPerspective(60.0F, 1.0F, 0.1F, 10.0F);
+    view.SetTranslate(Vector3f(0, 0, -3));
+    Quaternionf turn;
+    turn = AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.6F);
+    world.SetTR(Vector3f(0, 0, 0), turn);
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(view);
+    device->SetWorldMatrixAndType(world, 1);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    renderer.Render(0, channels);
+    device->Finish();
+    ASSERT_EQ(GLES().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    unsigned char centre[4], corner[4];
+    context.ReadPixel(kSize / 2, kSize / 2, centre);
+    context.ReadPixel(1, 1, corner);
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[2], 255);
+    EXPECT_NEAR(corner[0], 51, 1);
+    EXPECT_NEAR(corner[2], 128, 1);
+
+    Image frame(kSize, kSize, kTexFormatRGBA32);
+    ASSERT_TRUE(device->GrabScreen(0, 0, kSize, kSize, frame.GetImageData()));
+    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
+    {
+        ASSERT_TRUE(SaveImageToPNGFile(frame, reference));
+    }
+    Image expected;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage(reference, expected, error))
+        << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
+    int worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int i = 0; i < kSize * 4; ++i)
+            worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
+    EXPECT_LE(worst, 1);
+}
+
+// The primitives of scripts get the built-in meshes once the resource table is set up.
+TEST_F(DataBuilderTest, CreatePrimitiveGetsEachBuiltinMesh)
+{
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    manager.SetPathRemap(kBuiltinResourcesPath, VEZUD_BUILD_DATA "/vezud default resources");
+    InitializeBuiltinResources();
+    const UInt32 vertices[] = {0, 0, 0, 24, 121}; // sphere, capsule, cylinder, cube, plane
+    for (int shape = 0; shape < 5; ++shape)
+    {
+        SCOPED_TRACE(shape);
+        Vezud::GameObject* primitive = CreatePrimitive(shape);
+        ASSERT_NE(primitive, nullptr);
+        Mesh* mesh = primitive->QueryComponent<MeshFilter>()->GetSharedMesh().Get();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_GT(mesh->GetVertexCount(), 0u);
+        if (vertices[shape] != 0)
+        {
+            EXPECT_EQ(mesh->GetVertexCount(), vertices[shape]);
+        }
+        EXPECT_EQ(primitive->QueryComponent<MeshRenderer>()->GetCachedMesh(), mesh);
+    }
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
 }

@@ -90,6 +90,13 @@ bool FieldWriter::Fail(const YAML::Node& node, const std::string& field, const s
     return false;
 }
 
+// No description for a field: it keeps its current bytes (a default-constructed node is a defined null, which
+// would empty an array).
+static YAML::Node Undescribed()
+{
+    return YAML::Node(YAML::NodeType::Undefined);
+}
+
 void FieldWriter::Take(void* destination, size_t size, bool haveInput)
 {
     if (size == 0)
@@ -355,13 +362,13 @@ bool FieldWriter::ArrayField(const TypeTree& node, const YAML::Node& value, bool
     {
         Put(&count, 4, write);
         for (SInt32 i = 0; i < count; ++i)
-            if (!Emit(element, YAML::Node(), haveInput, write, field))
+            if (!Emit(element, Undescribed(), haveInput, write, field))
                 return false;
         return true;
     }
     // Skip the default elements, then write the described ones.
     for (SInt32 i = 0; i < count; ++i)
-        if (!Emit(element, YAML::Node(), haveInput, false, field))
+        if (!Emit(element, Undescribed(), haveInput, false, field))
             return false;
     if (element.m_Type == "char" && (value.IsScalar() || value.IsMap()))
     {
@@ -443,7 +450,7 @@ bool FieldWriter::Emit(const TypeTree& node, const YAML::Node& value, bool haveI
         }
         for (const TypeTree& child : node.m_Children)
         {
-            YAML::Node childValue = value.IsDefined() && value.IsMap() ? value[child.m_Name] : YAML::Node();
+            YAML::Node childValue = value.IsDefined() && value.IsMap() ? value[child.m_Name] : Undescribed();
             std::string childField = field == node.m_Type ? child.m_Name : field + "." + child.m_Name;
             if (!Emit(child, childValue, haveInput, write, childField))
                 return false;

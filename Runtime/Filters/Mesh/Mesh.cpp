@@ -170,6 +170,13 @@ void Mesh::ValidateAfterRead()
             problem = "a sub-mesh reaches outside the index buffer";
             break;
         }
+        // Editing moves the later sub-meshes by the change in size, so they must follow one another.
+        if (s != 0 &&
+            UInt64(sub.firstByte) != UInt64(m_SubMeshes[s - 1].firstByte) + 2 * UInt64(m_SubMeshes[s - 1].indexCount))
+        {
+            problem = "the sub-meshes do not follow one another in the index buffer";
+            break;
+        }
         const UInt16* indices = reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + sub.firstByte);
         for (UInt32 i = 0; i < sub.indexCount; ++i)
         {
@@ -358,7 +365,7 @@ UInt32 Mesh::ResizeVertices(UInt32 count, UInt32 channelMask, const StreamInfo* 
     ReleaseDeviceUse();
     m_VertexData.Resize(count, channelMask, streamTemplate);
     if (!m_Skin.empty())
-        m_Skin.resize(count, BoneInfluence());
+        m_Skin.resize(GetVertexCount(), BoneInfluence());
     return channelMask & ~old;
 }
 
@@ -413,12 +420,10 @@ void Mesh::SetVertices(const Vector3f* positions, UInt32 count)
         if (oldCount > 0 && oldCount < count && (oldMask & ~kPositionMask) != 0)
             InitVertexChannels(oldCount, count - oldCount, oldMask & ~kPositionMask);
     }
-    if (count != 0 && positions != nullptr)
-    {
-        StrideIterator<Vector3f> p = m_VertexData.GetChannelBegin<Vector3f>(kShaderChannelVertex);
-        for (UInt32 i = 0; i < count; ++i)
+    StrideIterator<Vector3f> p = m_VertexData.GetChannelBegin<Vector3f>(kShaderChannelVertex);
+    if (positions != nullptr && !p.IsNull())
+        for (UInt32 i = 0; i < std::min(count, GetVertexCount()); ++i)
             p[i] = positions[i];
-    }
     SetChannelsDirty(kPositionMask, false);
     if (count != oldCount)
         RecalculateBounds();
@@ -449,6 +454,8 @@ void Mesh::SetChannelData(int channel, const void* data, UInt32 count)
         return;
     if (!m_VertexData.HasChannel(channel))
         AddMissingChannels(GetAvailableChannels() | bit);
+    if (!m_VertexData.HasChannel(channel))
+        return; // the vertices could not be laid out
     const ChannelInfo& info = m_VertexData.GetChannel(channel);
     const size_t size = size_t(GetChannelByteSize(channel));
     UInt8* out = m_VertexData.GetDataPointer() + info.offset;
@@ -751,6 +758,8 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     const UInt32 mask = source.GetAvailableChannels() & ~kTangentMask;
     const UInt32 count = source.GetVertexCount();
     ResizeVertices(count, mask, source.m_VertexData.GetStreams());
+    if (GetVertexCount() != count || GetAvailableChannels() != mask)
+        return; // the vertices could not be laid out
     const VertexData& from = source.m_VertexData;
     if (mask & kPositionMask)
     {

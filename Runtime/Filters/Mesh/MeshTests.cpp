@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -188,6 +189,18 @@ TEST_F(MeshTest, InvalidDataReadsAsAnEmptyMeshWithAnError)
         EXPECT_EQ(nullptr, mesh->GetSharedVBO(kPos, missing)) << c.name;
     }
 
+    // Two sub-meshes over the same indices: editing one would move the other past the buffer.
+    Mesh* two = Quad();
+    two->SetName("Broken");
+    two->SetSubMeshCount(2);
+    const UInt32 triangle[3] = {0, 1, 2};
+    two->SetTriangles(triangle, 3, 1, false);
+    SerializeBuffer overlapping = Write(*two);
+    PutU32(overlapping, subMesh + 48, 0); // sub-mesh 1's first byte
+    Mesh* read = Read(overlapping);
+    EXPECT_TRUE(log.Contains("Mesh 'Broken' is invalid: the sub-meshes do not follow one another in the index buffer"));
+    EXPECT_EQ(1, read->GetSubMeshCount());
+
     // A skin that is not one influence per vertex.
     BoneInfluence skin[4];
     quad->SetBoneWeights(skin, 4);
@@ -220,6 +233,13 @@ TEST_F(MeshTest, VertexBlocksShortOfTheirLayoutAndSeveralStreams)
     EXPECT_TRUE(log.Contains("Vertex data of 5 vertices holds 48 bytes but its channels need 60"));
     EXPECT_EQ(0U, mesh->GetVertexCount());
     EXPECT_EQ(0U, mesh->GetAvailableChannels());
+
+    // A channel in the stored mask that no stream carries is not held.
+    bytes = Write(*quad);
+    PutU32(bytes, vertexCount - 4, kPos | kNormal);
+    mesh = Read(bytes);
+    EXPECT_EQ(kPos, mesh->GetAvailableChannels());
+    EXPECT_EQ(4U, mesh->GetVertexCount());
 
     // Two streams read: position in stream 0, colour in stream 1, are converted to one.
     bytes = Write(*quad);
@@ -548,4 +568,72 @@ TEST_F(MeshTest, InstancesClearAndTransformedCopies)
     EXPECT_EQ(0U, mesh->GetAvailableChannels());
     EXPECT_EQ(1U, mesh->GetBindposes().size());
     EXPECT_EQ(bounds, mesh->GetLocalAABB());
+}
+
+TEST_F(MeshTest, ScaledCopyFollowsNonUniformScale)
+{
+    Mesh* mesh = Quad();
+    Vezud::GameObject* object = CreateGameObject("Scaled", "MeshFilter", "MeshRenderer", nullptr);
+    object->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+    MeshRenderer* renderer = object->QueryComponent<MeshRenderer>();
+    Transform* transform = object->QueryComponent<Transform>();
+    auto topY = [](Mesh* drawn)
+    {
+        Vector3f positions[4];
+        drawn->GetVertices(positions);
+        return positions[3].y;
+    };
+    transform->SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_EQ(mesh, renderer->GetMeshUsedForRendering()) << "uniform scale draws the mesh itself";
+    transform->SetLocalScale(Vector3f(1, 2, 1));
+    Mesh* copy = renderer->GetMeshUsedForRendering();
+    ASSERT_NE(mesh, copy);
+    EXPECT_EQ(2.0F, topY(copy));
+    EXPECT_EQ(13, copy->GetHideFlags());
+    transform->SetLocalPosition(Vector3f(5, 0, 0));
+    EXPECT_EQ(copy, renderer->GetMeshUsedForRendering()) << "moving keeps the copy";
+    transform->SetLocalScale(Vector3f(1, 3, 1));
+    EXPECT_EQ(copy, renderer->GetMeshUsedForRendering()) << "the same copy, refilled";
+    EXPECT_EQ(3.0F, topY(copy));
+    transform->SetLocalScale(Vector3f(1, 1, 1));
+    EXPECT_EQ(mesh, renderer->GetMeshUsedForRendering());
+    EXPECT_EQ(nullptr, renderer->GetScaledMesh());
+}
+
+TEST_F(MeshTest, SmallMeshesBatchDynamicallyAndALargeOneDrawsAlone)
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    std::vector<BatchInstanceData> instances;
+    for (UInt32 vertices : {100U, 100U, 100U, 300U})
+    {
+        std::vector<Vector3f> positions(vertices), normals(vertices, Vector3f(0, 0, 1));
+        std::vector<Vector2f> uvs(vertices);
+        std::vector<UInt32> triangles;
+        for (UInt32 i = 0; i + 2 < vertices; i += 3)
+        {
+            positions[i] = Vector3f(float(i), 0, 0);
+            positions[i + 1] = Vector3f(float(i) + 1, 0, 0);
+            positions[i + 2] = Vector3f(float(i), 1, 0);
+            triangles.insert(triangles.end(), {i, i + 1, i + 2});
+        }
+        Mesh* mesh = MakeMesh(positions, triangles);
+        mesh->SetNormals(normals.data(), vertices);
+        mesh->SetUv(0, uvs.data(), vertices);
+        Vezud::GameObject* object = CreateGameObject("Batched", "MeshFilter", "MeshRenderer", nullptr);
+        object->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+        BatchInstanceData instance;
+        instance.renderer = object->QueryComponent<MeshRenderer>();
+        instance.xformType = kNoScaleTransform;
+        instances.push_back(instance);
+    }
+    gl.Clear();
+    instances[0].renderer->RenderMultiple(instances.data(), instances.size(), channels);
+    // One draw of the three batched meshes from the streamed buffer, one of the large mesh from its own.
+    EXPECT_EQ(2U, gl.Named("DrawElements").size());
+    EXPECT_EQ(1, device->GetFrameStats().batches) << "one batch";
+    EXPECT_EQ(3, device->GetFrameStats().batchedCalls);
 }

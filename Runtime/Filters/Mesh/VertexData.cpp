@@ -12,6 +12,8 @@ namespace
 {
 constexpr UInt32 kBlockAlignment = 32;
 constexpr UInt32 kBlockSlack = 16;
+// The largest block made: 65,536 vertices of all six channels, many times over.
+constexpr UInt64 kMaxBlockSize = 0x7FFFFFFFULL;
 
 UInt8* AllocateBlock(UInt64 dataSize)
 {
@@ -39,6 +41,14 @@ void CopyChannels(const UInt8* source, UInt32 count, const ChannelInfo* sourceCh
             std::memcpy(to + size_t(i) * destinationChannels[c].stride, from + size_t(i) * sourceChannels[c].stride,
                         size);
     }
+}
+
+UInt32 StreamChannels(const StreamInfo* streams)
+{
+    UInt32 mask = 0;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        mask |= streams[s].channelMask;
+    return mask;
 }
 
 int NonEmptyStreams(const StreamInfo* streams)
@@ -126,6 +136,8 @@ void VertexData::Resize(UInt32 vertexCount, UInt32 channelMask, const StreamInfo
         streamTemplate = GetDefaultStreams();
     StreamInfo streams[kMaxVertexStreams];
     const UInt64 dataSize = ComputeStreamLayout(streamTemplate, channelMask, vertexCount, streams);
+    // Only the channels some stream of the template carries are held.
+    channelMask = StreamChannels(streams);
     ChannelInfo channels[kShaderChannelCount];
     ComputeChannels(streams, channelMask, channels);
 
@@ -133,16 +145,22 @@ void VertexData::Resize(UInt32 vertexCount, UInt32 channelMask, const StreamInfo
     const bool sameSingleStream = m_Data != nullptr && channelMask == m_CurrentChannels &&
                                   NonEmptyStreams(m_Streams) <= 1 && NonEmptyStreams(streams) <= 1 &&
                                   std::memcmp(channels, m_Channels, sizeof(channels)) == 0;
+    UInt8* block = dataSize <= kMaxBlockSize ? AllocateBlock(dataSize) : nullptr;
+    if (block == nullptr)
+    {
+        ErrorString(Format("Could not allocate %u vertices of %u bytes; the vertices are dropped.", vertexCount,
+                           UInt32(GetChannelStride(channelMask))));
+        Reset();
+        return;
+    }
     if (sameSingleStream)
     {
-        UInt8* block = AllocateBlock(dataSize);
         std::memcpy(block, m_Data, size_t(std::min<UInt64>(dataSize, m_DataSize)));
         FreeBlock(m_Data);
         m_Data = block;
     }
     else
     {
-        UInt8* block = AllocateBlock(dataSize);
         if (m_Data != nullptr)
             CopyChannels(m_Data, std::min(m_VertexCount, vertexCount), m_Channels, block, channels,
                          channelMask & m_CurrentChannels);
@@ -186,10 +204,17 @@ void VertexData::ValidateAfterRead(UInt32 storedMask)
     if (m_VertexCount != 0 && mask == 0)
         for (int s = 0; s < kMaxVertexStreams; ++s)
             mask |= m_Streams[s].channelMask & kAllShaderChannelsMask;
+    // Vertices without any channel hold nothing.
+    if (mask == 0)
+        m_VertexCount = 0;
 
     // Stored offsets and strides do not count: the layout follows from the streams' channels and aligns.
     StreamInfo streams[kMaxVertexStreams];
     const UInt64 needed = ComputeStreamLayout(m_Streams, mask, m_VertexCount, streams);
+    // A channel of the stored mask that no stream carries is not held.
+    mask = StreamChannels(streams);
+    if (mask == 0)
+        m_VertexCount = 0;
     if (needed > m_DataSize)
     {
         ErrorString(Format("Vertex data of %u vertices holds %u bytes but its channels need %llu; the vertices "

@@ -93,19 +93,23 @@ public:
     const StreamInfo& GetStream(int index) const { return m_Streams[index]; }
     const StreamInfo* GetStreams() const { return m_Streams; }
     const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
-    bool HasChannel(int channel) const { return (m_CurrentChannels & (1u << channel)) != 0; }
+    bool HasChannel(int channel) const
+    {
+        return (m_CurrentChannels & (1u << channel)) != 0 && m_Channels[channel].IsValid() && m_Data != nullptr;
+    }
     UInt32 GetVertexSize() const;
 
     template <class T> StrideIterator<T> GetChannelBegin(int channel) const
     {
         const ChannelInfo& info = m_Channels[channel];
-        return StrideIterator<T>(info.IsValid() ? m_Data + info.offset : nullptr, info.stride);
+        return StrideIterator<T>(info.IsValid() && m_Data != nullptr ? m_Data + info.offset : nullptr, info.stride);
     }
     template <class T> StrideIterator<T> GetChannelEnd(int channel) const
     {
         const ChannelInfo& info = m_Channels[channel];
-        return StrideIterator<T>(info.IsValid() ? m_Data + info.offset + size_t(m_VertexCount) * info.stride : nullptr,
-                                 info.stride);
+        return StrideIterator<T>(
+            info.IsValid() && m_Data != nullptr ? m_Data + info.offset + size_t(m_VertexCount) * info.stride : nullptr,
+            info.stride);
     }
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

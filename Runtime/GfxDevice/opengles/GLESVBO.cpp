@@ -104,9 +104,29 @@ void GLESVBO::UpdateVertexData(const VertexBufferData& buffer)
         m_VertexSize = size;
     }
 
-    // Interleave: per vertex, each present channel in channel order.
+    // Interleave: per vertex, each present channel in channel order. A source already laid out so (one stream of
+    // exactly these channels) is copied in one run.
+    const UInt8* base = nullptr;
+    bool packed = buffer.stride == stride;
+    int packedOffset = 0;
+    for (int i = 0; i < kShaderChannelCount && packed; ++i)
+    {
+        if (buffer.channel[i] == nullptr)
+            continue;
+        const UInt8* at = static_cast<const UInt8*>(buffer.channel[i]);
+        if (base == nullptr)
+            base = at;
+        packed = at == base + packedOffset;
+        packedOffset += kShaderChannelSizes[i];
+    }
     UInt8* out = m_VertexData;
-    for (int v = 0; v < vertexCount; ++v)
+    int interleaved = vertexCount;
+    if (packed && base != nullptr && size > 0)
+    {
+        std::memcpy(out, base, size_t(size));
+        interleaved = 0;
+    }
+    for (int v = 0; v < interleaved; ++v)
         for (int i = 0; i < kShaderChannelCount; ++i)
         {
             if (buffer.channel[i] == nullptr)

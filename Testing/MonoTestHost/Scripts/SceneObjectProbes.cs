@@ -91,7 +91,7 @@ namespace VezudTests
         {
             Check(component.gameObject.name == "Player", "gameObject");
             Check(component.transform == component, "transform");
-            Check(component.light == null && component.camera == null && component.renderer == null &&
+            Check(component.light == null && component.camera == null && component.renderer != null &&
                       component.rigidbody == null && component.collider == null && component.hingeJoint == null &&
                       component.audio == null && component.particleEmitter == null && component.animation == null &&
                       component.guiTexture == null && component.guiText == null,
@@ -181,7 +181,7 @@ namespace VezudTests
             ground.StopAnimation();
             ground.PlayAnimation(null);
             Check(Raises<NullReferenceException>(delegate { ground.SampleAnimation(null, 0); }), "SampleAnimation");
-            Check(ground.transform != null && ground.light == null && ground.camera == null && ground.renderer == null &&
+            Check(ground.transform != null && ground.light == null && ground.camera == null && ground.renderer != null &&
                       ground.rigidbody == null && ground.collider == null && ground.hingeJoint == null &&
                       ground.audio == null && ground.particleEmitter == null && ground.animation == null &&
                       ground.guiTexture == null && ground.guiText == null && ground.constantForce == null &&
