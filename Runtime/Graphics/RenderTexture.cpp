@@ -408,6 +408,11 @@ bool RenderTexture::SetActive(RenderTexture* texture, int face, int flags)
     return true;
 }
 
+int RenderTexture::GetTotalRuntimeMemory()
+{
+    return g_RenderTextureMemory;
+}
+
 RenderTexture* RenderTexture::GetActive()
 {
     return g_ActiveRenderTexture;

@@ -72,6 +72,8 @@ public:
     RenderColorSurface* GetColorSurface() const { return m_ColorSurface; }
     RenderDepthSurface* GetDepthSurface() const { return m_DepthSurface; }
     int GetRuntimeMemorySize() const;
+    // The memory of every render texture's surfaces.
+    static int GetTotalRuntimeMemory();
     void UpdateTexelSize();
 
 private:

@@ -113,6 +113,7 @@ TEST_F(RenderTextureTest, CreationHonoursTheMaximumSize)
     EXPECT_EQ(large->GetHeight(), 256);
     EXPECT_EQ(large->GetTexelSizeX(), 1.0F / 256);
     EXPECT_EQ(large->GetRuntimeMemorySize(), 256 * 256 * (4 + 4));
+    EXPECT_EQ(RenderTexture::GetTotalRuntimeMemory(), 256 * 256 * (4 + 4));
 
     large->SetWidth(128);
     EXPECT_TRUE(log.Contains("Resizing of render texture that is loaded not supported!"));
@@ -134,6 +135,7 @@ TEST_F(RenderTextureTest, CreationHonoursTheMaximumSize)
     large->Release();
     EXPECT_TRUE(log.Contains("Releasing render texture that is set to be RenderTexture.active!"));
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(RenderTexture::GetTotalRuntimeMemory(), 0);
     Object::DestroyLocked(npot);
     Object::DestroyLocked(large);
     Object::DestroyLocked(empty);
