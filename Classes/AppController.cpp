@@ -18,6 +18,7 @@
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/GfxDevice/ShellHooks.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"

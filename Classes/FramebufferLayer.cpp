@@ -5,6 +5,7 @@
 #include "Platform/Window/GLWindow.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -70,6 +71,6 @@ void FramebufferLayer::WriteFrame(const unsigned char* rgba, int width, int heig
     Image image(width, height, kTexFormatRGBA32);
     std::memcpy(image.GetImageData(), rgba, size_t(width) * size_t(height) * 4);
     const std::string path = JoinPath(m_OutputFolder, FrameFileName(m_PresentCount));
-    if (!ReformatImage(image, width, height, kTexFormatRGB24, 0) || !SaveImageToPNGFile(image, path))
+    if (!ReformatImage(image, width, height, kTexFormatRGB24, 0) || !EncodeImageToPNGFile(image, path))
         ErrorString(Format("Could not write the frame '%s'", path.c_str()));
 }

@@ -13,6 +13,7 @@
 
 #include "Classes/FramebufferLayer.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Testing/PlayerLoopSteps.h"
 #include "Testing/TemporaryFolder.h"
 

@@ -29,7 +29,8 @@ LAYERS = [
     ("bindings", ["Runtime/Bindings"], ["vezud_bindings"]),
     ("shell", ["Classes"], ["vezud_shell"]),
     ("tools", ["Tools"], ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect"]),
-    ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing", "vezud_scene_testing"]),
+    ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing", "vezud_scene_testing",
+                 "vezud_image_testing"]),
 ]
 
 # Includes allowed to run up, each with its reason: (including file, included file, why).

@@ -1,16 +1,22 @@
-// PNG bytes from outside (launch images in a data folder) through the image reader, and what it decodes back
-// through the writer's conversion.
+// PNG bytes from outside (downloads, launch images in a data folder) decoded into a texture, and what it decodes
+// back through the encoder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/LoadImageIntoTexture.h"
+#include "Runtime/Graphics/PNGCoding.h"
+#include "fuzz/FuzzTexture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Image image;
+    Texture2D& texture = FuzzTexture();
     std::string error;
-    if (LoadPNGMemoryToImage(data, size, image, error))
-        ReformatImage(image, image.GetWidth(), image.GetHeight(), kTexFormatRGB24, 0);
+    if (LoadPNGIntoTexture(texture, data, size, error))
+    {
+        std::vector<UInt8> png;
+        texture.EncodeToPNG(png);
+    }
     return 0;
 }

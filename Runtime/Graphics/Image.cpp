@@ -1,7 +1,5 @@
 #include "Runtime/Graphics/Image.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -486,71 +484,4 @@ float LinearToGammaSpace(float value)
     if (value <= 1.0F)
         return 1.055F * std::pow(value, 0.41666F) - 0.055F;
     return std::pow(value, 0.41666F);
-}
-
-bool SaveImageToPNGFile(const ImageReference& image, const std::string& path)
-{
-    if (image.GetImageData() == nullptr ||
-        (image.GetFormat() != kTexFormatRGB24 && image.GetFormat() != kTexFormatRGBA32))
-        return false;
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.GetWidth());
-    png.height = png_uint_32(image.GetHeight());
-    png.format = image.GetFormat() == kTexFormatRGB24 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
-    // A negative stride writes the last row first: the image is stored bottom to top.
-    const png_int_32 stride = -png_int_32(image.GetRowBytes());
-    // One encode into a buffer of the largest size the image can take; the size written comes back.
-    std::vector<UInt8, STLAllocator<UInt8, kMemTexture>> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
-    png_alloc_size_t size = bytes.size();
-    const bool encoded =
-        png_image_write_to_memory(&png, bytes.data(), &size, 0, image.GetImageData(), stride, nullptr) && size != 0;
-    png_image_free(&png);
-    return encoded && WriteBytesToFile(bytes.data(), int(size), path);
-}
-
-bool LoadPNGMemoryToImage(const void* bytes, size_t size, Image& image, std::string& error)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes, size))
-    {
-        error = png.message;
-        png_image_free(&png);
-        return false;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    if (png.width > kMaxPNGImageSize || png.height > kMaxPNGImageSize)
-    {
-        error = Format("the image is larger than %d pixels", kMaxPNGImageSize);
-        png_image_free(&png);
-        return false;
-    }
-    if (!image.Reset(int(png.width), int(png.height), kTexFormatRGBA32))
-    {
-        error = "the image has no pixels or cannot be allocated";
-        png_image_free(&png);
-        return false;
-    }
-    if (!png_image_finish_read(&png, nullptr, image.GetImageData(), -png_int_32(image.GetRowBytes()), nullptr))
-    {
-        error = png.message;
-        png_image_free(&png);
-        image.Reset(0, 0, kTexFormatRGBA32);
-        return false;
-    }
-    return true;
-}
-
-bool LoadPNGFileToImage(const std::string& path, Image& image, std::string& error)
-{
-    std::string bytes;
-    if (!ReadFileIntoString(bytes, path))
-    {
-        error = "the file could not be read";
-        return false;
-    }
-    return LoadPNGMemoryToImage(bytes.data(), bytes.size(), image, error);
 }

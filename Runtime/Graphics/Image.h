@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
@@ -106,11 +105,3 @@ void CopyCompressedBlockRows(int format, const UInt8* source, int width, int hei
                              int destinationWidth, int destinationHeight, bool zeroFill);
 
 float LinearToGammaSpace(float value);
-
-// Encodes as an 8-bit PNG (RGB for RGB24, RGBA for RGBA32), the last row first, replacing a file of that name.
-bool SaveImageToPNGFile(const ImageReference& image, const std::string& path);
-// Decodes PNG bytes into RGBA32 (rows bottom to top); false with a reason when they are not a PNG image of at
-// most kMaxPNGImageSize pixels each way.
-constexpr int kMaxPNGImageSize = 4096;
-bool LoadPNGMemoryToImage(const void* bytes, size_t size, Image& image, std::string& error);
-bool LoadPNGFileToImage(const std::string& path, Image& image, std::string& error);

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Image.h"
 
+#include "Runtime/Graphics/PNGCoding.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -69,7 +71,7 @@ TEST(Image, BrokenPNGFails)
     std::memset(wide.GetImageData(), 0, size_t(wide.GetRowBytes()));
     ASSERT_TRUE(SaveImageToPNGFile(wide, folder.File("wide.png")));
     EXPECT_FALSE(LoadPNGFileToImage(folder.File("wide.png"), image, error));
-    EXPECT_EQ(error, "the image is larger than 4096 pixels");
+    EXPECT_NE(error.find("exceeds user limit"), std::string::npos) << error;
 
     LogCapture log;
     Image small(2, 2, kTexFormatRGBA32);

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -335,6 +336,27 @@ void Texture2D::RebuildMipChain()
     }
     for (int image = 0; image < m_ImageCount; ++image)
         BuildMipChain(m_TexData + size_t(image) * size_t(m_CompleteImageSize), m_Width, m_Height, m_TextureFormat);
+}
+
+bool Texture2D::EncodeToPNG(std::vector<UInt8>& buffer) const
+{
+    if (m_TextureFormat != kTexFormatARGB32 && m_TextureFormat != kTexFormatRGB24)
+    {
+        TextureError("Unsupported image format - the texture needs to be ARGB32 or RGB24", this);
+        return false;
+    }
+    ImageReference image;
+    if (!GetImageReference(image, 0, 0))
+    {
+        TextureError("Unable to retrieve image reference", this);
+        return false;
+    }
+    if (!EncodeImageToPNG(image, buffer))
+    {
+        TextureError("Failed to encode to PNG", this);
+        return false;
+    }
+    return true;
 }
 
 void Texture2D::Reupload()

@@ -50,6 +50,8 @@ public:
     // The script's Apply: rebuilds mips when asked (uncompressed formats), may drop the pixels for good.
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     void RebuildMipChain();
+    // Image 0 of an ARGB32 or RGB24 texture as PNG, appended to buffer; false with a message otherwise.
+    bool EncodeToPNG(std::vector<UInt8>& buffer) const;
 
     int GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
@@ -57,6 +59,12 @@ public:
     int GetMipLevelCount() const { return m_MipMap ? MipLevelCount(m_Width, m_Height, 1) : 1; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // The pixels go after the next upload and the texture cannot be reloaded from them.
+    void MakeUnreadable()
+    {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
     bool IsUploaded() const { return m_TextureUploaded; }
     bool IsPaddedUploaded() const { return m_PaddedUploaded; }
     UInt8* GetRawImageData() const { return m_TexData; }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
@@ -30,7 +31,7 @@ void* WriteScreenshotJob(void* userData)
     ScreenshotJob* job = static_cast<ScreenshotJob*>(userData);
     Image& image = *job->image;
     bool stored = ReformatImage(image, image.GetWidth(), image.GetHeight(), kTexFormatRGB24, 0) &&
-                  SaveImageToPNGFile(image, job->path);
+                  EncodeImageToPNGFile(image, job->path);
     if (!stored)
         LogStringWithLocation("Failed to store screen shot", 0, "Runtime/Misc/CaptureScreenshot", 313, LogMode::kError,
                               0, 0);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/Word.h"

@@ -9,6 +9,7 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TextureBinding.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PNGCoding.h"
 #include "Testing/GfxDeviceFixtures.h"
 
 namespace
