@@ -300,9 +300,6 @@ int CreateTextureID();
 int ChooseUploadFormat(int format, bool& isCompressed, bool& mustDecode);
 // The GL internal format, format and type of a texture format; -1 or 0 where it has none.
 void GetUploadFormatGL(int format, int& internalFormat, int& glFormat, int& glType);
-// Decodes one compressed level into RGBA32; false for every format until a decoder exists.
-bool DecodeCompressedImage(int format, const UInt8* source, int width, int height, UInt8* destination,
-                           int destinationWidth, int destinationHeight);
 
 // Probes the capabilities of the current context into the global record and constructs the device.
 GfxDevice* CreateGfxDeviceGLES();

@@ -454,6 +454,13 @@ void BuildMipChain(UInt8* data, int width, int height, int format)
 void CopyCompressedBlockRows(int format, const UInt8* source, int width, int height, UInt8* destination,
                              int destinationWidth, int destinationHeight, bool zeroFill)
 {
+    if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+    {
+        // Twiddled blocks have no rows to copy.
+        if (zeroFill)
+            std::memset(destination, 0, size_t(ImageSizeOfFormat(destinationWidth, destinationHeight, format)));
+        return;
+    }
     int blockWidth, blockHeight;
     const int blockBytes = BlockBytes(format, blockWidth, blockHeight);
     const size_t sourceRow = size_t((width + blockWidth - 1) / blockWidth) * blockBytes;

@@ -100,7 +100,8 @@ void SetImagePixel(const ImageReference& image, int x, int y, int wrapMode, cons
 // Each level after the first (half size, at least 1) made from the one before by a bilinear blit; the levels
 // lie back to back from data.
 void BuildMipChain(UInt8* data, int width, int height, int format);
-// Copies the block rows of a block-compressed level into a larger one; with zeroFill the rest becomes 0.
+// Copies the block rows of a block-compressed level into a larger one; with zeroFill the rest becomes 0. PVRTC
+// levels (twiddled, no block rows) copy nothing.
 void CopyCompressedBlockRows(int format, const UInt8* source, int width, int height, UInt8* destination,
                              int destinationWidth, int destinationHeight, bool zeroFill);
 

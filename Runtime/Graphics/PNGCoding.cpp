@@ -22,6 +22,7 @@ struct PNGReadContext
     const UInt8* data;
     size_t left;
     int format;
+    bool hasGamma;
     ImageDestinationFunction destination;
     void* userData;
     char message[kMessageSize];
@@ -89,6 +90,25 @@ void RGBAToARGB(UInt8* row, size_t pixels)
     }
 }
 
+// Whether a gAMA chunk comes before the image data. The library also reports a gamma for an sRGB chunk alone;
+// only the file's own gAMA chunk asks for correction.
+bool HasGammaChunk(const UInt8* bytes, size_t size)
+{
+    size_t offset = 8;
+    while (offset + 8 <= size)
+    {
+        const UInt32 length = (UInt32(bytes[offset]) << 24) | (UInt32(bytes[offset + 1]) << 16) |
+                              (UInt32(bytes[offset + 2]) << 8) | UInt32(bytes[offset + 3]);
+        const UInt8* type = bytes + offset + 4;
+        if (std::memcmp(type, "gAMA", 4) == 0)
+            return true;
+        if (std::memcmp(type, "IDAT", 4) == 0 || length > size)
+            return false;
+        offset += size_t(length) + 12;
+    }
+    return false;
+}
+
 bool ReadPNG(PNGReadContext* context)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, context, PNGReadError, PNGKeepWarning);
@@ -131,7 +151,7 @@ bool ReadPNG(PNGReadContext* context)
     const bool argb = context->format == kTexFormatARGB32;
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     double fileGamma = 0.0;
-    if (png_get_gAMA(png, info, &fileGamma))
+    if (context->hasGamma && png_get_gAMA(png, info, &fileGamma))
         png_set_gamma(png, 2.0, fileGamma);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -215,6 +235,7 @@ bool DecodePNG(const void* bytes, size_t size, int format, ImageDestinationFunct
     context.data = static_cast<const UInt8*>(bytes);
     context.left = size;
     context.format = format;
+    context.hasGamma = HasGammaChunk(context.data, size);
     context.destination = destination;
     context.userData = userData;
     context.message[0] = '\0';

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CompressedImageDecoding.h"
 #include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
@@ -279,8 +280,20 @@ void Texture2D::UploadToGfxDevice(bool forceFullUpload)
             UInt8* paddedLevel = padded.data() + MipLevelOffset(m_GLWidth, m_GLHeight, m_TextureFormat, level);
             if (compressed)
             {
-                // No decoder: the scaled copy stays black where a level cannot be decoded.
                 CopyCompressedBlockRows(m_TextureFormat, source, sw, sh, paddedLevel, w, h, true);
+                // The scaled copy is decoded where the data can be, else magenta, as the device shows levels it
+                // cannot decode.
+                ImageReference toScaled(w, h, w * 4, kTexFormatRGBA32, scaledLevel);
+                PixelBuffer decoded(size_t(sw) * size_t(sh) * 4 + 16);
+                if (DecodeCompressedImage(m_TextureFormat, source, sw, sh, decoded.data(), sw, sh))
+                    toScaled.BlitImage(ImageReference(sw, sh, sw * 4, kTexFormatRGBA32, decoded.data()),
+                                       kImageBlitBilinear);
+                else
+                    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+                    {
+                        static const UInt8 kMagenta[4] = {255, 0, 255, 255};
+                        std::memcpy(scaledLevel + i * 4, kMagenta, 4);
+                    }
                 continue;
             }
             ImageReference from(sw, sh, RowBytesOfFormat(sw, m_TextureFormat), m_TextureFormat,

@@ -92,8 +92,9 @@ TEST_F(Texture2DOnDevice, ARGB4444ShowsTheStoredColour)
                                    << int(shown[3]);
 }
 
-// BGRA32 goes up natively; a PVRTC texture (no decoder) and a float one show magenta.
-TEST_F(Texture2DOnDevice, BGRAUploadsAndUndecodableLevelsShowMagenta)
+// BGRA32 goes up natively; PVRTC is decoded on the CPU; a float texture and a PVRTC one of a size that is not a
+// power of two (its scaled copy) show magenta.
+TEST_F(Texture2DOnDevice, BGRAUploadsPVRTCDecodesAndUndecodableLevelsShowMagenta)
 {
     Texture2D* bgra = Make(1, 1, kTexFormatBGRA32);
     const UInt8 bytes[4] = {30, 20, 10, 255};
@@ -106,15 +107,28 @@ TEST_F(Texture2DOnDevice, BGRAUploadsAndUndecodableLevelsShowMagenta)
     EXPECT_TRUE(Near(shown, want));
 
     LogCapture log;
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGB4] = false;
+    // Solid green blocks: colour words A and B opaque green.
+    const UInt8 greenBlock[8] = {0, 0, 0, 0, 0xE0, 0x83, 0xE0, 0x83};
+    const unsigned char green[4] = {0, 255, 0, 255};
     const unsigned char magenta[4] = {255, 0, 255, 255};
-    for (int format : {kTexFormatPVRTC_RGB4, kTexFormatRGBAFloat})
+    struct Case
     {
-        Texture2D* texture = Make(8, 8, format);
-        std::memset(texture->GetRawImageData(), 0x5A, size_t(texture->GetCompleteImageSize()));
+        int format, width;
+        const unsigned char* shown;
+    };
+    const Case cases[] = {
+        {kTexFormatPVRTC_RGB4, 8, green}, {kTexFormatPVRTC_RGB4, 12, magenta}, {kTexFormatRGBAFloat, 8, magenta}};
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = Make(c.width, 8, c.format);
+        for (int i = 0; i < texture->GetCompleteImageSize(); ++i)
+            texture->GetRawImageData()[i] = c.format == kTexFormatRGBAFloat ? 0x5A : greenBlock[i % 8];
         texture->UploadToGfxDevice(false);
         DrawTexturedQuad(texture->GetTextureID());
         ReadCell(1, 0, 0, shown);
-        EXPECT_TRUE(Near(shown, magenta)) << format;
+        EXPECT_TRUE(Near(shown, c.shown))
+            << c.format << " " << c.width << ": " << int(shown[0]) << " " << int(shown[1]) << " " << int(shown[2]);
     }
     EXPECT_TRUE(log.Contains("WARNING: PVRTC texture format is not supported, decompressing texture"));
     EXPECT_TRUE(log.Contains("Float blitting is not supported in the standalone player"));

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/Graphics/CompressedImageDecoding.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -165,11 +166,6 @@ void GetUploadFormatGL(int format, int& internalFormat, int& glFormat, int& glTy
     internalFormat = entry.internalFormat;
     glFormat = entry.format;
     glType = entry.type;
-}
-
-bool DecodeCompressedImage(int, const UInt8*, int, int, UInt8*, int, int)
-{
-    return false;
 }
 
 void GfxDevice::UploadTexture2D(int textureID, int dimension, const UInt8* data, int dataSize, int width, int height,
