@@ -88,6 +88,9 @@ public:
     // Tests: the next pixel allocations fail as if memory ran out.
     static void SetAllocationFailureForTests(bool fail);
 
+protected:
+    void MarkUploaded() { m_TextureUploaded = true; }
+
 private:
     bool CheckPixelAccess() const;
     bool AllocatePixelData(size_t bytes);

@@ -444,7 +444,7 @@ const PlayerLoopStep kPlayerLoop[] = {
              if (frame.behaviours)
                  UpdateManagerInstance().Update();
          }),
-    Step("BaseVideoTexture::UpdateAllVideo", [](PlayerFrame&) { BaseVideoTextureUpdateAllVideo(); }),
+    Step("BaseVideoTexture::UpdateAllVideo", [](PlayerFrame&) { BaseVideoTexture::UpdateAllVideo(); }),
     Step("RenderManager::RenderOffscreenCameras",
          [](PlayerFrame&)
          {
@@ -614,6 +614,7 @@ void PlayerLevelCompleted(int levelIndex, const std::string& levelPath, const st
                 gameObject->Deactivate(kDeactivateToKeepAcrossLevels);
             }
     }
+    BaseVideoTexture::PauseAllVideo();
     DestroySceneObjects(kept);
     for (SInt32 instanceID : kept)
         if (Object* object = InstanceIDToObject(instanceID))
@@ -730,7 +731,7 @@ bool PlayerNotifyQuit(bool forced)
     BroadcastToActiveGameObjects(kPlayerQuit, none);
     if (!forced && input != nullptr && !input->quitRequested)
         return false;
-    BaseVideoTextureStopAllVideo();
+    BaseVideoTexture::StopAllVideo();
     if (GameManager* network = ManagerAtIndex(ManagerContext::kNetworkManager))
         network->CloseConnections();
     if (GameManager* masterServer = ManagerAtIndex(ManagerContext::kMasterServerInterface))
