@@ -25,5 +25,23 @@ def checker(x, y):
     return (x * 16, 200 if light else 60, 60 if light else 200, 255)
 
 
+# The sky cube's faces, one colour each, with a white first row.
+SKY_FACES = [("Right", (200, 60, 60)), ("Left", (60, 200, 60)), ("Up", (60, 60, 200)), ("Down", (200, 200, 60)),
+             ("Front", (60, 200, 200)), ("Back", (200, 60, 200))]
+
+
+def face(colour):
+    return lambda x, y: (255, 255, 255, 255) if y == 0 else colour + (255,)
+
+
+def lightmap(x, y):
+    """Light falling off from the top-left corner."""
+    value = 255 - 12 * (x + y)
+    return (value, value, value - 40, 255)
+
+
 if __name__ == "__main__":
     write_png("Checker.png", 16, 16, checker)
+    for name, colour in SKY_FACES:
+        write_png("Sky" + name + ".png", 8, 8, face(colour))
+    write_png("TrackLightmap.png", 8, 8, lightmap)

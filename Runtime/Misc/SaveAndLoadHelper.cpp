@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureHooks.h"
@@ -486,16 +487,32 @@ void IntegrateAdditiveLevel(const std::string& levelFile, const std::vector<SInt
     Renderer::UpdateChangedRenderers();
     if (loadedObjectIDs == nullptr)
         return;
-    // The added level's lightmap settings: its lightmaps would join the current ones (no lightmaps exist in
-    // this build), then the object goes; any further lightmap settings are left alone.
+    // The added level's lightmap settings: its lightmaps join the current ones, its renderers' indices moved past
+    // the current lightmaps, then the object goes; any further lightmap settings are left alone.
     for (SInt32 instanceID : *loadedObjectIDs)
     {
         Object* object = InstanceIDToObject(instanceID);
-        if (object != nullptr && object->IsDerivedFrom(kLightmapSettingsClassID))
+        if (object == nullptr || !object->IsDerivedFrom(kLightmapSettingsClassID))
+            continue;
+        LightmapSettings* loaded = dynamic_cast<LightmapSettings*>(object);
+        LightmapSettings* current = GetLightmapSettingsPtr();
+        if (loaded != nullptr && current != nullptr && current != loaded && !loaded->GetLightmaps().empty())
         {
-            DestroyObjectImmediate(object);
-            break;
+            const int shift = int(current->GetLightmaps().size());
+            if (shift > 0)
+                for (SInt32 rendererID : *loadedObjectIDs)
+                {
+                    Renderer* renderer = dynamic_cast<Renderer*>(InstanceIDToObject(rendererID));
+                    if (renderer == nullptr || !renderer->IsLightmapped())
+                        continue;
+                    // An index past the limit names a lightmap the append cuts: not lightmapped.
+                    const int index = renderer->GetLightmapIndex() + shift;
+                    renderer->SetLightmapIndex(index < LightmapSettings::kMaxLightmaps ? index : 255);
+                }
+            current->AppendLightmaps(loaded->GetLightmaps());
         }
+        DestroyObjectImmediate(object);
+        break;
     }
 }
 

@@ -18,7 +18,9 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/SceneUtility.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -897,6 +899,46 @@ TEST_F(BuiltContentOnDevice, SharedAssetsTextureMatchesItsPNG)
     EXPECT_EQ(top[0], 255);
     EXPECT_EQ(top[1], 0);
     EXPECT_EQ(top[2], 0);
+}
+
+// The sky cube of sharedassets0 loads its six faces in order; no cube texture is made on this device.
+TEST_F(BuiltContentOnDevice, SharedAssetsCubemapHasItsSixFaces)
+{
+    Cubemap* cube = Load<Cubemap>(VEZUD_BUILD_DATA "/sharedassets0.assets", 5);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(cube->GetImageCount(), 6);
+    ASSERT_EQ(cube->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_FALSE(cube->IsUploaded());
+    const char* const faces[6] = {"SkyRight", "SkyLeft", "SkyUp", "SkyDown", "SkyFront", "SkyBack"};
+    for (int face = 0; face < 6; ++face)
+    {
+        Image png;
+        std::string error;
+        ASSERT_TRUE(
+            LoadPNGFileToImage(std::string(VEZUD_CONTENT_FOLDER "/Textures/") + faces[face] + ".png", png, error))
+            << error;
+        ImageReference image;
+        ASSERT_TRUE(cube->GetImageReference(image, face, 0));
+        // The face's colour in its bottom row, white in its top row.
+        const UInt8* bottom = image.GetRowPtr(0);
+        EXPECT_EQ(bottom[0], png.GetRowPtr(0)[0]) << faces[face];
+        EXPECT_EQ(bottom[1], png.GetRowPtr(0)[1]) << faces[face];
+        EXPECT_EQ(image.GetRowPtr(7)[2], 255) << faces[face];
+    }
+}
+
+// Level1's lightmap settings hold its lightmap's texture ID, no indirect map; the track is lightmapped.
+TEST_F(BuiltContentOnDevice, LevelLightmapSettingsHoldTheirTextureIDs)
+{
+    LightmapSettings* settings = Load<LightmapSettings>(VEZUD_BUILD_DATA "/level1", 13);
+    ASSERT_NE(settings, nullptr);
+    Texture2D* lightmap = Load<Texture2D>(VEZUD_BUILD_DATA "/level1", 12);
+    ASSERT_NE(lightmap, nullptr);
+    settings->RebuildTextureIDTable();
+    ASSERT_EQ(settings->GetTextureIDCount(), 1);
+    EXPECT_EQ(settings->GetTextureIDs()[0], lightmap->GetTextureID());
+    EXPECT_EQ(settings->GetTextureIDs()[1], 0);
+    EXPECT_EQ(settings->GetTextureIDs()[2], 0);
 }
 
 // A level read through the preload manager, on its loading thread, ends with its textures uploaded.

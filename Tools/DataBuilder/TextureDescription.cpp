@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PNGCoding.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -62,7 +63,11 @@ bool FillTexture2DFromPNG(Texture2D& texture, const SourceFile& file, const YAML
     if (!image.IsDefined())
         return Fail(file, fields.IsDefined() ? fields : entry, kImageData,
                     "a Texture2D needs its image as { png: path }", message);
-    if (!image.IsMap() || image.size() != 1 || !image["png"] || !image["png"].IsScalar())
+    const bool cube = dynamic_cast<Cubemap*>(&texture) != nullptr;
+    if (cube && (!image.IsMap() || image.size() != 1 || !image["cube"] || !image["cube"].IsSequence() ||
+                 image["cube"].size() != 6))
+        return Fail(file, image, kImageData, "a cube map's faces are written as { cube: [six paths] }", message);
+    if (!cube && (!image.IsMap() || image.size() != 1 || !image["png"] || !image["png"].IsScalar()))
         return Fail(file, image, kImageData, "the image is written as { png: path }", message);
 
     rest = YAML::Node(YAML::NodeType::Map);
@@ -84,19 +89,32 @@ bool FillTexture2DFromPNG(Texture2D& texture, const SourceFile& file, const YAML
         return Fail(file, fields["m_TextureFormat"].IsDefined() ? fields["m_TextureFormat"] : entry, "m_TextureFormat",
                     Format("format %d cannot be made from a PNG (1, 2, 3, 4, 5, 7 or 37)", format), message);
 
-    std::filesystem::path path;
-    std::string reason;
-    if (!ContentFilePath(file, image["png"].as<std::string>(), path, reason))
-        return Fail(file, image["png"], kImageData, reason, message);
-    Image png;
-    if (!LoadPNGFileToImage(path.string(), png, reason))
-        return Fail(file, image["png"], kImageData,
-                    Format("'%s' is not a usable PNG: %s", path.string().c_str(), reason.c_str()), message);
-    ImageReference level;
-    if (!texture.InitTexture(png.GetWidth(), png.GetHeight(), format, mipMap ? Texture2D::kMipmapMask : 0, 1) ||
-        !texture.GetImageReference(level, 0, 0) || !level.BlitImage(png, kImageBlitCopy))
-        return Fail(file, image["png"], kImageData,
-                    Format("'%s' cannot be converted to format %d", path.string().c_str(), format), message);
+    // One image, or the six faces of a cube map: square, a power of two, all of one size.
+    const int count = cube ? 6 : 1;
+    for (int face = 0; face < count; ++face)
+    {
+        const YAML::Node name = cube ? image["cube"][face] : image["png"];
+        std::filesystem::path path;
+        std::string reason;
+        if (!name.IsScalar() || !ContentFilePath(file, name.as<std::string>(), path, reason))
+            return Fail(file, name, kImageData, name.IsScalar() ? reason : "a face is written as a path", message);
+        Image png;
+        if (!LoadPNGFileToImage(path.string(), png, reason))
+            return Fail(file, name, kImageData,
+                        Format("'%s' is not a usable PNG: %s", path.string().c_str(), reason.c_str()), message);
+        if (cube && (png.GetWidth() != png.GetHeight() || !IsPowerOfTwo(UInt32(png.GetWidth())) ||
+                     (face > 0 && png.GetWidth() != texture.GetImageWidth())))
+            return Fail(file, name, kImageData,
+                        Format("'%s' is %dx%d: cube map faces are square, a power of two and of one size",
+                               path.string().c_str(), png.GetWidth(), png.GetHeight()),
+                        message);
+        ImageReference level;
+        if ((face == 0 &&
+             !texture.InitTexture(png.GetWidth(), png.GetHeight(), format, mipMap ? Texture2D::kMipmapMask : 0, 1)) ||
+            !texture.GetImageReference(level, face, 0) || !level.BlitImage(png, kImageBlitCopy))
+            return Fail(file, name, kImageData,
+                        Format("'%s' cannot be converted to format %d", path.string().c_str(), format), message);
+    }
     texture.RebuildMipChain();
     return true;
 }
