@@ -5,7 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Testing/PlayerClasses.h"
 
 namespace
 {
@@ -168,4 +171,23 @@ TEST(PVRTCDecoding, OtherFormatsAndSizesAreRefused)
     const std::vector<UInt8> red = Blocks(std::vector<std::pair<UInt32, UInt32>>(4, {0, Colours(kRed, kRed)}));
     ASSERT_TRUE(DecodeCompressedImage(kTexFormatPVRTC_RGB4, red.data(), 2, 2, small.data(), 2, 2));
     EXPECT_TRUE(Is(&small[12], 255, 0, 0, 255));
+}
+
+// A PVRTC texture's scaled copy is decoded; a DXT one has no decoder and no copy.
+TEST(PVRTCDecoding, TexturesCopyTheirDecodedPixels)
+{
+    RegisterPlayerClassesOnce();
+    Texture2D* pvrtc = ProduceObject<Texture2D>();
+    ASSERT_TRUE(pvrtc->InitTexture(8, 8, kTexFormatPVRTC_RGBA4, 0, 1));
+    const std::vector<UInt8> red = Blocks(std::vector<std::pair<UInt32, UInt32>>(4, {0, Colours(kRed, kRed)}));
+    std::memcpy(pvrtc->GetRawImageData(), red.data(), red.size());
+    Image copy(4, 4, kTexFormatRGBA32);
+    ASSERT_TRUE(pvrtc->CopyImageScaled(copy, 0));
+    EXPECT_TRUE(Is(copy.GetRowPtr(3) + 12, 255, 0, 0, 255));
+
+    Texture2D* dxt = ProduceObject<Texture2D>();
+    ASSERT_TRUE(dxt->InitTexture(8, 8, kTexFormatDXT1, 0, 1));
+    EXPECT_FALSE(dxt->CopyImageScaled(copy, 0));
+    Object::DestroyLocked(pvrtc);
+    Object::DestroyLocked(dxt);
 }

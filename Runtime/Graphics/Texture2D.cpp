@@ -645,7 +645,16 @@ bool Texture2D::CopyImageScaled(ImageReference& destination, int imageIndex) con
         return false;
     }
     if (IsBlockCompressedFormat(m_TextureFormat))
-        return false; // no decoder for block formats
+    {
+        // Level 0 decoded where the CPU decoder takes the format, then scaled.
+        PixelBuffer decoded(size_t(m_Width) * size_t(m_Height) * 4 + 16);
+        const UInt8* level = m_TexData + size_t(std::max(imageIndex, 0)) * size_t(m_CompleteImageSize);
+        if (imageIndex < 0 || imageIndex >= m_ImageCount ||
+            !DecodeCompressedImage(m_TextureFormat, level, m_Width, m_Height, decoded.data(), m_Width, m_Height))
+            return false;
+        return destination.BlitImage(ImageReference(m_Width, m_Height, m_Width * 4, kTexFormatRGBA32, decoded.data()),
+                                     kImageBlitBilinear);
+    }
     const int ratio =
         std::min(destination.GetWidth() > 0 ? FloorLog2(UInt32(std::max(m_Width / destination.GetWidth(), 1))) : 0,
                  destination.GetHeight() > 0 ? FloorLog2(UInt32(std::max(m_Height / destination.GetHeight(), 1))) : 0);
