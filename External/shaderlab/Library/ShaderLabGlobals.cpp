@@ -4,6 +4,7 @@
 
 #include "External/shaderlab/Library/PropertyNames.h"
 #include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderTags.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -57,6 +58,7 @@ void CleanupShaderLab()
         env = nullptr;
     }
     CleanupPropertyNames();
+    ClearShaderTags();
 }
 
 bool IsShaderLabInitialized()
