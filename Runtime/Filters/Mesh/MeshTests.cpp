@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr UInt32 kPos = 1, kNormal = 2, kColor = 4, kUV = 8, kUV2 = 16, kTangent = 32;
+constexpr UInt32 kPos = 1, kNormal = 2, kColor = 4, kUV = 8, kTangent = 32;
 
 // The engine with its classes and a device on the recording GL table.
 class MeshTest : public SceneTest
