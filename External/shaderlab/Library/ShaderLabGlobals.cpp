@@ -2,8 +2,10 @@
 
 #include <climits>
 
+#include "External/shaderlab/Library/Program.h"
 #include "External/shaderlab/Library/PropertyNames.h"
 #include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderKeywords.h"
 #include "External/shaderlab/Library/ShaderTags.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -37,6 +39,7 @@ void InitShaderLab()
         return;
     g_Initialized = true;
     g_GlobalMaximumLOD = INT_MAX;
+    Program::SetKeywordIndexLookup(&ShaderKeywords::GetIndexOfName);
     g_GlobalProperties = new PropertySheet();
     for (int dimension = 0; dimension < kTexDimCount; ++dimension)
     {
@@ -59,6 +62,7 @@ void CleanupShaderLab()
     }
     CleanupPropertyNames();
     ClearShaderTags();
+    ShaderKeywords::Cleanup();
 }
 
 bool IsShaderLabInitialized()
