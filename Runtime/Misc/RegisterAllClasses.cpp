@@ -17,6 +17,8 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -75,8 +77,10 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(Mesh::GetClassIDStatic(), &Mesh::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Shader::GetClassIDStatic(), &Shader::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(TextAsset::GetClassIDStatic(), &TextAsset::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(Collider::GetClassIDStatic(), &Collider::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(MeshCollider::GetClassIDStatic(), &MeshCollider::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Collider::GetClassIDStatic(), &Collider::RegisterClass, &Collider::InitializeClass,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(MeshCollider::GetClassIDStatic(), &MeshCollider::RegisterClass,
+                                    &MeshCollider::InitializeClass, nullptr);
     RegisterClassLifecycleCallbacks(BoxCollider::GetClassIDStatic(), &BoxCollider::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(NamedObject::GetClassIDStatic(), &NamedObject::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(SphereCollider::GetClassIDStatic(), &SphereCollider::RegisterClass, nullptr,
@@ -104,4 +108,8 @@ void RegisterAllClasses()
                                     &LODGroup::CleanupClass);
     RegisterClassLifecycleCallbacks(AnimationClip::GetClassIDStatic(), &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr);
+    RegisterClassLifecycleCallbacks(PhysicsManager::GetClassIDStatic(), &PhysicsManager::RegisterClassAndFieldRenames,
+                                    &PhysicsManager::InitializePhysicsClass, &PhysicsManager::CleanupPhysicsClass);
+    RegisterClassLifecycleCallbacks(PhysicMaterial::GetClassIDStatic(), &PhysicMaterial::RegisterClassAndFieldRenames,
+                                    nullptr, nullptr);
 }

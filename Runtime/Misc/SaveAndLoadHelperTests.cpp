@@ -48,7 +48,7 @@ void StartAndCleanUpTheEngineCore()
     // The manager classes in the build have their context class IDs; the messages are numbered.
     EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kTimeManager), 5);
     EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kDelayedCallManager), 98);
-    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kPhysicsManager), -1);
+    EXPECT_EQ(ManagerContext::Instance().GetManagerClassID(ManagerContext::kPhysicsManager), 55);
     EXPECT_EQ(kOnTriggerEnter.messageID, 33);
 
     for (int i = 0; i < 3; ++i)

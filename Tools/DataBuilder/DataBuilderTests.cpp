@@ -14,6 +14,9 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -674,6 +677,112 @@ std::string Boot(const std::string& mainData)
     if (failure.empty())
         failure = PlayerLoadGlobalManagers(mainData.c_str());
     return failure;
+}
+
+const char* const kPhysicsAssets = R"(objects:
+  - class: PhysicMaterial
+    id: 2
+    name: Ice
+    fields: { m_Name: Ice, dynamicFriction: 0.05, staticFriction: 0.1, frictionCombine: 1 }
+  - class: PhysicMaterial
+    id: 3
+    name: Rubber
+    fields: { m_Name: Rubber, bouncyness: 0.8, bounceCombine: 3 }
+)";
+
+const char* const kPhysicsScene = R"(objects:
+  - class: PhysicsManager
+    id: 11
+    fields:
+      m_Gravity: { x: 0, y: -20, z: 0 }
+      m_DefaultMaterial: { ref: Ice, file: sharedassets0.assets }
+      m_BounceTreshold: 3
+      m_SolverIterationCount: 1000
+      m_LayerCollisionMatrix: [1, 2]
+)";
+
+TEST_F(DataBuilderTest, PhysicsSettingsAndMaterialsBuildUnderNewAndOldNames)
+{
+    Describe("sharedassets0.assets.yaml", kPhysicsAssets);
+    Describe("mainData.yaml", kPhysicsScene);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    {
+        std::filesystem::path previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(Out());
+        PathNamePersistentManager manager;
+        PersistentManager* previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&manager);
+        auto load = [&](const char* file, int pathID)
+        { return manager.LoadObject(manager.InstanceIDForPathAndPathID(file, pathID)); };
+        auto* rubber = dynamic_cast<PhysicMaterial*>(load("sharedassets0.assets", 3));
+        ASSERT_NE(rubber, nullptr);
+        EXPECT_EQ(rubber->GetName(), "Rubber");
+        EXPECT_FLOAT_EQ(rubber->GetBounciness(), 0.8f);
+        EXPECT_EQ(rubber->GetBounceCombine(), 3);
+        EXPECT_FLOAT_EQ(rubber->GetDynamicFriction(), 0.4f);
+        auto* physics = dynamic_cast<PhysicsManager*>(load("mainData", 11));
+        ASSERT_NE(physics, nullptr);
+        EXPECT_FLOAT_EQ(physics->GetGravity().y, -20.0f);
+        EXPECT_FLOAT_EQ(PhysicsManager::GetSDK()->GetParameter(Physics::kBounceThreshold), -3.0f);
+        EXPECT_EQ(physics->GetSolverIterationCount(), 100);
+        // Two rows in the file; the rest collide with everything once applied.
+        physics->ApplyLayerCollisionMatrix();
+        EXPECT_EQ(physics->GetLayerCollisionMatrix().size(), 32u);
+        EXPECT_FALSE(PhysicsManager::GetDynamicsScene()->GetGroupCollisionFlag(0, 1));
+        EXPECT_TRUE(PhysicsManager::GetDynamicsScene()->GetGroupCollisionFlag(1, 1));
+        EXPECT_TRUE(PhysicsManager::GetDynamicsScene()->GetGroupCollisionFlag(2, 9));
+        physics->ApplyDefaultMaterial();
+        EXPECT_EQ(physics->GetCachedDefaultMaterialID(), manager.InstanceIDForPathAndPathID("sharedassets0.assets", 2));
+        Physics::MaterialDesc desc;
+        PhysicsManager::GetDynamicsScene()->GetMaterialFromIndex(0)->SaveToDesc(desc);
+        EXPECT_FLOAT_EQ(desc.dynamicFriction, 0.05f);
+        EXPECT_EQ(desc.frictionCombineMode, 1);
+        CleanupEngine();
+        SetPersistentManagerInstance(previous);
+        std::filesystem::current_path(previousFolder);
+    }
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+// The Sandbox of the built data: each of its colliders loads onto a static actor of its own, with no error.
+TEST_F(DataBuilderTest, BuiltSandboxPutsItsShapesInThePhysicsWorld)
+{
+    LogCapture log;
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(VEZUD_BUILD_DATA);
+    {
+        PathNamePersistentManager manager;
+        PersistentManager* previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&manager);
+        auto load = [&](SInt32 pathID)
+        { return dynamic_cast<Collider*>(manager.LoadObject(manager.InstanceIDForPathAndPathID("level2", pathID))); };
+        // Floor, four walls, ramp, two pillars, trigger volume.
+        for (SInt32 pathID : {202, 205, 208, 211, 214, 217, 220, 223, 226})
+        {
+            Collider* collider = load(pathID);
+            ASSERT_NE(collider, nullptr) << pathID;
+            EXPECT_NE(collider->GetShape(), nullptr) << pathID;
+        }
+        Physics::Scene* scene = PhysicsManager::GetDynamicsScene();
+        EXPECT_EQ(scene->GetNbActors(), 9u);
+        EXPECT_EQ(scene->GetNbStaticShapes(), 9u);
+        const AABB floor = load(202)->GetBounds();
+        EXPECT_NEAR(floor.m_Center.y, -0.5f, 1e-5f);
+        EXPECT_NEAR(floor.m_Extent.x, 20.0f, 1e-5f);
+        EXPECT_NEAR(floor.m_Extent.y, 0.5f, 1e-5f);
+        EXPECT_NEAR(floor.m_Extent.z, 20.0f, 1e-5f);
+        // The icy ramp and the rubber pillars carry their materials; the volume is a trigger.
+        EXPECT_GT(load(217)->GetShape()->GetMaterial(), 0);
+        EXPECT_NE(load(217)->GetShape()->GetMaterial(), load(220)->GetShape()->GetMaterial());
+        EXPECT_TRUE(load(226)->GetShape()->GetFlag(Physics::kTriggerOnEnter));
+        EXPECT_TRUE(load(223)->GetShape()->Is(Physics::kShapeCapsule));
+        CleanupEngine();
+        SetPersistentManagerInstance(previous);
+    }
+    std::filesystem::current_path(previousFolder);
+    EXPECT_EQ(log.Text().find("rror"), std::string::npos) << log.Text();
+    ASSERT_TRUE(InitializeEngineCore());
 }
 
 struct BootTest : DataBuilderTest

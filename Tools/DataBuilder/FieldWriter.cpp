@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <sstream>
 
 #include "Platform/Occlusion/OcclusionWriter.h"
@@ -443,14 +444,24 @@ bool FieldWriter::Emit(const TypeTree& node, const YAML::Node& value, bool haveI
                 std::string key = it->first.as<std::string>();
                 bool known = false;
                 for (const TypeTree& child : node.m_Children)
-                    known = known || child.m_Name == key;
+                {
+                    const std::list<std::string> oldNames = GetFieldRenames(node.m_Type.c_str(), child.m_Name.c_str());
+                    known = known || child.m_Name == key ||
+                            std::find(oldNames.begin(), oldNames.end(), key) != oldNames.end();
+                }
                 if (!known)
                     return Fail(it->first, key, Format("%s has no such field", node.m_Type.c_str()));
             }
         }
         for (const TypeTree& child : node.m_Children)
         {
-            YAML::Node childValue = value.IsDefined() && value.IsMap() ? value[child.m_Name] : Undescribed();
+            // A field may be written under an old name of the class.
+            std::string key = child.m_Name;
+            if (value.IsDefined() && value.IsMap() && !value[key].IsDefined())
+                for (const std::string& oldName : GetFieldRenames(node.m_Type.c_str(), child.m_Name.c_str()))
+                    if (value[oldName].IsDefined())
+                        key = oldName;
+            YAML::Node childValue = value.IsDefined() && value.IsMap() ? value[key] : Undescribed();
             std::string childField = field == node.m_Type ? child.m_Name : field + "." + child.m_Name;
             if (!Emit(child, childValue, haveInput, write, childField))
                 return false;
