@@ -31,7 +31,13 @@ void BoxCollider::ResetToDefaults()
 
 void BoxCollider::ResetToSurroundings()
 {
-    // No local bounds of renderers and meshes to fit yet: the default box.
+    AABB bounds;
+    if (GetSurroundingLocalBounds(bounds))
+    {
+        SetSize(bounds.m_Extent * 2.0F);
+        SetCenter(bounds.m_Center);
+        return;
+    }
     SetSize(Vector3f(1.0F, 1.0F, 1.0F));
     SetCenter(Vector3f(0.0F, 0.0F, 0.0F));
 }

@@ -46,7 +46,14 @@ void CapsuleCollider::ResetToDefaults()
 
 void CapsuleCollider::ResetToSurroundings()
 {
-    // No local bounds of renderers and meshes to fit yet: the default capsule.
+    AABB bounds;
+    if (GetSurroundingLocalBounds(bounds))
+    {
+        SetRadius(std::max(bounds.m_Extent.x, bounds.m_Extent.z));
+        SetHeight(bounds.m_Extent.y * 2.0F);
+        SetCenter(bounds.m_Center);
+        return;
+    }
     SetRadius(0.5F);
     SetHeight(1.0F);
     SetCenter(Vector3f(0.0F, 0.0F, 0.0F));

@@ -9,6 +9,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/RigidbodyHooks.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -327,6 +329,18 @@ void Collider::UpdateRigidbodyMass()
     Vezud::Component* rigidbody = GetAttachedRigidbody();
     if (rigidbody != nullptr && g_RigidbodyHooks != nullptr && g_RigidbodyHooks->updateMassDistribution != nullptr)
         g_RigidbodyHooks->updateMassDistribution(*rigidbody);
+}
+
+bool Collider::GetSurroundingLocalBounds(AABB& out)
+{
+    out = AABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
+    Vezud::GameObject* gameObject = GetGameObjectPtr();
+    MeshFilter* filter = gameObject != nullptr ? gameObject->QueryComponent<MeshFilter>() : nullptr;
+    Mesh* mesh = filter != nullptr ? static_cast<Mesh*>(filter->GetSharedMesh()) : nullptr;
+    if (mesh == nullptr)
+        return false;
+    out = mesh->GetLocalAABB();
+    return true;
 }
 
 void Collider::HandleTransformChange(int mask)

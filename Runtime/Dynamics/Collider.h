@@ -81,6 +81,8 @@ protected:
     bool ComputeBodyPoseWithOffset(Transform& own, Transform& body, const Vector3f& offset, Matrix4x4f& out);
     void PlaceStaticShapeWithOffset(const Vector3f& offset);
     void UpdateRigidbodyMass();
+    // The game object's local bounds from its mesh filter's mesh; false and a zero box without one.
+    bool GetSurroundingLocalBounds(AABB& out);
     // The base part of the transform handling, then the pose (and mass) of an existing shape.
     void MoveShapeAfterTransformChange(int mask);
     Transform* GetTransformPtr();

@@ -16,6 +16,7 @@
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/RigidbodyHooks.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Testing/LogCapture.h"
@@ -375,6 +376,33 @@ TEST_F(ColliderTest, ContinuousDetectionGivesEachShapeItsSkeleton)
     capsule->SetEnabled(false);
     capsule->SetEnabled(true);
     ExpectVector(capsule->GetShape()->GetCCDSkeleton()->GetVertices()[9], 0.0F, 0.5F, 0.0F);
+}
+
+TEST_F(ColliderTest, AddedCollidersFitTheMeshOfTheirGameObject)
+{
+    Mesh* mesh = ProduceObject<Mesh>();
+    const Vector3f corners[] = {Vector3f(0, 0, 0), Vector3f(2, 4, 1), Vector3f(2, 0, 0)};
+    mesh->SetVertices(corners, 3);
+    mesh->RecalculateBounds();
+    auto withMesh = [&]
+    {
+        Vezud::GameObject* gameObject = MakeGameObject("Fitted");
+        static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::GetClassIDStatic()))->SetSharedMesh(mesh);
+        return gameObject;
+    };
+    BoxCollider* box = Add<BoxCollider>(withMesh());
+    ExpectVector(box->GetSize(), 2, 4, 1);
+    ExpectVector(box->GetCenter(), 1, 2, 0.5F);
+    ExpectVector(box->GetBounds().m_Center, 1, 2, 0.5F);
+    SphereCollider* sphere = Add<SphereCollider>(withMesh());
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 2.0F);
+    CapsuleCollider* capsule = Add<CapsuleCollider>(withMesh());
+    EXPECT_FLOAT_EQ(capsule->GetRadius(), 1.0F);
+    EXPECT_FLOAT_EQ(capsule->GetHeight(), 4.0F);
+    ExpectVector(capsule->GetCenter(), 1, 2, 0.5F);
+    // Without a mesh: the defaults.
+    BoxCollider* plain = Make<BoxCollider>("Plain", Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    ExpectVector(plain->GetSize(), 1, 1, 1);
 }
 
 TEST_F(ColliderTest, NonFinitePoseIsRefused)

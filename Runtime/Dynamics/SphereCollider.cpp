@@ -32,7 +32,13 @@ void SphereCollider::ResetToDefaults()
 
 void SphereCollider::ResetToSurroundings()
 {
-    // No local bounds of renderers and meshes to fit yet: the default sphere.
+    AABB bounds;
+    if (GetSurroundingLocalBounds(bounds))
+    {
+        SetRadius(std::max({bounds.m_Extent.x, bounds.m_Extent.y, bounds.m_Extent.z}));
+        SetCenter(bounds.m_Center);
+        return;
+    }
     SetRadius(0.5F);
     SetCenter(Vector3f(0.0F, 0.0F, 0.0F));
 }
