@@ -257,9 +257,11 @@ bool Lists(const SourceFile& file, const YAML::Node& block, MeshParts& parts, st
             ok = List(it->second, 4, parts.tangents);
         else if (key == "submeshes")
         {
-            if (!it->second.IsSequence())
-                return Fail(file, it->second, "'submeshes' is a list", message);
-            for (const YAML::Node& sub : it->second)
+            // A copy: the iterator's value is a temporary the loop would outlive.
+            const YAML::Node submeshes = it->second;
+            if (!submeshes.IsSequence())
+                return Fail(file, submeshes, "'submeshes' is a list", message);
+            for (const YAML::Node& sub : submeshes)
             {
                 MeshParts::Part part;
                 part.node = sub;
