@@ -16,8 +16,9 @@ import sys
 # Bottom to top: (layer, folders, libraries). A file belongs to the layer of its longest matching folder.
 LAYERS = [
     ("foundation", ["Runtime/Utilities", "Runtime/Allocator", "Runtime/Threads", "Runtime/Math"], ["vezud_foundation"]),
-    ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter", "Platform/Occlusion", "Platform/Physics"],
-     ["vezud_services", "vezud_window", "vezud_blitter", "vezud_occlusion", "vezud_physics"]),
+    ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter", "Platform/Occlusion", "Platform/Physics",
+                  "Platform/Audio"],
+     ["vezud_services", "vezud_window", "vezud_blitter", "vezud_occlusion", "vezud_physics", "vezud_audio"]),
     ("baseclasses", ["Runtime/BaseClasses", "Runtime/Serialize/TransferFunctions"], ["vezud_baseclasses"]),
     ("serialize", ["Runtime/Serialize"], ["vezud_serialize"]),
     ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics", "External/shaderlab"], ["vezud_gfx"]),
