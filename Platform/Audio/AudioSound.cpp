@@ -428,12 +428,16 @@ Result DecodeWhole(Sound::Data& sound, SNDFILE* file)
         if (sound.format == kFormatPCM16)
         {
             got = sf_readf_short(file, shorts.data(), 4096);
+            if (got <= 0)
+                break;
             sound.samples.resize(start + size_t(got) * frameBytes);
             std::memcpy(sound.samples.data() + start, shorts.data(), size_t(got) * frameBytes);
         }
         else if (sound.format == kFormatPCMFloat)
         {
             got = sf_readf_float(file, chunk.data(), 4096);
+            if (got <= 0)
+                break;
             for (sf_count_t i = 0; i < got * sound.channels; ++i)
                 if (!std::isfinite(chunk[size_t(i)]))
                     chunk[size_t(i)] = 0.0f;
@@ -443,6 +447,8 @@ Result DecodeWhole(Sound::Data& sound, SNDFILE* file)
         else
         {
             got = sf_readf_int(file, ints.data(), 4096);
+            if (got <= 0)
+                break;
             sound.samples.resize(start + size_t(got) * frameBytes);
             uint8_t* out = sound.samples.data() + start;
             for (sf_count_t i = 0; i < got * sound.channels; ++i)
