@@ -52,7 +52,7 @@ const char* PlayerUsage()
     return "usage: vezud-player [--data DIR] [--headless] [--frames N] [--input FILE] [--output DIR]\n"
            "                    [--timestep SECONDS] [--screenshots N] [--device SIZE] [--orientation N]\n"
            "                    [--data-home DIR] [--cache-home DIR] [--config-home DIR] [--trace FILE]\n"
-           "                    [--seed N] [--level NAME]\n"
+           "                    [--seed N] [--level NAME] [--audio-out FILE]\n"
            "  --data DIR          the data folder (\"mainData\", \"Managed\" ...); default ./Data\n"
            "  --headless          no window: an off-screen surface (also without a display)\n"
            "  --frames N          quit after N repaints (default: until the window closes or a script quits)\n"
@@ -70,6 +70,8 @@ const char* PlayerUsage()
            "  --seed N            seeds the scripts' Random with N (0 to 4294967295), so runs with a fixed\n"
            "                      time step repeat; default: the clock's seconds at start\n"
            "  --level NAME        loads the build level NAME (\"Sandbox\") once the boot scene runs\n"
+           "  --audio-out FILE    writes the mixed sound to FILE as a WAV file (with --timestep or headless it\n"
+           "                      follows the game clock and is the same every run)\n"
            "  --help              this text";
 }
 
@@ -111,6 +113,11 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
         else if (argument == "--trace")
         {
             if (!value(options.traceFile))
+                return false;
+        }
+        else if (argument == "--audio-out")
+        {
+            if (!value(options.audioOutput))
                 return false;
         }
         else if (argument == "--input")

@@ -19,6 +19,7 @@ struct PlayerOptions
     std::string cacheHome;    // overrides $XDG_CACHE_HOME
     std::string configHome;   // overrides $XDG_CONFIG_HOME (player preferences)
     std::string traceFile;    // the player loop's steps, one per line, every frame
+    std::string audioOutput;  // the mixed sound as a WAV file
     bool hasSeed = false;     // the script random generator's seed; otherwise the wall clock's seconds
     unsigned seed = 0;
     std::string level; // a build level, by name, loaded once the boot scene runs; empty: none

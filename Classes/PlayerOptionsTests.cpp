@@ -20,7 +20,7 @@ TEST(PlayerOptions, ParsesEveryOption)
     PlayerOptions more;
     ASSERT_TRUE(ParsePlayerOptions({"--device", "768x1024", "--orientation", "3", "--screenshots", "10", "--data-home",
                                     "d", "--cache-home", "c", "--config-home", "p", "--trace", "t.txt", "--seed",
-                                    "4294967295", "--level", "Sandbox"},
+                                    "4294967295", "--level", "Sandbox", "--audio-out", "out.wav"},
                                    more, error))
         << error;
     EXPECT_EQ(more.device, 2);
@@ -28,6 +28,7 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_EQ(more.screenshotEvery, 10);
     EXPECT_EQ(more.dataHome + more.cacheHome + more.configHome, "dcp");
     EXPECT_EQ(more.traceFile, "t.txt");
+    EXPECT_EQ(more.audioOutput, "out.wav");
     EXPECT_TRUE(more.hasSeed);
     EXPECT_EQ(more.seed, 4294967295u);
     EXPECT_FALSE(options.hasSeed);

@@ -117,8 +117,9 @@ TEST(PlayerProgram, FlagsAndStartupFailure)
     auto run = [&](const std::string& arguments) { return RunPlayer(folder, arguments); };
     ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* flag : {"--data", "--headless", "--frames", "--input", "--output", "--timestep", "--screenshots",
-                             "--device", "--orientation", "--data-home", "--cache-home", "--config-home", "--trace"})
+    for (const char* flag :
+         {"--data", "--headless", "--frames", "--input", "--output", "--timestep", "--screenshots", "--device",
+          "--orientation", "--data-home", "--cache-home", "--config-home", "--trace", "--audio-out"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
 
     ProgramRun malformed = run("--frames soon");

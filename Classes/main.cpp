@@ -8,6 +8,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/PlayerOptions.h"
+#include "Platform/Audio/Audio.h"
 #include "Runtime/Math/EngineRandom.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -106,6 +107,17 @@ int main(int argc, char** argv)
     shell.inputFile = options.inputFile;
     shell.deviceOrientation = options.orientation;
     shell.startLevel = options.level;
+
+    // Sound: SDL2 with a window; headless, or with a fixed time step, the output follows the game clock, so a
+    // run with --timestep writes the same file every time.
+    Audio::OutputConfig audio;
+    const bool stepped = shell.headless || options.fixedTimeStep > 0;
+    if (!options.audioOutput.empty())
+        audio.output = stepped ? Audio::kOutputWavWriterNRT : Audio::kOutputWavWriter;
+    else
+        audio.output = shell.headless ? Audio::kOutputNoSoundNRT : Audio::kOutputAutoDetect;
+    audio.wavPath = options.audioOutput;
+    Audio::SetDefaultOutputConfig(audio);
 
     int status = 0;
     {

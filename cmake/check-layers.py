@@ -29,7 +29,8 @@ LAYERS = [
     ("player", ["Runtime/Misc", "PlatformDependent"], ["vezud_player"]),
     ("bindings", ["Runtime/Bindings"], ["vezud_bindings"]),
     ("shell", ["Classes"], ["vezud_shell"]),
-    ("tools", ["Tools"], ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect"]),
+    ("tools", ["Tools"],
+     ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect", "vezud_soundgen"]),
     ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing", "vezud_scene_testing",
                  "vezud_image_testing"]),
 ]

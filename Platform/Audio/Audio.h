@@ -160,9 +160,9 @@ struct CreateSoundExInfo
 // The process-wide choice every new System starts with: the player sets it from its options, tests per case.
 struct OutputConfig
 {
-    OutputType output = kOutputAutoDetect;
-    std::string wavPath;     // the WAV writers' file
-    uint64_t clockStart = 0; // the mixer clock's first reading
+    OutputType output = kOutputNoSoundNRT; // the player picks SDL2 when it has a window
+    std::string wavPath;                   // the WAV writers' file
+    uint64_t clockStart = 0;               // the mixer clock's first reading
 };
 void SetDefaultOutputConfig(const OutputConfig& config);
 OutputConfig GetDefaultOutputConfig();

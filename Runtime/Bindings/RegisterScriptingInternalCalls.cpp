@@ -7,6 +7,7 @@ void RegisterAnimationClipBindings();
 void RegisterApplicationBindings();
 void RegisterAssetBundleBindings();
 void RegisterAsyncOperationBindings();
+void RegisterAudioClipBindings();
 void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
@@ -37,6 +38,7 @@ void RegisterScriptingInternalCalls()
     RegisterApplicationBindings();
     RegisterAssetBundleBindings();
     RegisterAsyncOperationBindings();
+    RegisterAudioClipBindings();
     RegisterBehaviourBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();

@@ -110,6 +110,7 @@ constexpr ClassCalls kEngineClasses[] = {
 // clang-format off
 const char* const kCompleteClasses[] = {
     "VezudEngine.AsyncOperation",
+    "VezudEngine.AudioClip",
     "VezudEngine.Behaviour",
     "VezudEngine.Component",
     "VezudEngine.Coroutine",

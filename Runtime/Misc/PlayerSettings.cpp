@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
@@ -84,6 +85,8 @@ void PlayerSettings::CheckConsistency()
 {
     m_RenderingPath = std::clamp(m_RenderingPath, 0, 2);
     m_ActiveColorSpace = std::clamp(m_ActiveColorSpace, 0, 1);
+    // The audio category follows this setting; the audio manager reads the settings after these.
+    AudioManager::SetOverrideIPodMusic(overrideIPodMusic);
 }
 
 bool PlayerSettings::GetAutorotationAllowed(int orientation) const

@@ -1,6 +1,10 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -112,4 +116,9 @@ void RegisterAllClasses()
                                     &PhysicsManager::InitializePhysicsClass, &PhysicsManager::CleanupPhysicsClass);
     RegisterClassLifecycleCallbacks(PhysicMaterial::GetClassIDStatic(), &PhysicMaterial::RegisterClassAndFieldRenames,
                                     nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(AudioManager::GetClassIDStatic(), &AudioManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(AudioBehaviour::GetClassIDStatic(), &AudioBehaviour::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(AudioSource::GetClassIDStatic(), &AudioSource::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(AudioClip::GetClassIDStatic(), &AudioClip::RegisterClass, nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tools/DataBuilder/AudioClipDescription.h"
 #include "Tools/DataBuilder/FieldWriter.h"
 #include "Tools/DataBuilder/MeshDescription.h"
 #include "Tools/DataBuilder/TextureDescription.h"
@@ -27,6 +29,7 @@ namespace
 {
 DataBuilderScripting* s_Scripting = nullptr;
 const char* const kBuiltinResourcesFileName = "vezud default resources";
+std::string s_GeneratedContentFolder;
 
 // Maps the objects being built to (file, path ID) for the write transfer, and collects the files that
 // references lead out to.
@@ -380,6 +383,14 @@ private:
             clip->SetCompressed(compressed);
             return true;
         }
+        // A clip's sound type comes from its file when the description leaves it out.
+        if (dynamic_cast<AudioClip*>(&object) != nullptr)
+        {
+            YAML::Node clipFields;
+            if (!AudioClipFields(*entry.file, fields, clipFields, m_Message))
+                return false;
+            return Merge(entry, clipFields);
+        }
         if (!Merge(entry, fields))
             return false;
         return !scripted || Check(entry);
@@ -530,4 +541,14 @@ bool BuildDataFolder(const std::string& contentFolder, const std::string& output
         if (!WriteWhole(files[i].outputPath, bytes[i]))
             return Report(Format("Could not write '%s'", files[i].outputPath.c_str()), error);
     return true;
+}
+
+void SetGeneratedContentFolder(const std::string& folder)
+{
+    s_GeneratedContentFolder = folder;
+}
+
+const std::string& GetGeneratedContentFolder()
+{
+    return s_GeneratedContentFolder;
 }

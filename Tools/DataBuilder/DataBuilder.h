@@ -17,6 +17,11 @@ class Object;
 // (file, line, field) is logged and returned.
 bool BuildDataFolder(const std::string& contentFolder, const std::string& outputFolder, std::string* error = nullptr);
 
+// A second folder for the files descriptions name ({ file: path }) that the content folder does not hold: what
+// the build generates (the sounds); empty for none.
+void SetGeneratedContentFolder(const std::string& folder);
+const std::string& GetGeneratedContentFolder();
+
 // One description file into one serialized file at outputPath.
 bool BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath,
                          std::string* error = nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
@@ -285,6 +286,65 @@ TEST_F(DataBuilderTest, TexturesBuildFromAPNGInEveryFormat)
     CleanupEngine();
     SetPersistentManagerInstance(previous);
     ASSERT_TRUE(InitializeEngineCore());
+}
+
+TEST_F(DataBuilderTest, AudioClipBytesComeFromAFileAndTheirTypeFromItsHeader)
+{
+    // The sounds sit in the generated folder, not in the content folder.
+    const std::filesystem::path generated = m_Folder / "Generated";
+    std::filesystem::create_directories(generated / "Sounds");
+    const std::string wave = std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(24, '\1');
+    std::ofstream(generated / "Sounds" / "a.wav", std::ios::binary) << wave;
+    std::ofstream(generated / "Sounds" / "b.ogg", std::ios::binary) << "OggS and more";
+    std::ofstream(generated / "Sounds" / "c.txt", std::ios::binary) << "not a sound";
+    SetGeneratedContentFolder(generated.string());
+    Describe("mainData.yaml", R"(objects:
+  - class: AudioClip
+    id: 1
+    fields: { m_Name: A, m_AudioData: { file: Sounds/a.wav } }
+  - class: AudioClip
+    id: 2
+    fields: { m_Name: B, m_AudioData: { file: Sounds/b.ogg }, m_Stream: 1 }
+  - class: AudioClip
+    id: 3
+    fields: { m_Name: C, m_AudioData: { file: Sounds/b.ogg }, m_Type: 13 }
+)");
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    struct Case
+    {
+        int id;
+        int type;
+        size_t size;
+    };
+    for (const Case& test : {Case{1, 20, wave.size()}, Case{2, 14, 13}, Case{3, 13, 13}})
+    {
+        SCOPED_TRACE(test.id);
+        AudioClip* clip =
+            dynamic_cast<AudioClip*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, test.id)));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetType(), test.type);
+        EXPECT_EQ(clip->GetAudioData().size(), test.size);
+    }
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+
+    Describe("mainData.yaml", R"(objects:
+  - class: AudioClip
+    id: 1
+    fields: { m_AudioData: { file: Sounds/c.txt } }
+)");
+    EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+    EXPECT_NE(error.find("mainData.yaml:4: field 'm_AudioData': "), std::string::npos) << error;
+    EXPECT_NE(error.find("is not a WAV, AIFF, Ogg or MP3 file"), std::string::npos) << error;
+    SetGeneratedContentFolder("");
+    EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
 TEST_F(DataBuilderTest, BrokenTextureDescriptionsNameFileLineAndField)

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tools/DataBuilder/DataBuilder.h"
 
 bool ContentFilePath(const SourceFile& file, const std::string& relative, std::filesystem::path& path,
                      std::string& reason)
@@ -26,6 +27,10 @@ bool ContentFilePath(const SourceFile& file, const std::string& relative, std::f
         return false;
     }
     path = std::filesystem::path(file.contentFolder) / name;
+    const std::string& generated = GetGeneratedContentFolder();
+    if (!std::filesystem::exists(path) && !generated.empty() &&
+        std::filesystem::exists(std::filesystem::path(generated) / name))
+        path = std::filesystem::path(generated) / name;
     return true;
 }
 
@@ -384,7 +389,15 @@ bool FieldWriter::ArrayField(const TypeTree& node, const YAML::Node& value, bool
     if (element.m_Type == "UInt8" && value.IsMap())
     {
         std::vector<uint8_t> block;
-        if (!OcclusionBlock(value, field, block))
+        if (value.size() == 1 && value["file"])
+        {
+            // A file's bytes.
+            std::string bytes;
+            if (!Text(value, field, bytes))
+                return false;
+            block.assign(bytes.begin(), bytes.end());
+        }
+        else if (!OcclusionBlock(value, field, block))
             return false;
         SInt32 size = SInt32(block.size());
         Put(&size, 4, write);

@@ -1,4 +1,5 @@
-// vezud-databuilder CONTENT OUTPUT: builds the data folder OUTPUT from the descriptions in CONTENT/Data.
+// vezud-databuilder CONTENT OUTPUT [GENERATED]: builds the data folder OUTPUT from the descriptions in
+// CONTENT/Data; files they name that CONTENT lacks are looked up in GENERATED (the build's generated content).
 // Scripts are built against the assemblies already in OUTPUT/Managed.
 
 #include <cstdio>
@@ -9,11 +10,13 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: vezud-databuilder CONTENT-FOLDER OUTPUT-FOLDER\n");
+        std::fprintf(stderr, "usage: vezud-databuilder CONTENT-FOLDER OUTPUT-FOLDER [GENERATED-FOLDER]\n");
         return 2;
     }
+    if (argc == 4)
+        SetGeneratedContentFolder(argv[3]);
     RegisterDataBuilderScriptClasses();
     if (!InitializeEngineCore())
         return 1;

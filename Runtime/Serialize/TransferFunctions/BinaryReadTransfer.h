@@ -31,6 +31,8 @@ public:
     // The next array or string read takes its bytes from this image of the file.
     void SetActiveResourceImage(ResourceImage::Kind kind) { m_ActiveResourceImage = m_ResourceImages[kind]; }
     bool HasActiveResourceImage() const { return m_ActiveResourceImage != nullptr; }
+    // For a reader that takes the place of its data in the image instead of the data.
+    void ClearActiveResourceImage() { m_ActiveResourceImage = nullptr; }
     const UInt8* GetResourceImagePointer(UInt32 offset, UInt32 size);
     // Where data that its owner streams later lies: offset and size in the active image, and its path.
     struct StreamedResource
