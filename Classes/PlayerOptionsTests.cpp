@@ -18,10 +18,11 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_DOUBLE_EQ(options.fixedTimeStep, 0.02);
 
     PlayerOptions more;
-    ASSERT_TRUE(ParsePlayerOptions({"--device", "768x1024", "--orientation", "3", "--screenshots", "10", "--data-home",
-                                    "d", "--cache-home", "c", "--config-home", "p", "--trace", "t.txt", "--seed",
-                                    "4294967295", "--level", "Sandbox", "--audio-out", "out.wav"},
-                                   more, error))
+    ASSERT_TRUE(ParsePlayerOptions(
+        {"--device",     "768x1024", "--orientation", "3",      "--screenshots", "10",    "--data-home", "d",
+         "--cache-home", "c",        "--config-home", "p",      "--trace",       "t.txt", "--seed",      "4294967295",
+         "--level",      "Sandbox",  "--audio-out",   "out.wav"},
+        more, error))
         << error;
     EXPECT_EQ(more.device, 2);
     EXPECT_EQ(more.orientation, 3);

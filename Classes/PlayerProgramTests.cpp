@@ -230,6 +230,35 @@ TEST(PlayerProgram, LevelFlagLoadsTheSandbox)
     EXPECT_EQ(LinesStartingWith(other, "Boot: scripts running").size(), 1u) << other;
 }
 
+// The Sandbox's sound: each clip says its length, and a fixed time step writes the same WAV file every run.
+TEST(PlayerProgram, SandboxSoundIsTheSameEveryRun)
+{
+    const TemporaryFolder temporary("vezud-program-sound");
+    const fs::path folder = temporary.Path();
+    std::string sounds[2];
+    for (int index = 0; index < 2; ++index)
+    {
+        const fs::path output = folder / ("run" + std::to_string(index));
+        ProgramRun run =
+            RunPlayer(folder, "--headless --frames 40 --timestep 0.0166667 --level Sandbox --data '" VEZUD_BUILD_DATA
+                              "' --output " +
+                                  Quoted(output) + " --audio-out " + Quoted(output / "sound.wav"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string log = ReadText(output / "player.log");
+        const Lines clips = LinesStartingWith(log, "Sandbox: clip ");
+        ASSERT_EQ(clips.size(), 5u) << log;
+        EXPECT_EQ(clips[0], "Sandbox: clip Beep is 0.300 s, 44100 Hz, 1 channel(s), 13230 samples");
+        for (const char* name : {"Chime is 0.8", "Whoosh is 0.", "Thud is 0.420", "BeepCompressed is 0.300"})
+            EXPECT_NE(log.find(std::string("Sandbox: clip ") + name), std::string::npos) << name << "\n" << log;
+        EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+        sounds[index] = ReadText(output / "sound.wav");
+    }
+    // A header and the mixed blocks of the run's time, not silent.
+    EXPECT_GT(sounds[0].size(), 44u + 8u * 1024u * 20u);
+    EXPECT_NE(sounds[0].find_first_not_of('\0', 100), std::string::npos);
+    EXPECT_TRUE(sounds[0] == sounds[1]);
+}
+
 // The boot scene's player walks to random goals: with a fixed time step and seed its logged poses repeat, and
 // another seed gives other poses.
 TEST(PlayerProgram, FixedStepAndSeedRepeatThePlayersPoses)

@@ -179,7 +179,9 @@ Result StartOutput(System::Data& system)
         SNDFILE* file = sf_open(system.wavPath.c_str(), SFM_WRITE, &info);
         if (file == nullptr)
             return kErrOutputInit;
-        // The header stays true after every block: a run that stops early leaves a readable file.
+        // No peak chunk (it carries the time of writing): the same run writes the same bytes. The header stays
+        // true after every block: a run that stops early leaves a readable file.
+        sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
         sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
         system.wavFile = file;
     }
