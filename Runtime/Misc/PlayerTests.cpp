@@ -203,6 +203,7 @@ protected:
         {
             fs::create_directories(m_Folder / "Extra");
             const fs::path content = m_Folder / "Content";
+            SetGeneratedContentFolder(VEZUD_GENERATED_CONTENT_DIR);
             bool built = CopyContentWithoutScripts(VEZUD_CONTENT_DIR, content) && InitializeEngineCore() &&
                          BuildDataFolder(content.string(), DataPath()) &&
                          BuildExtraFile(m_Folder / "Extra", "sharedassets2.assets", kSharedAssets, DataPath()) &&

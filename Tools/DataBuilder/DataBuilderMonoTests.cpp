@@ -260,6 +260,7 @@ MonoBehaviour* LoadTheBootScene(ScriptDataTest& test)
     std::string error;
     {
         LogCapture build;
+        SetGeneratedContentFolder(VEZUD_GENERATED_CONTENT_DIR);
         EXPECT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, test.Out(), &error)) << error;
         build.Take();
     }
@@ -300,6 +301,7 @@ TEST_F(ScriptDataTest, ObjectProbeCallsEveryMemberOnTheBootScene)
     std::string error;
     {
         LogCapture build;
+        SetGeneratedContentFolder(VEZUD_GENERATED_CONTENT_DIR);
         EXPECT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, Out(), &error)) << error;
         build.Take();
     }
@@ -359,6 +361,7 @@ TEST_F(ScriptDataTest, AProbeCallsTheMotionApiOnTheBootScene)
     std::string error;
     {
         LogCapture build;
+        SetGeneratedContentFolder(VEZUD_GENERATED_CONTENT_DIR);
         EXPECT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, Out(), &error)) << error;
         build.Take();
     }
@@ -394,6 +397,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
     std::string error;
     {
         LogCapture build;
+        SetGeneratedContentFolder(VEZUD_GENERATED_CONTENT_DIR);
         ASSERT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, data, &error)) << error;
         build.Take();
     }
