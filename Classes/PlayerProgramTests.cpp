@@ -245,11 +245,11 @@ TEST(PlayerProgram, SandboxSoundIsTheSameEveryRun)
                                   Quoted(output) + " --audio-out " + Quoted(output / "sound.wav"));
         ASSERT_EQ(run.status, 0) << run.output;
         const std::string log = ReadText(output / "player.log");
-        const Lines clips = LinesStartingWith(log, "Sandbox: clip ");
+        const Lines clips = LinesStartingWith(log, "Sound: clip ");
         ASSERT_EQ(clips.size(), 5u) << log;
-        EXPECT_EQ(clips[0], "Sandbox: clip Beep is 0.300 s, 44100 Hz, 1 channel(s), 13230 samples");
+        EXPECT_EQ(clips[0], "Sound: clip Beep is 0.300 s, 44100 Hz, 1 channel(s), 13230 samples");
         for (const char* name : {"Chime is 0.8", "Whoosh is 0.", "Thud is 0.420", "BeepCompressed is 0.300"})
-            EXPECT_NE(log.find(std::string("Sandbox: clip ") + name), std::string::npos) << name << "\n" << log;
+            EXPECT_NE(log.find(std::string("Sound: clip ") + name), std::string::npos) << name << "\n" << log;
         EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
         sounds[index] = ReadText(output / "sound.wav");
     }
