@@ -100,13 +100,13 @@ void MessageHandler::NumberMessages()
     }
     m_MessageCount = counter;
 
-    if (MessageIdentifier::RegisteredMessages* registered = MessageIdentifier::GetRegisteredMessages())
-        for (MessageIdentifier* identifier : *registered)
-        {
-            auto found = m_MessageNameToIndex.find(identifier->messageName);
-            if (found != m_MessageNameToIndex.end())
-                identifier->messageID = found->second;
-        }
+    for (MessageIdentifier* identifier = MessageIdentifier::GetFirstRegistered(); identifier != nullptr;
+         identifier = identifier->GetNextRegistered())
+    {
+        auto found = m_MessageNameToIndex.find(identifier->messageName);
+        if (found != m_MessageNameToIndex.end())
+            identifier->messageID = found->second;
+    }
 }
 
 void MessageHandler::BuildTable(const ClassMessageHandlerList& records)

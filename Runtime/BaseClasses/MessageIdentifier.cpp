@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -8,7 +7,8 @@
 namespace
 {
 // Constant-initialised, so definitions in any unit may register before this unit's initialisers run.
-MessageIdentifier::RegisteredMessages* s_Registered = nullptr;
+MessageIdentifier* s_FirstRegistered = nullptr;
+MessageIdentifier* s_LastRegistered = nullptr;
 
 bool SameText(const char* a, const char* b)
 {
@@ -25,11 +25,14 @@ MessageIdentifier::MessageIdentifier(const char* name, UInt32 inOptions, SInt32 
     , messageID(-1)
     , parameterType(inParameterType)
     , options(inOptions)
+    , m_NextRegistered(nullptr)
     , m_Registered(true)
 {
-    if (s_Registered == nullptr)
-        s_Registered = VEZUD_NEW(RegisteredMessages, kMemPermanent)();
-    s_Registered->push_back(this);
+    if (s_LastRegistered != nullptr)
+        s_LastRegistered->m_NextRegistered = this;
+    else
+        s_FirstRegistered = this;
+    s_LastRegistered = this;
 }
 
 MessageIdentifier::MessageIdentifier(const MessageIdentifier& other)
@@ -38,6 +41,7 @@ MessageIdentifier::MessageIdentifier(const MessageIdentifier& other)
     , messageID(other.messageID)
     , parameterType(other.parameterType)
     , options(other.options)
+    , m_NextRegistered(nullptr)
     , m_Registered(false)
 {
 }
@@ -55,24 +59,29 @@ MessageIdentifier& MessageIdentifier::operator=(const MessageIdentifier& other)
 MessageIdentifier::~MessageIdentifier()
 {
     // A definition that goes away leaves the list, so numbering never walks a dead identifier.
-    if (!m_Registered || s_Registered == nullptr)
+    if (!m_Registered)
         return;
-    RegisteredMessages::iterator found = std::find(s_Registered->begin(), s_Registered->end(), this);
-    if (found != s_Registered->end())
-        s_Registered->erase(found);
+    MessageIdentifier* previous = nullptr;
+    for (MessageIdentifier* it = s_FirstRegistered; it != nullptr; previous = it, it = it->m_NextRegistered)
+        if (it == this)
+        {
+            (previous != nullptr ? previous->m_NextRegistered : s_FirstRegistered) = m_NextRegistered;
+            if (s_LastRegistered == this)
+                s_LastRegistered = previous;
+            return;
+        }
 }
 
-MessageIdentifier::RegisteredMessages* MessageIdentifier::GetRegisteredMessages()
+MessageIdentifier* MessageIdentifier::GetFirstRegistered()
 {
-    return s_Registered;
+    return s_FirstRegistered;
 }
 
 MessageMap BuildMessageMap(bool notifications)
 {
     MessageMap map;
-    if (s_Registered == nullptr)
-        return map;
-    for (const MessageIdentifier* identifier : *s_Registered)
+    for (const MessageIdentifier* identifier = s_FirstRegistered; identifier != nullptr;
+         identifier = identifier->GetNextRegistered())
     {
         const bool isNotification = (identifier->options & MessageIdentifier::kUseNotificationManager) != 0;
         if (isNotification != notifications)
@@ -99,8 +108,9 @@ MessageMap BuildMessageMap(bool notifications)
 
 void CleanupMessageIdentifiers()
 {
-    VezudDelete(s_Registered, kMemPermanent);
-    s_Registered = nullptr;
+    for (MessageIdentifier* identifier = s_FirstRegistered; identifier != nullptr;
+         identifier = identifier->GetNextRegistered())
+        identifier->messageID = -1;
 }
 
 #define VEZUD_DEFINE_MESSAGE(identifier, name, options, parameter, scriptName)                                         \

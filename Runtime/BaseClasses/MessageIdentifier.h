@@ -94,11 +94,13 @@ public:
     SInt32 parameterType;
     UInt32 options;
 
-    typedef std::vector<MessageIdentifier*, STLAllocator<MessageIdentifier*, kMemPermanent>> RegisteredMessages;
-    // Null before the first definition and after CleanupMessageIdentifiers.
-    static RegisteredMessages* GetRegisteredMessages();
+    // The registered definitions in definition order, linked through the definitions themselves: nothing is
+    // allocated, so shutdown frees nothing and a restarted engine numbers every definition again.
+    static MessageIdentifier* GetFirstRegistered();
+    MessageIdentifier* GetNextRegistered() const { return m_NextRegistered; }
 
 private:
+    MessageIdentifier* m_NextRegistered;
     bool m_Registered;
 };
 
@@ -109,6 +111,7 @@ typedef std::map<std::string, MessageIdentifier, std::less<std::string>,
 // Every registered identifier whose notification bit equals the argument, by name (byte-wise order).
 // Conflicting definitions of one name are logged; the first stays.
 MessageMap BuildMessageMap(bool notifications);
+// Engine shutdown: every definition loses its number until the next start numbers them again.
 void CleanupMessageIdentifiers();
 
 // The engine's messages, in definition order.

@@ -11,10 +11,10 @@ NotificationManager::NotificationManager(MemoryLabel label, ObjectCreationMode m
     int index = 0;
     for (MessageMap::value_type& entry : notifications)
     {
-        if (MessageIdentifier::RegisteredMessages* registered = MessageIdentifier::GetRegisteredMessages())
-            for (MessageIdentifier* identifier : *registered)
-                if (entry.first == identifier->messageName)
-                    identifier->messageID = index;
+        for (MessageIdentifier* identifier = MessageIdentifier::GetFirstRegistered(); identifier != nullptr;
+             identifier = identifier->GetNextRegistered())
+            if (entry.first == identifier->messageName)
+                identifier->messageID = index;
         ++index;
     }
 }

@@ -41,9 +41,13 @@ IMPLEMENT_OBJECT_SERIALIZE(LODGroup)
 void LODGroup::InitializeClass()
 {
     RegisterMessageHandler(GetClassIDStatic(), kTransformChanged, &LODGroup::OnTransformChanged, kIntMessageParameter);
+    GetLODGroupManager();
 }
 
-void LODGroup::CleanupClass() {}
+void LODGroup::CleanupClass()
+{
+    DestroyLODGroupManager();
+}
 
 void LODGroup::OnAfterLoad(int mode)
 {

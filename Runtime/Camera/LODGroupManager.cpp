@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LODGroup.h"
 
@@ -154,8 +155,20 @@ void LODGroupManager::SetLODSettings(float bias, int maximumLevel)
     m_MaximumLODLevel = maximumLevel;
 }
 
+namespace
+{
+LODGroupManager* g_LODGroupManager = nullptr;
+} // namespace
+
 LODGroupManager& GetLODGroupManager()
 {
-    static LODGroupManager manager;
-    return manager;
+    if (g_LODGroupManager == nullptr)
+        g_LODGroupManager = VEZUD_NEW(LODGroupManager, kMemRenderer)();
+    return *g_LODGroupManager;
+}
+
+void DestroyLODGroupManager()
+{
+    VezudDelete(g_LODGroupManager, kMemRenderer);
+    g_LODGroupManager = nullptr;
 }

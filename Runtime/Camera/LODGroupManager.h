@@ -58,4 +58,7 @@ private:
     int m_MaximumLODLevel = 0;
 };
 
+// Made at the LOD group class's start, or earlier when the quality settings apply their level first; destroyed
+// at the class's cleanup, so a restarted engine starts from the defaults.
 LODGroupManager& GetLODGroupManager();
+void DestroyLODGroupManager();

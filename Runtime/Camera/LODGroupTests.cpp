@@ -22,7 +22,6 @@ protected:
     void SetUp() override
     {
         CullingSceneTest::SetUp();
-        GetLODGroupManager().SetLODSettings(1.0f, 0);
         for (const char* name : {"L0", "L1", "L2"})
             renderers.push_back(MakeRenderer(name, Vector3f(0, 0, 0)));
         Vezud::GameObject* gameObject = CreateGameObject("Group", "Transform", nullptr);
@@ -38,11 +37,6 @@ protected:
         group->SetLODs(lods);
         group->OnAfterLoad(0);
         camera = MakeCamera("Camera");
-    }
-    void TearDown() override
-    {
-        GetLODGroupManager().SetLODSettings(1.0f, 0);
-        CullingSceneTest::TearDown();
     }
     Strings CullAt(float distance)
     {

@@ -69,7 +69,7 @@ TEST(QualitySettingsTest, EmptyListGetsGoodAndTheCurrentLevelIsApplied)
     EXPECT_EQ(GetGlobalTextureMipLimit(), 1);
     EXPECT_FLOAT_EQ(GetLODGroupManager().GetLODBias(), 0.3f);
     EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 2);
-    GetLODGroupManager().SetLODSettings(1.0f, 0);
+    DestroyLODGroupManager();
 }
 
 TEST(QualitySettingsTest, SerializedOrderDiffersFromMemoryOrderAndRoundTrips)

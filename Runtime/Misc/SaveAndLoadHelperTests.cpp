@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -56,8 +57,14 @@ void StartAndCleanUpTheEngineCore()
     CleanupEngine();
     EXPECT_EQ(Probe::s_Destroyed, 3);
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
-    EXPECT_EQ(MessageIdentifier::GetRegisteredMessages(), nullptr);
+    EXPECT_EQ(kOnTriggerEnter.messageID, -1);
     EXPECT_EQ(manager.GetAllocatorForLabel(kMemDefaultTemp)->Name(), std::string("ALLOC_DEFAULT"));
+    // A restarted engine finds every definition again and numbers it as before.
+    RegisterClassLifecycleCallbacks(Probe::GetClassIDStatic(), &Probe::RegisterClass, nullptr, nullptr);
+    ASSERT_TRUE(InitializeEngineCore());
+    EXPECT_EQ(kOnTriggerEnter.messageID, 33);
+    EXPECT_EQ(MessageHandlerInstance().MessageNameToID("OnBecameVisible"), kBecameVisible.messageID);
+    CleanupEngine();
     EXPECT_EQ(log.Text(), "");
 }
 } // namespace
