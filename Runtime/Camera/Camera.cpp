@@ -6,6 +6,9 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CullingUtility.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_OBJECT_CLASS(Camera)
 
@@ -133,6 +136,7 @@ IMPLEMENT_OBJECT_SERIALIZE(Camera)
 void Camera::InitializeClass()
 {
     RegisterMessageHandler(GetClassIDStatic(), kTransformChanged, &Camera::OnTransformChanged, kIntMessageParameter);
+    RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
 }
 
 void Camera::CleanupClass() {}
@@ -203,6 +207,20 @@ void Camera::OnAfterLoad(int mode)
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
     RefreshAspectIfImplicit();
     m_ClearFlags = UInt32(UpgradeOldClearFlags(int(m_ClearFlags)));
+    if (m_HDR)
+        WarnIfHDRUnsupported();
+}
+
+void Camera::WarnIfHDRUnsupported() const
+{
+    // Format 0 stands for none: the default colour format holds no high range.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int format = caps.hdrRenderTextureFormat;
+    if (format > 0 && format < kRTFormatCount && caps.supportsRenderTextureFormat[format])
+        return;
+    VEZUD_LOG_AT("HDR RenderTexture format is not supported on this platform. This camera will render without HDR "
+                 "buffers.",
+                 LogMode::kWarning, GetInstanceID());
 }
 
 void Camera::AddToManager()

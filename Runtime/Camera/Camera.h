@@ -67,6 +67,7 @@ public:
     int GetRenderingPath() const { return m_RenderingPath; }
     float GetAspect() const { return m_Aspect; }
     bool GetHDR() const { return m_HDR && m_UsingHDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     PPtr<Object> GetTargetTexture() const { return m_TargetTexture; }
@@ -85,6 +86,7 @@ public:
     void SetLayerCullDistances(const float* distances);
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
     void SetOcclusionCulling(bool occlusion) { m_OcclusionCulling = occlusion; }
 
     // Matrices, computed when read after a change.
@@ -143,6 +145,8 @@ public:
     static void SetRenderViewHook(RenderViewHook hook);
 
     static int UpgradeOldClearFlags(int flags);
+    // Warns when the device cannot give this camera high-dynamic-range buffers.
+    void WarnIfHDRUnsupported() const;
 
 private:
     void MarkProjectionDirty();

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Testing/CullingSceneTest.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -158,6 +162,37 @@ TEST_F(CameraTest, StoredClearFlagsAreUpgradedOnLoad)
         camera->OnAfterLoad(0);
         EXPECT_EQ(camera->GetClearFlags(), c.read) << c.stored;
     }
+}
+
+// The old name of the orthographic flag still reads as it; an HDR camera hears that this device has no HDR buffers.
+TEST_F(CameraTest, OldOrthographicNameAndTheHDRWarning)
+{
+    EXPECT_EQ(GetFieldRenames("Camera", "orthographic"), std::list<std::string>{"is ortho graphic"});
+    Camera* camera = MakeCamera("Main");
+    const char* const warning =
+        "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
+    {
+        LogCapture log;
+        camera->OnAfterLoad(0);
+        EXPECT_FALSE(log.Contains(warning));
+    }
+    camera->SetHDR(true);
+    {
+        LogCapture log;
+        camera->OnAfterLoad(0);
+        EXPECT_TRUE(log.Contains(warning));
+    }
+    // A device that names a supported HDR format stays quiet.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hdrRenderTextureFormat = 2;
+    caps.supportsRenderTextureFormat[2] = true;
+    {
+        LogCapture log;
+        camera->OnAfterLoad(0);
+        EXPECT_FALSE(log.Contains(warning));
+    }
+    caps = saved;
 }
 
 TEST_F(CameraTest, ConsistencyAndRenderableView)

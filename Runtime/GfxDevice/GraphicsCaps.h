@@ -56,6 +56,9 @@ struct GraphicsCaps
     bool supportsRenderTextureFormat[kRTFormatCount] = {false, false, false, false, false, false,
                                                         false, true,  false, true,  false};
 
+    // The render-texture format high-dynamic-range cameras render into; 0 when the device has none (this one).
+    int hdrRenderTextureFormat = 0;
+
     bool hasRenderToCubemap = false;
     bool has3DTexture = false;
     int npotRT = 0; // 0 none, 1 restricted, 2 full
