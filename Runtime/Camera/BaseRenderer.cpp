@@ -1,5 +1,6 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 BaseRenderer::BaseRenderer(int rendererType)
@@ -35,4 +36,17 @@ void BaseRenderer::SetLightmapIndex(int index)
     }
     ErrorString("Lightmap index must be less than 256");
     m_LightmapIndex = 255;
+}
+
+bool BaseRenderer::ApplyCustomProperties(MaterialPropertyTarget& material, const int* subshaderNameIDs, int count) const
+{
+    if (m_CustomProperties == nullptr)
+        return false;
+    if (count > 0)
+    {
+        m_CustomProperties->ApplyTo(material, subshaderNameIDs, count);
+        if (GfxDevice* device = GfxDeviceInstance())
+            device->ForgetTextureStages();
+    }
+    return true;
 }

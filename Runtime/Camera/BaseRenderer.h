@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/CustomPropertyBlock.h"
 #include "Runtime/Camera/TransformInfo.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/Types.h"
@@ -61,6 +64,13 @@ public:
     bool IsLightmapped() const { return m_LightmapIndex < 254; }
     const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
 
+    // The renderer's own property values, owned by it; null (the default) draws with the materials' values.
+    void SetCustomProperties(std::unique_ptr<CustomPropertyBlock> block) { m_CustomProperties = std::move(block); }
+    const CustomPropertyBlock* GetCustomProperties() const { return m_CustomProperties.get(); }
+    // False without custom properties. Otherwise each one the subshader uses (its property name IDs) is set on the
+    // material, and the device forgets the texture stages it applied last, so the next pass binds them again.
+    bool ApplyCustomProperties(MaterialPropertyTarget& material, const int* subshaderNameIDs, int count) const;
+
 protected:
     Vector4f m_LightmapTilingOffset;
     UInt8 m_RendererType;
@@ -71,4 +81,5 @@ protected:
     bool m_TransformDirty;
     bool m_BoundsDirty;
     TransformInfo m_TransformInfo;
+    std::unique_ptr<CustomPropertyBlock> m_CustomProperties;
 };
