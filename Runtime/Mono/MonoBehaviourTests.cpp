@@ -4,8 +4,10 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Testing/LogCapture.h"
@@ -257,5 +259,37 @@ TEST_F(ScriptBehaviourTest, EngineMessagesReachTheScript)
     behaviour->SendMessage(kBecameVisible);
     behaviour->SendMessage(kOnWillRenderObject);
     EXPECT_EQ(TakeLog(), "Visible ");
+}
+
+// A script with "OnRenderObject" joins the render manager's receivers while it is enabled and is called from there.
+TEST_F(ScriptBehaviourTest, OnRenderObjectIsCalledThroughTheRenderManager)
+{
+    RenderManager* renderManager = ProduceObject<RenderManager>();
+    m_Objects.push_back(renderManager->GetInstanceID());
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, renderManager);
+    MonoScript* script = Script("RenderObjectReceiver");
+    Vezud::GameObject* first = nullptr;
+    Vezud::GameObject* second = nullptr;
+    MonoBehaviour* a = Make(script, &first);
+    Make(script, &second);
+    first->SetName("A");
+    second->SetName("B");
+    renderManager->InvokeOnRenderObject();
+    EXPECT_EQ(TakeLog(), "");
+    first->Activate();
+    second->Activate();
+    renderManager->InvokeOnRenderObject();
+    EXPECT_EQ(TakeLog(), "RenderObject A RenderObject B ");
+    a->SetEnabled(false);
+    renderManager->InvokeOnRenderObject();
+    EXPECT_EQ(TakeLog(), "RenderObject B ");
+    // Behaviours without the method never join.
+    Vezud::GameObject* other = nullptr;
+    Make(Script("LifeCycle"), &other);
+    other->Activate();
+    TakeLog();
+    renderManager->InvokeOnRenderObject();
+    EXPECT_EQ(TakeLog(), "RenderObject B ");
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, nullptr);
 }
 } // namespace

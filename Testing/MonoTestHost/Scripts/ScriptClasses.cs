@@ -196,6 +196,11 @@ namespace VezudTests
         void OnCollisionExit(object collision) {}
     }
 
+    public class RenderObjectReceiver : MonoBehaviour
+    {
+        void OnRenderObject() { LifeCycle.s_Log.Append("RenderObject " + name + " "); }
+    }
+
     public class Thrower : MonoBehaviour
     {
         public static int s_Updates;
