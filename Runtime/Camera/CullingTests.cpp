@@ -287,3 +287,30 @@ TEST_F(CullingTest, CustomPropertiesApplyWhereTheSubshaderUsesThem)
     EXPECT_TRUE(renderer->ApplyCustomProperties(material, nullptr, 0));
     EXPECT_TRUE(material.calls.empty());
 }
+
+TEST_F(CullingTest, ObjectBoundsComeFromAShowingRenderer)
+{
+    RecordingRenderer* renderer = MakeRenderer("R", Vector3f(5, 0, 0));
+    Vezud::GameObject& gameObject = *renderer->GetGameObjectPtr();
+    const Vector3f half(0.5f, 0.5f, 0.5f);
+    for (const Vector3f& scale : {Vector3f(2, 2, 2), Vector3f(2, 1, 1)})
+    {
+        TransformOf(&gameObject).SetLocalScale(scale);
+        AABB bounds;
+        ASSERT_TRUE(GetObjectWorldBounds(gameObject, bounds));
+        EXPECT_EQ(bounds.m_Center, Vector3f(5, 0, 0));
+        EXPECT_EQ(bounds.m_Extent, Scale(half, scale));
+        ASSERT_TRUE(GetObjectLocalBounds(gameObject, bounds));
+        EXPECT_NEAR(Magnitude(bounds.m_Center), 0.0f, 1e-5f);
+        EXPECT_NEAR(Magnitude(bounds.m_Extent - half), 0.0f, 1e-5f);
+    }
+    // Nothing to draw, or an inactive object: no bounds.
+    renderer->SetSceneVisible(false);
+    AABB bounds(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    EXPECT_FALSE(GetObjectWorldBounds(gameObject, bounds));
+    EXPECT_EQ(bounds.m_Extent, Vector3f(0, 0, 0));
+    renderer->SetSceneVisible(true);
+    gameObject.Deactivate();
+    EXPECT_FALSE(GetObjectLocalBounds(gameObject, bounds));
+    EXPECT_EQ(bounds.m_Center, Vector3f(0, 0, 0));
+}

@@ -429,3 +429,43 @@ void Renderer::UpdateTransformInfo()
         }
     }
 }
+
+// ---- bounds of a game object --------------------------------------------------------------------
+
+namespace
+{
+Renderer* ShowingRenderer(Vezud::GameObject& gameObject)
+{
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    return renderer != nullptr && gameObject.IsActive() && renderer->GetSceneVisible() ? renderer : nullptr;
+}
+} // namespace
+
+bool GetObjectWorldBounds(Vezud::GameObject& gameObject, AABB& result)
+{
+    if (Renderer* renderer = ShowingRenderer(gameObject))
+    {
+        renderer->GetWorldAABB(result);
+        return true;
+    }
+    result = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    return false;
+}
+
+bool GetObjectLocalBounds(Vezud::GameObject& gameObject, AABB& result)
+{
+    Renderer* renderer = ShowingRenderer(gameObject);
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (renderer != nullptr && transform != nullptr)
+    {
+        AABB world;
+        renderer->GetWorldAABB(world);
+        const TransformInfo& info = renderer->GetTransformInfo();
+        Matrix4x4f rendererToObject = transform->GetWorldToLocalMatrix();
+        rendererToObject *= info.worldMatrix;
+        result = TransformAABB(info.localAABB, rendererToObject);
+        return true;
+    }
+    result = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    return false;
+}

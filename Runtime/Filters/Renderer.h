@@ -122,3 +122,9 @@ private:
     PPtr<Transform> m_LightProbeAnchor;
     UInt8 m_IsBatchable = 0;
 };
+
+// The bounds of what a game object shows: its first renderer's while the object is active and the renderer has
+// something to draw (world bounds, or its local bounds in the object's space). False with zero bounds otherwise.
+// Meshes without a renderer come with the mesh class.
+bool GetObjectWorldBounds(Vezud::GameObject& gameObject, AABB& result);
+bool GetObjectLocalBounds(Vezud::GameObject& gameObject, AABB& result);
