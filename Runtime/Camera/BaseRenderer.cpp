@@ -38,13 +38,14 @@ void BaseRenderer::SetLightmapIndex(int index)
     m_LightmapIndex = 255;
 }
 
-bool BaseRenderer::ApplyCustomProperties(MaterialPropertyTarget& material, const int* subshaderNameIDs, int count) const
+bool BaseRenderer::ApplyCustomProperties(ShaderLab::PropertySheet& materialProperties, const int* subshaderNameIDs,
+                                         int count) const
 {
     if (m_CustomProperties == nullptr)
         return false;
     if (count > 0)
     {
-        m_CustomProperties->ApplyTo(material, subshaderNameIDs, count);
+        m_CustomProperties->ApplyTo(materialProperties, subshaderNameIDs, count);
         if (GfxDevice* device = GfxDeviceInstance())
             device->ForgetTextureStages();
     }

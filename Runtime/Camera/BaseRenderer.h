@@ -9,6 +9,10 @@
 #include "Runtime/Utilities/Types.h"
 
 struct ChannelAssigns;
+namespace ShaderLab
+{
+class PropertySheet;
+}
 
 // Renderer kinds; only mesh renderers batch.
 enum RendererType
@@ -68,8 +72,10 @@ public:
     void SetCustomProperties(std::unique_ptr<CustomPropertyBlock> block) { m_CustomProperties = std::move(block); }
     const CustomPropertyBlock* GetCustomProperties() const { return m_CustomProperties.get(); }
     // False without custom properties. Otherwise each one the subshader uses (its property name IDs) is set on the
-    // material, and the device forgets the texture stages it applied last, so the next pass binds them again.
-    bool ApplyCustomProperties(MaterialPropertyTarget& material, const int* subshaderNameIDs, int count) const;
+    // material's properties, and the device forgets the texture stages it applied last, so the next pass binds
+    // them again.
+    bool ApplyCustomProperties(ShaderLab::PropertySheet& materialProperties, const int* subshaderNameIDs,
+                               int count) const;
 
 protected:
     Vector4f m_LightmapTilingOffset;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "External/shaderlab/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CustomPropertyBlock.h"
-#include "Runtime/Utilities/Word.h"
 #include "Testing/CullingSceneTest.h"
 #include "Testing/LogCapture.h"
 
@@ -246,46 +246,31 @@ TEST_F(CullingTest, ABatchedRendererWithoutARootUsesTheIdentityTransform)
     EXPECT_EQ(Renderer::GetIdentityTransform(), nullptr);
 }
 
-namespace
-{
-struct RecordingMaterial : MaterialPropertyTarget
-{
-    void SetFloat(int nameID, float value) override { calls.push_back(Format("float %d %g", nameID, value)); }
-    void SetColor(int nameID, const ColorRGBAf& c) override
-    {
-        calls.push_back(Format("color %d %g %g %g %g", nameID, c.r, c.g, c.b, c.a));
-    }
-    void SetMatrix(int nameID, const Matrix4x4f& m) override
-    {
-        calls.push_back(Format("matrix %d %g %g", nameID, m.Get(0, 0), m.Get(0, 3)));
-    }
-    Strings calls;
-};
-} // namespace
-
 // A renderer's own values reach the material only for the properties the subshader uses.
 TEST_F(CullingTest, CustomPropertiesApplyWhereTheSubshaderUsesThem)
 {
     RecordingRenderer* renderer = MakeRenderer("R", Vector3f(0, 0, 10));
-    RecordingMaterial material;
+    SharedObjectPtr<ShaderLab::PropertySheet> material{new ShaderLab::PropertySheet()};
     const int used[] = {3, 5, 9};
-    EXPECT_FALSE(renderer->ApplyCustomProperties(material, used, 3));
+    EXPECT_FALSE(renderer->ApplyCustomProperties(*material, used, 3));
 
     auto block = std::make_unique<CustomPropertyBlock>();
     block->AddColor(5, ColorRGBAf(1, 0.5f, 0.25f, 1));
     block->AddFloat(4, 2.0f);
     Matrix4x4f matrix;
     matrix.SetTranslate(Vector3f(7, 0, 0));
-    matrix.Get(0, 0) = 3.0f;
     block->AddMatrix(9, matrix);
     block->AddFloat(3, 0.5f);
     renderer->SetCustomProperties(std::move(block));
-    EXPECT_TRUE(renderer->ApplyCustomProperties(material, used, 3));
-    EXPECT_EQ(material.calls, (Strings{"color 5 1 0.5 0.25 1", "matrix 9 3 7", "float 3 0.5"}));
-    material.calls.clear();
     // A subshader that uses no properties takes none, yet the renderer has them.
-    EXPECT_TRUE(renderer->ApplyCustomProperties(material, nullptr, 0));
-    EXPECT_TRUE(material.calls.empty());
+    EXPECT_TRUE(renderer->ApplyCustomProperties(*material, nullptr, 0));
+    EXPECT_FALSE(material->HasProperty(3));
+    EXPECT_TRUE(renderer->ApplyCustomProperties(*material, used, 3));
+    EXPECT_EQ(material->GetVector(5), Vector4f(1, 0.5f, 0.25f, 1));
+    ASSERT_NE(material->GetMatrix(9), nullptr);
+    EXPECT_EQ(material->GetMatrix(9)->GetPosition(), Vector3f(7, 0, 0));
+    EXPECT_FLOAT_EQ(material->GetFloat(3), 0.5f);
+    EXPECT_FALSE(material->HasProperty(4));
 }
 
 TEST_F(CullingTest, ObjectBoundsComeFromAShowingRenderer)

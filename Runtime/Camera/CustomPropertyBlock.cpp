@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "External/shaderlab/Library/PropertySheet.h"
+
 void CustomPropertyBlock::Add(int nameID, int type, const float* values, int count)
 {
     m_Properties.push_back(Property{nameID, type, int(m_Values.size())});
@@ -30,7 +32,7 @@ void CustomPropertyBlock::Clear()
     m_Values.clear();
 }
 
-int CustomPropertyBlock::ApplyTo(MaterialPropertyTarget& target, const int* usedNameIDs, int usedCount) const
+int CustomPropertyBlock::ApplyTo(ShaderLab::PropertySheet& properties, const int* usedNameIDs, int usedCount) const
 {
     int applied = 0;
     for (const Property& property : m_Properties)
@@ -41,16 +43,16 @@ int CustomPropertyBlock::ApplyTo(MaterialPropertyTarget& target, const int* used
         switch (property.type)
         {
         case kFloat:
-            target.SetFloat(property.nameID, values[0]);
+            properties.SetFloat(property.nameID, values[0]);
             break;
         case kColor:
-            target.SetColor(property.nameID, ColorRGBAf(values[0], values[1], values[2], values[3]));
+            properties.SetVector(property.nameID, Vector4f(values[0], values[1], values[2], values[3]));
             break;
         case kMatrix:
         {
             Matrix4x4f matrix;
             std::copy(values, values + 16, matrix.GetPtr());
-            target.SetMatrix(property.nameID, matrix);
+            properties.SetMatrix(property.nameID, matrix);
             break;
         }
         default:

@@ -6,15 +6,10 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
-// What a renderer's own property values are set on: a material's setters by property ID (materials implement it).
-class MaterialPropertyTarget
+namespace ShaderLab
 {
-public:
-    virtual ~MaterialPropertyTarget() = default;
-    virtual void SetFloat(int nameID, float value) = 0;
-    virtual void SetColor(int nameID, const ColorRGBAf& value) = 0;
-    virtual void SetMatrix(int nameID, const Matrix4x4f& value) = 0;
-};
+class PropertySheet;
+}
 
 // Property values one renderer draws with in place of its materials' own: records of name ID, type and offset
 // into one float buffer.
@@ -43,9 +38,9 @@ public:
     const Property& GetProperty(int index) const { return m_Properties[size_t(index)]; }
     const float* GetValues(const Property& property) const { return m_Values.data() + property.offset; }
 
-    // Sets every property whose name ID is among the used ones on the target, in the block's order; answers how
-    // many were set.
-    int ApplyTo(MaterialPropertyTarget& target, const int* usedNameIDs, int usedCount) const;
+    // Sets every property whose name ID is among the used ones on a material's properties, in the block's order
+    // (a colour as a vector); answers how many were set.
+    int ApplyTo(ShaderLab::PropertySheet& properties, const int* usedNameIDs, int usedCount) const;
 
 private:
     void Add(int nameID, int type, const float* values, int count);
