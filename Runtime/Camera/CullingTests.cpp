@@ -11,6 +11,8 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CustomPropertyBlock.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Testing/CullingSceneTest.h"
 #include "Testing/LogCapture.h"
 
@@ -298,4 +300,19 @@ TEST_F(CullingTest, ObjectBoundsComeFromAShowingRenderer)
     gameObject.Deactivate();
     EXPECT_FALSE(GetObjectLocalBounds(gameObject, bounds));
     EXPECT_EQ(bounds.m_Center, Vector3f(0, 0, 0));
+
+    // Without a showing renderer, a mesh filter's mesh gives its bounds.
+    Vezud::GameObject* filtered = CreateGameObject("Filtered", "Transform", "MeshFilter", nullptr);
+    TransformOf(filtered).SetPosition(Vector3f(0, 3, 0));
+    TransformOf(filtered).SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_FALSE(GetObjectWorldBounds(*filtered, bounds));
+    Mesh* mesh = ProduceObject<Mesh>();
+    mesh->SetBounds(AABB(Vector3f(1, 0, 0), Vector3f(1, 1, 1)));
+    filtered->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh));
+    ASSERT_TRUE(GetObjectWorldBounds(*filtered, bounds));
+    EXPECT_EQ(bounds.m_Center, Vector3f(2, 3, 0));
+    EXPECT_EQ(bounds.m_Extent, Vector3f(2, 2, 2));
+    ASSERT_TRUE(GetObjectLocalBounds(*filtered, bounds));
+    EXPECT_EQ(bounds.m_Center, Vector3f(1, 0, 0));
+    EXPECT_EQ(bounds.m_Extent, Vector3f(1, 1, 1));
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/VezudScene.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // Abstract: registered without a factory.
@@ -439,6 +441,12 @@ Renderer* ShowingRenderer(Vezud::GameObject& gameObject)
     Renderer* renderer = gameObject.QueryComponent<Renderer>();
     return renderer != nullptr && gameObject.IsActive() && renderer->GetSceneVisible() ? renderer : nullptr;
 }
+
+Mesh* FilteredMesh(Vezud::GameObject& gameObject)
+{
+    MeshFilter* filter = gameObject.QueryComponent<MeshFilter>();
+    return filter != nullptr ? filter->GetSharedMesh().Get() : nullptr;
+}
 } // namespace
 
 bool GetObjectWorldBounds(Vezud::GameObject& gameObject, AABB& result)
@@ -446,6 +454,13 @@ bool GetObjectWorldBounds(Vezud::GameObject& gameObject, AABB& result)
     if (Renderer* renderer = ShowingRenderer(gameObject))
     {
         renderer->GetWorldAABB(result);
+        return true;
+    }
+    Mesh* mesh = FilteredMesh(gameObject);
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (mesh != nullptr && transform != nullptr)
+    {
+        result = TransformAABB(mesh->GetLocalAABB(), transform->GetLocalToWorldMatrix());
         return true;
     }
     result = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
@@ -464,6 +479,11 @@ bool GetObjectLocalBounds(Vezud::GameObject& gameObject, AABB& result)
         Matrix4x4f rendererToObject = transform->GetWorldToLocalMatrix();
         rendererToObject *= info.worldMatrix;
         result = TransformAABB(info.localAABB, rendererToObject);
+        return true;
+    }
+    if (Mesh* mesh = FilteredMesh(gameObject))
+    {
+        result = mesh->GetLocalAABB();
         return true;
     }
     result = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));

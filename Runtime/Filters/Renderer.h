@@ -124,7 +124,7 @@ private:
 };
 
 // The bounds of what a game object shows: its first renderer's while the object is active and the renderer has
-// something to draw (world bounds, or its local bounds in the object's space). False with zero bounds otherwise.
-// Meshes without a renderer come with the mesh class.
+// something to draw (world bounds, or its local bounds in the object's space), else its mesh filter's mesh. False
+// with zero bounds when there is neither.
 bool GetObjectWorldBounds(Vezud::GameObject& gameObject, AABB& result);
 bool GetObjectLocalBounds(Vezud::GameObject& gameObject, AABB& result);
