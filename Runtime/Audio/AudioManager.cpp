@@ -136,7 +136,6 @@ const char* const kResultTexts[] = {
 };
 
 constexpr int kRigidbodyClassID = 54;
-constexpr int kMonoBehaviourClassID = 114;
 bool s_OverrideIPodMusic = false;
 
 // The 8-byte platform record handed to the system's start: the audio category, then whether output is forced to

@@ -130,7 +130,7 @@ private:
     ListNode<AudioSource> m_ScheduleNode;
     UInt64 m_ScheduledDelay = 0;
     Vector3f m_LastPosition;
-    int m_VelocityUpdateMode = 0;
+    [[maybe_unused]] int m_VelocityUpdateMode = 0; // read by the velocity updates of playback
 };
 
 // Each 3D channel's distance gain; until distance rolloff exists every channel is at full level.
