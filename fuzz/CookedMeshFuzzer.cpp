@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "Platform/Physics/Physics.h"
-#include "fuzz/CookedMeshStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     // The first byte picks the kind; the rest is the cooked data.
     if (size == 0)
         return 0;
-    CookedMeshStream stream;
+    Physics::BytesStream stream;
     stream.bytes.assign(bytes + 1, bytes + size);
     Physics::ShapeDesc shape;
     if ((bytes[0] & 1) == 0)

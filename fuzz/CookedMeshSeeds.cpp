@@ -4,11 +4,10 @@
 #include <string>
 
 #include "Platform/Physics/Physics.h"
-#include "fuzz/CookedMeshStream.h"
 
 namespace
 {
-void WriteSeed(const std::string& path, uint8_t kind, const CookedMeshStream& stream)
+void WriteSeed(const std::string& path, uint8_t kind, const Physics::BytesStream& stream)
 {
     std::ofstream file(path, std::ios::binary);
     file.put(char(kind));
@@ -28,7 +27,7 @@ int main(int argc, char** argv)
     desc.numTriangles = 2;
     desc.points = square;
     desc.triangles = squareTriangles;
-    CookedMeshStream stream;
+    Physics::BytesStream stream;
     if (!Physics::CookTriangleMesh(desc, stream, nullptr))
         return 1;
     WriteSeed(folder + "/square", 0, stream);
@@ -51,7 +50,7 @@ int main(int argc, char** argv)
     desc.numTriangles = 38;
     desc.points = strip;
     desc.triangles = stripTriangles;
-    stream = CookedMeshStream();
+    stream = Physics::BytesStream();
     if (!Physics::CookTriangleMesh(desc, stream, nullptr))
         return 1;
     WriteSeed(folder + "/strip", 0, stream);
@@ -60,7 +59,7 @@ int main(int argc, char** argv)
     desc = Physics::TriangleMeshDesc();
     desc.numVertices = 8;
     desc.points = cube;
-    stream = CookedMeshStream();
+    stream = Physics::BytesStream();
     if (!Physics::CookConvexMesh(desc, stream, nullptr))
         return 1;
     WriteSeed(folder + "/cube", 1, stream);

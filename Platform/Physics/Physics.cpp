@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -460,43 +461,69 @@ private:
     std::vector<std::unique_ptr<BulletConvexMesh>> m_ConvexMeshes;
 };
 
-// Bytes in a vector, read from the front.
-class VectorStream final : public Stream
+} // namespace
+
+bool BytesStream::ReadBuffer(void* destination, uint32_t size)
 {
-public:
-    std::vector<uint8_t> bytes;
-    size_t read = 0;
-    bool ReadBuffer(void* destination, uint32_t size) override
-    {
-        if (size > bytes.size() - read)
-            return false;
-        std::copy_n(bytes.data() + read, size, static_cast<uint8_t*>(destination));
-        read += size;
-        return true;
-    }
-    template <class T> T Read()
-    {
-        T value{};
-        ReadBuffer(&value, sizeof(T));
-        return value;
-    }
-    uint8_t ReadByte() override { return Read<uint8_t>(); }
-    uint16_t ReadWord() override { return Read<uint16_t>(); }
-    uint32_t ReadDword() override { return Read<uint32_t>(); }
-    float ReadFloat() override { return Read<float>(); }
-    double ReadDouble() override { return Read<double>(); }
-    Stream& StoreBuffer(const void* source, uint32_t size) override
-    {
-        const auto* p = static_cast<const uint8_t*>(source);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-    Stream& StoreByte(uint8_t value) override { return StoreBuffer(&value, 1); }
-    Stream& StoreWord(uint16_t value) override { return StoreBuffer(&value, 2); }
-    Stream& StoreDword(uint32_t value) override { return StoreBuffer(&value, 4); }
-    Stream& StoreFloat(float value) override { return StoreBuffer(&value, 4); }
-    Stream& StoreDouble(double value) override { return StoreBuffer(&value, 8); }
-};
+    if (size > bytes.size() - position)
+        return false;
+    if (size != 0)
+        std::memcpy(destination, bytes.data() + position, size);
+    position += size;
+    return true;
+}
+
+uint8_t BytesStream::ReadByte()
+{
+    return Read<uint8_t>();
+}
+uint16_t BytesStream::ReadWord()
+{
+    return Read<uint16_t>();
+}
+uint32_t BytesStream::ReadDword()
+{
+    return Read<uint32_t>();
+}
+float BytesStream::ReadFloat()
+{
+    return Read<float>();
+}
+double BytesStream::ReadDouble()
+{
+    return Read<double>();
+}
+
+Stream& BytesStream::StoreBuffer(const void* source, uint32_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(source);
+    bytes.insert(bytes.end(), p, p + size);
+    return *this;
+}
+
+Stream& BytesStream::StoreByte(uint8_t value)
+{
+    return StoreBuffer(&value, 1);
+}
+Stream& BytesStream::StoreWord(uint16_t value)
+{
+    return StoreBuffer(&value, 2);
+}
+Stream& BytesStream::StoreDword(uint32_t value)
+{
+    return StoreBuffer(&value, 4);
+}
+Stream& BytesStream::StoreFloat(float value)
+{
+    return StoreBuffer(&value, 4);
+}
+Stream& BytesStream::StoreDouble(double value)
+{
+    return StoreBuffer(&value, 8);
+}
+
+namespace
+{
 
 // Friction and restitution of a contact from the materials of the two shapes it touches.
 const BulletShape* ShapeOfContact(const btCollisionObjectWrapper* wrapper)
@@ -1217,7 +1244,7 @@ CCDSkeleton* BulletSDK::CreateCCDSkeleton(const SimpleTriangleMesh& mesh)
     desc.triangles = mesh.triangles;
     desc.flags = mesh.flags;
     // The cooking check and layout, then the cooked data read straight back.
-    VectorStream stream;
+    BytesStream stream;
     CookedMesh cooked;
     if (!CookTriangleMesh(desc, stream, m_Output) || !ReadCookedMesh(stream, kCookedTriangleMesh, cooked, m_Output))
         return nullptr;

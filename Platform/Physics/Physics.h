@@ -93,6 +93,35 @@ public:
     virtual Stream& StoreBuffer(const void* source, uint32_t size) = 0;
 };
 
+// Bytes in a vector, read from the front; reads past the end read nothing.
+class BytesStream final : public Stream
+{
+public:
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+
+    uint8_t ReadByte() override;
+    uint16_t ReadWord() override;
+    uint32_t ReadDword() override;
+    float ReadFloat() override;
+    double ReadDouble() override;
+    bool ReadBuffer(void* destination, uint32_t size) override;
+    Stream& StoreByte(uint8_t value) override;
+    Stream& StoreWord(uint16_t value) override;
+    Stream& StoreDword(uint32_t value) override;
+    Stream& StoreFloat(float value) override;
+    Stream& StoreDouble(double value) override;
+    Stream& StoreBuffer(const void* source, uint32_t size) override;
+
+private:
+    template <class T> T Read()
+    {
+        T value{};
+        ReadBuffer(&value, sizeof(T));
+        return value;
+    }
+};
+
 // SDK parameters by number; every other number up to kParameterCount is kept and answered as set.
 enum Parameter
 {
