@@ -4,6 +4,7 @@
 
 // One per managed class, each in Runtime/Bindings/<Class>Bindings.cpp.
 void RegisterAnimationClipBindings();
+void RegisterAnimationEventBindings();
 void RegisterApplicationBindings();
 void RegisterAssetBundleBindings();
 void RegisterAsyncOperationBindings();
@@ -35,6 +36,7 @@ void RegisterVezudLogWriterBindings();
 void RegisterScriptingInternalCalls()
 {
     RegisterAnimationClipBindings();
+    RegisterAnimationEventBindings();
     RegisterApplicationBindings();
     RegisterAssetBundleBindings();
     RegisterAsyncOperationBindings();

@@ -109,6 +109,8 @@ constexpr ClassCalls kEngineClasses[] = {
 // alphabetical order; add a class here when its last call lands.
 // clang-format off
 const char* const kCompleteClasses[] = {
+    "VezudEngine.AnimationClip",
+    "VezudEngine.AnimationEvent",
     "VezudEngine.AsyncOperation",
     "VezudEngine.AudioClip",
     "VezudEngine.Behaviour",

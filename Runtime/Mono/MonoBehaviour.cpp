@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoAnimationHooks.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoComponentHooks.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -65,12 +66,14 @@ void MonoBehaviour::InitializeClass()
     RegisterScriptMessageHandlers(GetClassIDStatic(), &MonoBehaviour::CanHandleNotifyMessage,
                                   &MonoBehaviour::HandleNotifyMessage);
     InstallMonoComponentHooks();
+    InstallMonoAnimationHooks();
     RenderManager::SetRenderObjectCall(&MonoBehaviour::CallRenderObject);
 }
 
 void MonoBehaviour::CleanupClass()
 {
     RenderManager::SetRenderObjectCall(nullptr);
+    RemoveMonoAnimationHooks();
     RemoveMonoComponentHooks();
 }
 

@@ -16,5 +16,9 @@ namespace VezudEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
+
+        // Adds a copy of the event, before the events of the same time.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void AddEvent(AnimationEvent evt);
     }
 }
