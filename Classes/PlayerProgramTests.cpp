@@ -220,6 +220,8 @@ TEST(PlayerProgram, LevelFlagLoadsTheSandbox)
     };
     EXPECT_EQ(LinesStartingWith(log, "Sandbox: "), sandbox) << log;
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    // The Sandbox's navigation settings name no mesh: the navigation has nothing to say.
+    EXPECT_EQ(log.find("NavMesh"), std::string::npos) << log;
 
     run = RunPlayer(folder, "--headless --frames 5 --timestep 0.02 --level Nowhere --data '" VEZUD_BUILD_DATA
                             "' --output " +

@@ -17,8 +17,9 @@ import sys
 LAYERS = [
     ("foundation", ["Runtime/Utilities", "Runtime/Allocator", "Runtime/Threads", "Runtime/Math"], ["vezud_foundation"]),
     ("platform", ["Platform/Services", "Platform/Window", "Platform/Blitter", "Platform/Occlusion", "Platform/Physics",
-                  "Platform/Audio"],
-     ["vezud_services", "vezud_window", "vezud_blitter", "vezud_occlusion", "vezud_physics", "vezud_audio"]),
+                  "Platform/Audio", "Platform/Navigation"],
+     ["vezud_services", "vezud_window", "vezud_blitter", "vezud_occlusion", "vezud_physics", "vezud_audio",
+      "vezud_navigation"]),
     ("baseclasses", ["Runtime/BaseClasses", "Runtime/Serialize/TransferFunctions"], ["vezud_baseclasses"]),
     ("serialize", ["Runtime/Serialize"], ["vezud_serialize"]),
     ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics", "External/shaderlab"], ["vezud_gfx"]),
@@ -32,7 +33,7 @@ LAYERS = [
     ("tools", ["Tools"],
      ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect", "vezud_soundgen"]),
     ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing", "vezud_scene_testing",
-                 "vezud_image_testing"]),
+                 "vezud_image_testing", "vezud_navigation_testing"]),
 ]
 
 # Includes allowed to run up, each with its reason: (including file, included file, why).

@@ -40,6 +40,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -121,4 +124,8 @@ void RegisterAllClasses()
                                     nullptr);
     RegisterClassLifecycleCallbacks(AudioSource::GetClassIDStatic(), &AudioSource::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(AudioClip::GetClassIDStatic(), &AudioClip::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(NavMeshLayers::GetClassIDStatic(), &NavMeshLayers::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(NavMeshSettings::GetClassIDStatic(), &NavMeshSettings::RegisterClass,
+                                    &NavMeshSettings::InitializeClass, &NavMeshSettings::CleanupClass);
+    RegisterClassLifecycleCallbacks(NavMeshAgent::GetClassIDStatic(), &NavMeshAgent::RegisterClass, nullptr, nullptr);
 }

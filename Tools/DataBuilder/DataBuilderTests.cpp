@@ -36,6 +36,9 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -837,6 +840,75 @@ TEST_F(DataBuilderTest, BuiltSandboxPutsItsShapesInThePhysicsWorld)
         EXPECT_NE(load(217)->GetShape()->GetMaterial(), load(220)->GetShape()->GetMaterial());
         EXPECT_TRUE(load(226)->GetShape()->GetFlag(Physics::kTriggerOnEnter));
         EXPECT_TRUE(load(223)->GetShape()->Is(Physics::kShapeCapsule));
+        CleanupEngine();
+        SetPersistentManagerInstance(previous);
+    }
+    std::filesystem::current_path(previousFolder);
+    EXPECT_EQ(log.Text().find("rror"), std::string::npos) << log.Text();
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+// Layers are described by their keys; the fields a description leaves out keep the reset's values.
+TEST_F(DataBuilderTest, NavigationLayersBuildByTheirKeys)
+{
+    Describe("mainData.yaml", R"(objects:
+  - class: NavMeshLayers
+    id: 18
+    fields:
+      Built-in Layer 2: { cost: 4 }
+      User Layer 0: { name: Water, cost: 3.5 }
+      User Layer 28: { name: Last, editType: 1 }
+)");
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    NavMeshLayers* layers =
+        dynamic_cast<NavMeshLayers*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(path, 18)));
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->GetLayer(2)->name, "Jump");
+    EXPECT_EQ(layers->GetLayer(2)->cost, 4.0f);
+    EXPECT_EQ(layers->GetLayer(3)->name, "Water");
+    EXPECT_EQ(layers->GetLayer(3)->cost, 3.5f);
+    EXPECT_EQ(layers->GetLayer(3)->editType, 3);
+    EXPECT_EQ(layers->GetLayer(31)->name, "Last");
+    EXPECT_EQ(layers->GetLayer(31)->editType, 1);
+    EXPECT_EQ(layers->GetLayer(30)->name, "");
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+// The built data: the project's navigation layers at their place in the main data, the Sandbox's settings with
+// no mesh, which loading hands to the navigation manager without an error.
+TEST_F(DataBuilderTest, BuiltNavigationLayersAndSandboxSettingsLoad)
+{
+    LogCapture log;
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(VEZUD_BUILD_DATA);
+    {
+        PathNamePersistentManager manager;
+        PersistentManager* previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&manager);
+        EXPECT_EQ(manager.ClassIDInFile("mainData", ManagerContext::kNavMeshLayers + 1),
+                  NavMeshLayers::GetClassIDStatic());
+        NavMeshLayers* layers =
+            dynamic_cast<NavMeshLayers*>(manager.LoadObject(manager.InstanceIDForPathAndPathID("mainData", 18)));
+        ASSERT_NE(layers, nullptr);
+        EXPECT_EQ(layers->GetLayer(0)->name, "Default");
+        EXPECT_EQ(layers->GetLayer(1)->name, "Not Walkable");
+        EXPECT_EQ(layers->GetLayer(1)->editType, 0);
+        EXPECT_EQ(layers->GetLayer(2)->cost, 2.0f);
+        EXPECT_EQ(layers->GetLayer(17)->name, "");
+        EXPECT_EQ(layers->GetLayer(17)->editType, 3);
+
+        NavMeshSettings* settings =
+            dynamic_cast<NavMeshSettings*>(manager.LoadObject(manager.InstanceIDForPathAndPathID("level2", 300)));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->GetNavMeshInstanceID(), 0);
+        ASSERT_NE(NavMeshManagerInstance(), nullptr);
+        EXPECT_EQ(NavMeshManagerInstance()->GetCrowd(), nullptr);
         CleanupEngine();
         SetPersistentManagerInstance(previous);
     }
