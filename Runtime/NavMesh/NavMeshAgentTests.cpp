@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
@@ -99,7 +100,10 @@ TEST_F(NavMeshAgentTest, WalksToItsDestinationAndStopsWithinItsStoppingDistance)
     EXPECT_LT(dtVlen(crowdAgent->vel), 0.01f);
     // The stop let go of the target; the heading follows the walk, north-east.
     EXPECT_EQ(agent->GetTargetPolyRef(), ~0u);
-    EXPECT_NEAR(agent->GetCachedYaw(), kPI / 4.0f, 0.1f);
+    EXPECT_NEAR(agent->GetCachedYaw(), kPI / 4.0f,
+                0.1f); // Its own moves were not announced to it, and the class's handling of them is as it was.
+    EXPECT_FALSE(
+        MessageHandlerInstance().HasMessageCallback(NavMeshAgent::GetClassIDStatic(), kTransformChanged.messageID));
 }
 
 TEST_F(NavMeshAgentTest, FindsItsWayRoundTheCornerOfAnL)
@@ -217,6 +221,31 @@ TEST_F(NavMeshAgentTest, SettingsWithoutAMeshEmptyTheCrowdExceptOnAPlayModeLoad)
     agent->SetEnabled(false);
     agent->SetEnabled(true);
     EXPECT_EQ(agent->GetAgentHandle(), -1);
+    Frames(2);
+}
+
+TEST_F(NavMeshAgentTest, AnotherMeshTakesEveryAgentOffAndAMeshWithoutAgentRadiusIsRefused)
+{
+    Load(BuildFlatQuadNavMesh(10.0f));
+    NavMeshAgent* first = MakeAgent(Vector3f(5.0f, 0.0f, 5.0f));
+    ASSERT_EQ(first->GetAgentHandle(), 0);
+    Load(BuildLShapedNavMesh());
+    EXPECT_EQ(first->GetAgentHandle(), -1);
+    EXPECT_EQ(Crowd().GetActiveAgentCount(), 0);
+    // The slot the first agent had now belongs to another, which the first one leaving does not touch.
+    NavMeshAgent* second = MakeAgent(Vector3f(2.0f, 0.0f, 2.0f));
+    ASSERT_EQ(second->GetAgentHandle(), 0);
+    first->SetEnabled(false);
+    EXPECT_EQ(Crowd().GetActiveAgentCount(), 1);
+    EXPECT_EQ(Crowd().GetAgent(0)->params.userData, second);
+
+    NavMeshBuildOptions thin;
+    thin.agentRadius = 0.0f;
+    LogCapture log;
+    Load(BuildFlatQuadNavMesh(10.0f, 0.0f, thin));
+    EXPECT_TRUE(log.Contains("The NavMesh cannot carry agents: its agent radius is 0.")) << log.Text();
+    EXPECT_EQ(second->GetAgentHandle(), -1);
+    EXPECT_EQ(Crowd().GetNavMesh(), nullptr);
     Frames(2);
 }
 
