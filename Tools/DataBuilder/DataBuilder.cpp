@@ -24,6 +24,7 @@
 #include "Tools/DataBuilder/FieldWriter.h"
 #include "Tools/DataBuilder/MeshDescription.h"
 #include "Tools/DataBuilder/TextureDescription.h"
+#include "Tools/DataBuilder/WebStreamDescription.h"
 
 namespace
 {
@@ -540,6 +541,9 @@ bool BuildDataFolder(const std::string& contentFolder, const std::string& output
     for (size_t i = 0; i < files.size(); ++i)
         if (!WriteWhole(files[i].outputPath, bytes[i]))
             return Report(Format("Could not write '%s'", files[i].outputPath.c_str()), error);
+    // Web streams pack built files: they come last.
+    if (!BuildWebStreams(contentFolder, outputFolder, message))
+        return Report(message, error);
     return true;
 }
 
