@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/ByteBuilder.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Word.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SerializeTestClasses.h"
@@ -345,6 +346,21 @@ TEST_F(WebStreamRegistrationTest, NamesOfTheBuiltDataAreNeverOpened)
         EXPECT_TRUE(log.Contains(Format("The web stream file '%s' has the name of a file of the player's data", name)))
             << name;
     }
+}
+
+TEST_F(WebStreamRegistrationTest, TheBuiltContentStreamOpensItsLevel)
+{
+    std::string bytes;
+    ASSERT_TRUE(ReadFileIntoString(bytes, VEZUD_BUILD_DATA "/Raw/Level2Stream.vezud"));
+    StreamHandle stream;
+    stream->SetRegisterFiles(true);
+    FeedInChunks(*stream.stream, std::vector<UInt8>(bytes.begin(), bytes.end()), 16384);
+    stream->WaitAndUpdate();
+    ASSERT_EQ("", stream->GetError());
+    EXPECT_TRUE(stream->GetHeader().compressed);
+    EXPECT_EQ(1, stream->GetReadyLevels());
+    EXPECT_TRUE(m_Manager->IsStreamLoaded("DownloadedLevel2"));
+    EXPECT_EQ(bytes.size(), stream->GetProcessedBytes());
 }
 
 TEST(WebStream, FeedingHoldsAtMostNineBuffersAndThePoolFour)

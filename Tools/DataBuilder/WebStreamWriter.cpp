@@ -76,15 +76,15 @@ SRes OnProgress(void* p, UInt64 inSize, UInt64 outSize)
     return SZ_OK;
 }
 
-bool Compress(const std::vector<UInt8>& data, const std::vector<UInt64>& decodedEnds, std::vector<UInt8>& stream,
-              std::vector<UInt64>& compressedEnds)
+bool Compress(const std::vector<UInt8>& data, int level, const std::vector<UInt64>& decodedEnds,
+              std::vector<UInt8>& stream, std::vector<UInt64>& compressedEnds)
 {
     CLzmaEncHandle encoder = LzmaEnc_Create(&s_EncoderAllocator);
     if (encoder == nullptr)
         return false;
     CLzmaEncProps properties;
     LzmaEncProps_Init(&properties);
-    properties.level = 9;
+    properties.level = level < 0 ? 0 : level > 9 ? 9 : level;
     properties.dictSize = 1 << 22;
     Byte header[LZMA_PROPS_SIZE + 8];
     SizeT propertiesSize = LZMA_PROPS_SIZE;
@@ -185,7 +185,7 @@ bool WriteWebStream(const WebStreamLayout& layout, const std::vector<WebStreamMe
     std::vector<UInt64> storedEnds;
     if (layout.compressed)
     {
-        if (!Compress(data, decodedEnds, stored, storedEnds))
+        if (!Compress(data, layout.compressionLevel, decodedEnds, stored, storedEnds))
         {
             error = "the LZMA encoder failed";
             return false;

@@ -22,6 +22,8 @@ struct WebStreamLayout
     std::vector<UInt32> levelMemberCounts;
     std::string playerVersion = "3.x.x";
     std::string engineVersion;
+    // The LZMA encoder's level, 0 (fastest) to 9.
+    int compressionLevel = 9;
 };
 
 // The decoded data: the directory (count, then name, offset and size per member, big-endian) and the members.
