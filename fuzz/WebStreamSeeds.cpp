@@ -39,13 +39,16 @@ int main(int argc, char** argv)
         Write(folder + "/cache", "1712960000\n1\n1700000000\n");
         return 0;
     }
-    const std::vector<WebStreamMember> members = {
-        {"first.assets", Blob(3000, 1)}, {"second", Blob(700, 2)}, {"empty", {}}, {"third", Blob(150000, 3)}};
     int index = 0;
     for (bool compressed : {true, false})
         for (UInt32 version : {1u, 2u, 3u})
             for (const std::vector<UInt32>& levels : {std::vector<UInt32>{4}, std::vector<UInt32>{1, 3}})
             {
+                // The streams of several levels span more than one 128 KiB buffer.
+                const std::vector<WebStreamMember> members = {{"first.assets", Blob(3000, 1)},
+                                                              {"second", Blob(700, 2)},
+                                                              {"empty", {}},
+                                                              {"third", Blob(levels.size() > 1 ? 140000 : 2000, 3)}};
                 WebStreamLayout layout;
                 layout.compressed = compressed;
                 layout.streamVersion = version;

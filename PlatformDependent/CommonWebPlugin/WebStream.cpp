@@ -32,9 +32,9 @@ std::list<VezudWebStream*>& LiveStreams()
     return streams;
 }
 
-// Free buffers shared by every stream.
+// Free buffers shared by every stream; kept to the end of the process (never destroyed before the streams).
 std::mutex s_PoolMutex;
-std::vector<UInt8*> s_Pool;
+std::vector<UInt8*>& s_Pool = *new std::vector<UInt8*>();
 std::atomic<bool> s_DecodingHeld{false};
 
 bool IsDigits(const std::string& text, size_t begin, size_t end)
@@ -166,22 +166,25 @@ void VezudWebStream::Fail(const std::string& error)
 
 UInt8* VezudWebStream::TakeBuffer()
 {
-    for (;;)
     {
-        int outstanding = m_OutstandingBuffers.fetch_add(1) + 1;
-        if (outstanding <= kMaxOutstandingBuffers)
-        {
-            int most = m_MostOutstanding.load();
-            while (outstanding > most && !m_MostOutstanding.compare_exchange_weak(most, outstanding))
-            {
-            }
-            break;
-        }
-        m_OutstandingBuffers.fetch_sub(1);
-        if (m_Failed.load() || m_Abort.load())
-            return nullptr;
+        // Checked under the queue mutex, which a returned buffer's notice takes: no notice is missed.
         std::unique_lock<std::mutex> lock(m_QueueMutex);
-        m_BufferReturned.wait_for(lock, kWaitStep);
+        for (;;)
+        {
+            int outstanding = m_OutstandingBuffers.fetch_add(1) + 1;
+            if (outstanding <= kMaxOutstandingBuffers)
+            {
+                int most = m_MostOutstanding.load();
+                while (outstanding > most && !m_MostOutstanding.compare_exchange_weak(most, outstanding))
+                {
+                }
+                break;
+            }
+            m_OutstandingBuffers.fetch_sub(1);
+            if (m_Failed.load() || m_Abort.load())
+                return nullptr;
+            m_BufferReturned.wait_for(lock, kWaitStep);
+        }
     }
     {
         std::lock_guard<std::mutex> lock(s_PoolMutex);
@@ -244,8 +247,8 @@ void VezudWebStream::FeedData(const UInt8* bytes, size_t length, bool done)
     }
     if (done)
     {
-        m_DownloadComplete.store(true);
         std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_DownloadComplete.store(true);
         m_QueueChanged.notify_all();
     }
 }
@@ -265,10 +268,11 @@ void VezudWebStream::DecodeThread()
             Thread::Sleep(0.001);
             continue;
         }
-        bool complete = m_DownloadComplete.load();
         std::pair<size_t, UInt8*> buffer(0, nullptr);
         {
             std::unique_lock<std::mutex> lock(m_QueueMutex);
+            // Read with the queue: once complete, every buffer is queued.
+            bool complete = m_DownloadComplete.load();
             if (m_Queue.empty())
             {
                 if (!complete)
