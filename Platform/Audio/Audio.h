@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Our own sound system: a software mixer of up to 100 channels into stereo float, heard through SDL2 or written
 // to a null or WAV-file output, with sounds decoded through libsndfile. Every call answers a Result; values out
@@ -120,9 +121,14 @@ struct Vector
     float x, y, z;
 };
 
+// Units per second sound travels at, for the Doppler shift (times the distance factor).
+constexpr float kSpeedOfSound = 340.0f;
+
 class System;
 class Sound;
 class ChannelGroup;
+class DSP;
+class Reverb;
 struct Internal; // the mixer's side of the classes below
 
 typedef Result (*SystemCallback)(System* system, SystemCallbackType type, void* data1, void* data2);
@@ -135,6 +141,83 @@ typedef Result (*FileCloseCallback)(void* handle, void* userData);
 typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int byteCount, unsigned int* bytesRead,
                                    void* userData);
 typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
+
+// Built-in DSP types; kDSPTypeNone stands for "no unit".
+enum DSPType : int
+{
+    kDSPTypeUnknown = 0,
+    kDSPTypeSfxReverb = 17,
+    kDSPTypeNone = 0x10000,
+};
+
+// The SFX reverb's parameters, in the unit's order: levels in millibels, times in seconds, frequencies in Hz,
+// diffusion and density in percent.
+enum SfxReverbParameter : int
+{
+    kSfxReverbDryLevel = 0,
+    kSfxReverbRoom,
+    kSfxReverbRoomHF,
+    kSfxReverbDecayTime,
+    kSfxReverbDecayHFRatio,
+    kSfxReverbReflectionsLevel,
+    kSfxReverbReflectionsDelay,
+    kSfxReverbReverbLevel,
+    kSfxReverbReverbDelay,
+    kSfxReverbDiffusion,
+    kSfxReverbDensity,
+    kSfxReverbHFReference,
+    kSfxReverbRoomLF,
+    kSfxReverbLFReference,
+    kSfxReverbParameterCount
+};
+
+struct DSPState
+{
+    DSP* instance;
+    void* plugindata;
+};
+
+// A custom unit's block: length frames of inChannels interleaved floats in, the same count out (the output
+// starts as a copy of the input, so a callback that writes nothing passes the sound on). Runs on the mixer
+// thread, under the mixer mutex, at most one block at a time.
+typedef Result (*DSPReadCallback)(DSPState* state, float* in, float* out, unsigned int length, int inChannels,
+                                  int outChannels);
+
+// A custom unit: zeroed, then the fields a caller needs. channels 0 takes any count.
+struct DSPDescription
+{
+    char name[32];
+    unsigned int version;
+    int channels;
+    DSPReadCallback read;
+    void* userdata;
+};
+
+// A reverb object's properties: levels in millibels, times in seconds, frequencies in Hz.
+struct ReverbProperties
+{
+    int instance;
+    int environment;
+    float environmentDiffusion;
+    int room;
+    int roomHF;
+    int roomLF;
+    float decayTime;
+    float decayHFRatio;
+    float decayLFRatio;
+    int reflections;
+    float reflectionsDelay;
+    int reverb;
+    float reverbDelay;
+    float modulationTime;
+    float modulationDepth;
+    float hfReference;
+    float lfReference;
+    float diffusion;
+    float density;
+    unsigned int flags;
+};
+static_assert(sizeof(ReverbProperties) == 80, "the reverb record is 80 bytes");
 
 // The creation record: zeroed, cbsize = sizeof(CreateSoundExInfo), then the fields a caller needs.
 struct CreateSoundExInfo
@@ -204,8 +287,16 @@ public:
     Result setChannelGroup(ChannelGroup* group);
     Result getChannelGroup(ChannelGroup** group) const;
     Result getCurrentSound(Sound** sound) const;
-    // 3D settings are kept for the listener's positioning; the mixer plays every channel as 2D for now.
+    // 3D channels (mode k3D) are heard from their position against the listener: the distance gain from the
+    // system's rolloff callback (else min / distance), panning from the listener's right, a Doppler shift from
+    // both velocities. The pan level blends the 2D pan (0) with the 3D panning (1); the spread (degrees, 0 to
+    // 360) narrows the 3D panning towards the centre. The system works them out in update().
     Result set3DAttributes(const Vector* position, const Vector* velocity);
+    Result get3DAttributes(Vector* position, Vector* velocity) const;
+    Result set3DPanLevel(float level);
+    Result get3DPanLevel(float* level) const;
+    Result set3DSpread(float angle);
+    Result get3DSpread(float* angle) const;
     Result set3DMinMaxDistance(float minDistance, float maxDistance);
     Result get3DMinMaxDistance(float* minDistance, float* maxDistance) const;
     Result set3DDopplerLevel(float level);
@@ -240,17 +331,72 @@ public:
     Result getNumChannels(int* count) const;
     Result getName(std::string* name) const;
     Result stop();
+    // The group's chain: a unit added processes after those added before it; a unit sits in one chain at a
+    // time, so adding moves it here.
+    Result addDSP(DSP* dsp, void* connection = nullptr);
+    Result getNumDSPs(int* count) const;
+    Result getDSP(int index, DSP** dsp) const;
 
 private:
     friend struct Internal;
     ChannelGroup() = default;
     ~ChannelGroup() = default;
+    std::vector<DSP*> m_DSPs;
+    std::vector<float> m_Buffer;
     System* m_System = nullptr;
     ChannelGroup* m_Parent = nullptr;
     std::string m_Name;
     float m_Volume = 1.0f;
     bool m_Mute = false;
     bool m_Paused = false;
+};
+
+// A processing unit: a built-in type or a custom read callback. It sits in at most one group's chain or plays
+// as one channel's generator. Releasing and removing take the mixer mutex, so no read runs on a unit afterwards.
+class DSP
+{
+public:
+    Result release();
+    Result remove(); // out of its chain or its generator channel (which stops)
+    Result setBypass(bool bypass);
+    Result getBypass(bool* bypass) const;
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value) const;
+    Result setUserData(void* userData);
+    Result getUserData(void** userData) const;
+    Result getType(DSPType* type) const;
+
+    struct Data;
+
+private:
+    friend struct Internal;
+    DSP() = default;
+    ~DSP();
+    Data* m_Data = nullptr;
+};
+
+// A 3D reverb object: within its min distance of the listener it is heard fully, fading out towards its max
+// distance. The strongest active one shapes the reverb send that every 3D channel feeds.
+class Reverb
+{
+public:
+    Result release();
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+    Result get3DAttributes(Vector* position, float* minDistance, float* maxDistance) const;
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties) const;
+    Result setActive(bool active);
+    Result getActive(bool* active) const;
+
+private:
+    friend struct Internal;
+    Reverb() = default;
+    ~Reverb() = default;
+    System* m_System = nullptr;
+    Vector m_Position{0, 0, 0};
+    float m_MinDistance = 0, m_MaxDistance = 0;
+    ReverbProperties m_Properties{};
+    bool m_Active = false;
 };
 
 class Sound
@@ -310,7 +456,9 @@ public:
     // maxChannels at most kMaxChannels; extraDriverData is kept and readable for the caller's platform record.
     Result init(int maxChannels, unsigned int flags, const void* extraDriverData, size_t extraDriverDataSize = 0);
     Result close();
-    // The caller's per-frame call: reports a changed device list through the system callback.
+    // The caller's per-frame call: works out the 3D channels' gains, panning and Doppler shift (calling the
+    // rolloff callback here, on the caller's thread) and reports a changed device list through the system
+    // callback.
     Result update();
     // The non-real-time outputs: mixes, on the mixer thread, the blocks that bring the output to the time the
     // calls so far add up to, and waits for them. Not while this thread holds lockDSP.
@@ -321,6 +469,11 @@ public:
     // exinfo's useropen with user file callbacks, ignored with kOpenUser.
     Result createSound(const char* name, Mode mode, const CreateSoundExInfo* exinfo, Sound** sound);
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
+    Result createDSP(const DSPDescription* description, DSP** dsp);
+    Result createDSPByType(DSPType type, DSP** dsp);
+    // A channel whose sound is the unit's output over silence (stereo, at the output rate).
+    Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
+    Result createReverb(Reverb** reverb);
     Result getChannel(int index, Channel* channel);
     Result getChannelsPlaying(int* count) const;
     // The mixer mutex: the mixer takes it for every block, so what is set between the two calls reaches the

@@ -77,6 +77,51 @@ struct ChannelSlot
     float minDistance = 1.0f, maxDistance = 10000.0f, doppler = 1.0f;
     float coneInside = 360.0f, coneOutside = 360.0f, coneOutsideVolume = 1.0f;
     Vector position3D{0, 0, 0}, velocity3D{0, 0, 0};
+    float panLevel = 1.0f, spread = 0.0f;
+    DSP* generator = nullptr; // playDSP: the unit whose output this channel plays
+    // Worked out by update() for 3D channels: the distance gain, the 3D pan (-1 .. 1) and the Doppler pitch.
+    float gain3D = 1.0f, pan3D = 0.0f, dopplerPitch = 1.0f;
+};
+
+// Freeverb-style reverberation of one stereo block: parallel combs into serial all-passes, tuned by a reverb
+// properties record. wet receives the reverb only.
+class ReverbUnit
+{
+public:
+    void Configure(int sampleRate, float decayTime, float decayHFRatio, float diffusion, float density);
+    void Process(const float* in, float* wet, int frames);
+
+private:
+    struct Line
+    {
+        std::vector<float> buffer;
+        size_t at = 0;
+        float store = 0.0f;
+    };
+    Line m_Combs[2][4];
+    Line m_AllPasses[2][2];
+    float m_Feedback[4]{};
+    float m_Damping = 0.2f;
+    float m_AllPassGain = 0.5f;
+    int m_Rate = 0;
+};
+
+// Millibels to a linear gain.
+float MillibelsToGain(float millibels);
+
+struct DSP::Data
+{
+    System* system = nullptr;
+    DSPType type = kDSPTypeUnknown;
+    DSPReadCallback read = nullptr;
+    void* userData = nullptr;
+    bool bypass = false;
+    float parameters[kSfxReverbParameterCount]{};
+    ChannelGroup* group = nullptr; // the chain it sits in
+    int generatorSlot = -1;        // the channel it plays as
+    ReverbUnit reverb;
+    bool configured = false;
+    std::vector<float> wet;
 };
 
 struct System::Data
@@ -101,8 +146,14 @@ struct System::Data
     SystemCallback callback = nullptr;
     RolloffCallback rolloffCallback = nullptr;
     float dopplerScale = 1, distanceFactor = 1, rolloffScale = 1;
-    Vector listener[4]{};
+    Vector listener[4]{}; // position, velocity, forward, up
     std::string extraDriverData;
+    std::vector<DSP*> dsps;
+    std::vector<Reverb*> reverbs;
+    std::vector<float> sendBuffer, sendWet, scratch;
+    ReverbUnit sendReverb;
+    ReverbProperties sendProperties{};
+    float sendLevel = 0.0f;
 
     int maxChannels = 0;
     ChannelSlot slots[kMaxChannels];
@@ -145,11 +196,27 @@ struct Internal
     static float Volume(const ChannelGroup* group) { return group->m_Volume; }
     static bool Mute(const ChannelGroup* group) { return group->m_Mute; }
     static bool Paused(const ChannelGroup* group) { return group->m_Paused; }
+    static std::vector<DSP*>& DSPs(ChannelGroup* group) { return group->m_DSPs; }
+    static std::vector<float>& Buffer(ChannelGroup* group) { return group->m_Buffer; }
+    static DSP::Data& Of(const DSP* dsp) { return *dsp->m_Data; }
+    static DSP* NewDSP(System* system);
+    static void DeleteDSP(DSP* dsp) { delete dsp; }
+    static Reverb* NewReverb(System* system);
+    static void DeleteReverb(Reverb* reverb) { delete reverb; }
+    static const Reverb& Read(const Reverb* reverb) { return *reverb; }
 };
 
 // AudioSystem.cpp: one block of blockLength stereo frames into out, under the mixer mutex.
 void MixBlock(System::Data& system, float* out);
 void FreeSlot(System::Data& system, int slot);
+// The 3D channels' gains, panning and Doppler pitch against the listener.
+void Update3D(System::Data& system);
+
+// AudioDSP.cpp, under the mixer mutex: a unit over one stereo block in place; the reverb send into out.
+void RunDSP(System::Data& system, DSP& dsp, float* block, int frames);
+void MixReverbSend(System::Data& system, float* out, int frames);
+// Takes a unit out of its chain and its generator channel.
+void DetachDSP(System::Data& system, DSP& dsp);
 
 // AudioSound.cpp
 Result CreateSoundData(System::Data& system, const char* name, Mode mode, const CreateSoundExInfo* exinfo,

@@ -18,14 +18,6 @@ typedef std::lock_guard<std::recursive_mutex> DSPLock;
 constexpr uint32_t kSlotBits = 8;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 
-bool GroupPaused(const ChannelGroup* group)
-{
-    for (; group != nullptr; group = Internal::Parent(const_cast<ChannelGroup*>(group)))
-        if (Internal::Paused(group))
-            return true;
-    return false;
-}
-
 float GroupGain(const ChannelGroup* group)
 {
     float gain = 1.0f;
@@ -141,7 +133,7 @@ bool MixChannel(System::Data& system, ChannelSlot& slot, float* out, int count, 
     if (length <= 0)
         return false;
     const bool loop = (slot.mode & kLoopNormal) != 0;
-    const double step = double(slot.frequency) / double(system.sampleRate);
+    const double step = double(slot.frequency) * double(slot.dopplerPitch) / double(system.sampleRate);
     int i = 0;
     while (i < count)
     {
@@ -241,39 +233,208 @@ void FreeSlot(System::Data& system, int index)
     ChannelSlot& slot = system.slots[index];
     if (slot.sound != nullptr && Internal::Of(slot.sound).playingSlot == index)
         Internal::Of(slot.sound).playingSlot = -1;
+    if (slot.generator != nullptr && Internal::Of(slot.generator).generatorSlot == index)
+        Internal::Of(slot.generator).generatorSlot = -1;
     const uint32_t generation = slot.generation + 1;
     slot = ChannelSlot();
     slot.generation = generation == 0 || generation > (0xFFFFFFFFu >> kSlotBits) ? 1 : generation;
 }
 
+namespace
+{
+constexpr float kHalfPi = 1.57079632679f;
+
+// The left and right gains of a channel: its volume over the 2D pan, blended by the pan level with the 3D
+// panning (constant power, the centre at sqrt(1/2) each side) under the distance gain.
+void ChannelGains(const ChannelSlot& slot, float& left, float& right)
+{
+    const float gain = slot.mute ? 0.0f : slot.volume;
+    const float left2D = std::min(1.0f, 1.0f - slot.pan), right2D = std::min(1.0f, 1.0f + slot.pan);
+    if (!(slot.mode & k3D))
+    {
+        left = gain * left2D;
+        right = gain * right2D;
+        return;
+    }
+    const float level = std::clamp(slot.panLevel, 0.0f, 1.0f);
+    const float angle = (std::clamp(slot.pan3D, -1.0f, 1.0f) + 1.0f) * 0.5f * kHalfPi;
+    left = gain * ((1.0f - level) * left2D + level * std::cos(angle) * slot.gain3D);
+    right = gain * ((1.0f - level) * right2D + level * std::sin(angle) * slot.gain3D);
+}
+
+// A generator channel: its unit over silence.
+bool MixGenerator(System::Data& system, ChannelSlot& slot, float* out, int count, float gainLeft, float gainRight)
+{
+    std::vector<float>& block = system.scratch;
+    std::fill(block.begin(), block.begin() + 2 * count, 0.0f);
+    RunDSP(system, *slot.generator, block.data(), count);
+    for (int i = 0; i < count; ++i)
+    {
+        out[2 * i] += block[size_t(2 * i)] * gainLeft;
+        out[2 * i + 1] += block[size_t(2 * i + 1)] * gainRight;
+    }
+    return true;
+}
+
+void MixSlot(System::Data& system, int index, float* out, uint64_t blockStart, int length, bool feedSend)
+{
+    ChannelSlot& slot = system.slots[index];
+    int begin = 0;
+    if (slot.startClock > blockStart)
+    {
+        if (slot.startClock >= blockStart + uint64_t(length))
+            return;
+        begin = int(slot.startClock - blockStart);
+    }
+    int end = length;
+    if (slot.endClock != 0 && slot.endClock < blockStart + uint64_t(length))
+        end = slot.endClock > blockStart + uint64_t(begin) ? int(slot.endClock - blockStart) : begin;
+    float gainLeft = 0, gainRight = 0;
+    ChannelGains(slot, gainLeft, gainRight);
+    bool going;
+    if (feedSend)
+    {
+        // Through a block of its own: into the group and, under the groups' volumes, into the reverb send.
+        float* own = system.sendWet.data();
+        std::fill(own, own + 2 * length, 0.0f);
+        going = slot.generator != nullptr
+                    ? MixGenerator(system, slot, own + 2 * begin, end - begin, gainLeft, gainRight)
+                    : MixChannel(system, slot, own + 2 * begin, end - begin, gainLeft, gainRight);
+        const float send = GroupGain(slot.group);
+        for (int i = 2 * begin; i < 2 * end; ++i)
+        {
+            out[i] += own[i];
+            system.sendBuffer[size_t(i)] += own[i] * send;
+        }
+    }
+    else if (slot.generator != nullptr)
+        going = MixGenerator(system, slot, out + 2 * begin, end - begin, gainLeft, gainRight);
+    else
+        going = MixChannel(system, slot, out + 2 * begin, end - begin, gainLeft, gainRight);
+    if (!going || (slot.endClock != 0 && end < length))
+        FreeSlot(system, index);
+}
+
+// A group's channels and child groups into its buffer, through its chain, then into out at its volume.
+void MixGroup(System::Data& system, ChannelGroup* group, float* out, uint64_t blockStart, int length)
+{
+    if (Internal::Paused(group))
+        return;
+    std::vector<float>& buffer = Internal::Buffer(group);
+    buffer.assign(size_t(2 * length), 0.0f);
+    const bool send = system.sendLevel > 0.0f;
+    for (int index = 0; index < system.maxChannels; ++index)
+    {
+        const ChannelSlot& slot = system.slots[index];
+        if (slot.active && !slot.paused && slot.group == group)
+            MixSlot(system, index, buffer.data(), blockStart, length, send && (slot.mode & k3D));
+    }
+    for (size_t i = 0; i < system.groups.size(); ++i)
+        if (Internal::Parent(system.groups[i]) == group)
+            MixGroup(system, system.groups[i], buffer.data(), blockStart, length);
+    if (group == system.master && send)
+        MixReverbSend(system, buffer.data(), length);
+    for (DSP* dsp : Internal::DSPs(group))
+        RunDSP(system, *dsp, buffer.data(), length);
+    const float gain = Internal::Mute(group) ? 0.0f : Internal::Volume(group);
+    for (int i = 0; i < 2 * length; ++i)
+        out[i] += buffer[size_t(i)] * gain;
+}
+
+float Length(const Vector& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+float Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+} // namespace
+
 void MixBlock(System::Data& system, float* out)
 {
     const int length = int(system.blockLength);
     std::fill(out, out + 2 * length, 0.0f);
-    const uint64_t blockStart = system.clock;
+    if (system.scratch.size() < size_t(2 * length))
+        system.scratch.assign(size_t(2 * length), 0.0f);
+    // The strongest active reverb object around the listener sets the send.
+    system.sendLevel = 0.0f;
+    for (const Reverb* reverb : system.reverbs)
+    {
+        bool active = false;
+        Vector position{};
+        float minDistance = 0, maxDistance = 0;
+        reverb->getActive(&active);
+        reverb->get3DAttributes(&position, &minDistance, &maxDistance);
+        if (!active)
+            continue;
+        const Vector offset{position.x - system.listener[0].x, position.y - system.listener[0].y,
+                            position.z - system.listener[0].z};
+        const float distance = Length(offset);
+        const float weight = distance <= minDistance   ? 1.0f
+                             : distance >= maxDistance ? 0.0f
+                                                       : (maxDistance - distance) / (maxDistance - minDistance);
+        if (weight > system.sendLevel)
+        {
+            system.sendLevel = weight;
+            reverb->getProperties(&system.sendProperties);
+        }
+    }
+    if (system.sendLevel > 0.0f)
+    {
+        system.sendBuffer.assign(size_t(2 * length), 0.0f);
+        system.sendWet.assign(size_t(2 * length), 0.0f);
+    }
+    if (system.master != nullptr)
+        MixGroup(system, system.master, out, system.clock, length);
+    system.clock += uint64_t(length);
+}
+
+void Update3D(System::Data& system)
+{
+    const Vector& listener = system.listener[0];
+    const Vector& listenerVelocity = system.listener[1];
+    const Vector& forward = system.listener[2];
+    const Vector& up = system.listener[3];
+    Vector right{up.y * forward.z - up.z * forward.y, up.z * forward.x - up.x * forward.z,
+                 up.x * forward.y - up.y * forward.x};
+    const float rightLength = Length(right);
+    if (rightLength > 0.00001f)
+        right = {right.x / rightLength, right.y / rightLength, right.z / rightLength};
+    else
+        right = {1, 0, 0};
+    const float speed = kSpeedOfSound * system.distanceFactor;
     for (int index = 0; index < system.maxChannels; ++index)
     {
         ChannelSlot& slot = system.slots[index];
-        if (!slot.active || slot.paused || GroupPaused(slot.group))
+        if (!slot.active || !(slot.mode & k3D))
             continue;
-        int begin = 0;
-        if (slot.startClock > blockStart)
+        const Vector offset{slot.position3D.x - listener.x, slot.position3D.y - listener.y,
+                            slot.position3D.z - listener.z};
+        const float distance = Length(offset);
+        float gain;
+        if (system.rolloffCallback != nullptr)
+            gain = system.rolloffCallback(slot.userData, distance);
+        else
+            gain = slot.minDistance > 0.0f ? slot.minDistance / std::max(distance, slot.minDistance) : 1.0f;
+        slot.gain3D = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
+        slot.pan3D = 0.0f;
+        slot.dopplerPitch = 1.0f;
+        if (distance <= 0.000001f)
+            continue;
+        const Vector toward{offset.x / distance, offset.y / distance, offset.z / distance};
+        slot.pan3D = Dot(toward, right) * (1.0f - std::clamp(slot.spread, 0.0f, 360.0f) / 360.0f);
+        const float level = slot.doppler * system.dopplerScale;
+        if (level > 0.0f)
         {
-            if (slot.startClock >= blockStart + uint64_t(length))
-                continue;
-            begin = int(slot.startClock - blockStart);
+            // The listener moving towards the sound raises it, the sound moving away lowers it.
+            const float listenerSpeed = Dot(listenerVelocity, toward) * level;
+            const float sourceSpeed = Dot(slot.velocity3D, toward) * level;
+            const float pitch = std::max(speed + listenerSpeed, 0.0f) / std::max(speed + sourceSpeed, speed * 0.01f);
+            slot.dopplerPitch = std::isfinite(pitch) ? std::clamp(pitch, 0.0f, 10.0f) : 1.0f;
         }
-        int end = length;
-        if (slot.endClock != 0 && slot.endClock < blockStart + uint64_t(length))
-            end = slot.endClock > blockStart + uint64_t(begin) ? int(slot.endClock - blockStart) : begin;
-        const float gain = slot.mute ? 0.0f : slot.volume * GroupGain(slot.group);
-        const float gainLeft = gain * std::min(1.0f, 1.0f - slot.pan);
-        const float gainRight = gain * std::min(1.0f, 1.0f + slot.pan);
-        const bool going = MixChannel(system, slot, out + 2 * begin, end - begin, gainLeft, gainRight);
-        if (!going || (slot.endClock != 0 && end < length))
-            FreeSlot(system, index);
     }
-    system.clock += uint64_t(length);
 }
 
 // System ----------------------------------------------------------------------------------------------------
@@ -536,6 +697,12 @@ Result System::close()
     for (Sound* sound : m_Data->sounds)
         Internal::DeleteSound(sound);
     m_Data->sounds.clear();
+    for (DSP* dsp : m_Data->dsps)
+        Internal::DeleteDSP(dsp);
+    m_Data->dsps.clear();
+    for (Reverb* reverb : m_Data->reverbs)
+        Internal::DeleteReverb(reverb);
+    m_Data->reverbs.clear();
     for (ChannelGroup* group : m_Data->groups)
         Internal::DeleteGroup(group);
     m_Data->groups.clear();
@@ -549,6 +716,10 @@ Result System::update()
 {
     if (!m_Data->initialized)
         return kErrUninitialized;
+    {
+        DSPLock guard(m_Data->lock);
+        Update3D(*m_Data);
+    }
     PollDevices(*m_Data);
     return kOK;
 }
@@ -609,6 +780,44 @@ Result System::createSound(const char* name, Mode mode, const CreateSoundExInfo*
     return kOK;
 }
 
+namespace
+{
+// A free slot, or the least important one stolen (the oldest among equals) unless all are more important.
+int TakeSlot(System::Data& system, int channelIndex, int priority, Result* result)
+{
+    *result = kOK;
+    if (channelIndex != kChannelFree)
+    {
+        if (channelIndex < 0 || channelIndex >= system.maxChannels)
+        {
+            *result = kErrInvalidParam;
+            return -1;
+        }
+        if (system.slots[channelIndex].active)
+            FreeSlot(system, channelIndex);
+        return channelIndex;
+    }
+    for (int i = 0; i < system.maxChannels; ++i)
+        if (!system.slots[i].active)
+            return i;
+    int index = -1;
+    for (int i = 0; i < system.maxChannels; ++i)
+    {
+        const ChannelSlot& slot = system.slots[i];
+        if (index < 0 || slot.priority > system.slots[index].priority ||
+            (slot.priority == system.slots[index].priority && slot.order < system.slots[index].order))
+            index = i;
+    }
+    if (system.slots[index].priority < priority)
+    {
+        *result = kErrChannelAlloc;
+        return -1;
+    }
+    FreeSlot(system, index);
+    return index;
+}
+} // namespace
+
 Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* channel)
 {
     if (sound == nullptr || channel == nullptr)
@@ -621,35 +830,10 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     Sound::Data& data = Internal::Of(sound);
     if (data.stream && data.playingSlot >= 0)
         FreeSlot(*m_Data, data.playingSlot);
-    int index = -1;
-    if (channelIndex == kChannelFree)
-    {
-        for (int i = 0; i < m_Data->maxChannels && index < 0; ++i)
-            if (!m_Data->slots[i].active)
-                index = i;
-        if (index < 0)
-        {
-            // Steal the least important channel, the oldest among equals, unless all are more important.
-            for (int i = 0; i < m_Data->maxChannels; ++i)
-            {
-                const ChannelSlot& slot = m_Data->slots[i];
-                if (index < 0 || slot.priority > m_Data->slots[index].priority ||
-                    (slot.priority == m_Data->slots[index].priority && slot.order < m_Data->slots[index].order))
-                    index = i;
-            }
-            if (m_Data->slots[index].priority < data.priority)
-                return kErrChannelAlloc;
-            FreeSlot(*m_Data, index);
-        }
-    }
-    else
-    {
-        if (channelIndex < 0 || channelIndex >= m_Data->maxChannels)
-            return kErrInvalidParam;
-        index = channelIndex;
-        if (m_Data->slots[index].active)
-            FreeSlot(*m_Data, index);
-    }
+    Result result = kOK;
+    const int index = TakeSlot(*m_Data, channelIndex, data.priority, &result);
+    if (index < 0)
+        return result;
     ChannelSlot& slot = m_Data->slots[index];
     slot.active = true;
     slot.sound = sound;
@@ -667,6 +851,33 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
         data.sourceLoops = (slot.mode & kLoopNormal) != 0;
         ResetStream(data, 0);
     }
+    *channel = Internal::MakeChannel(this, HandleOf(*m_Data, index));
+    return kOK;
+}
+
+Result System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel)
+{
+    if (dsp == nullptr || channel == nullptr)
+        return kErrInvalidParam;
+    if (!m_Data->initialized)
+        return kErrUninitialized;
+    DSPLock guard(m_Data->lock);
+    if (std::find(m_Data->dsps.begin(), m_Data->dsps.end(), dsp) == m_Data->dsps.end())
+        return kErrInvalidHandle;
+    Result result = kOK;
+    const int index = TakeSlot(*m_Data, channelIndex, 128, &result);
+    if (index < 0)
+        return result;
+    DetachDSP(*m_Data, *dsp);
+    ChannelSlot& slot = m_Data->slots[index];
+    slot.active = true;
+    slot.generator = dsp;
+    slot.paused = paused;
+    slot.frequency = float(m_Data->sampleRate);
+    slot.mode = kLoopOff | k2D;
+    slot.group = m_Data->master;
+    slot.order = ++m_Data->playOrder;
+    Internal::Of(dsp).generatorSlot = index;
     *channel = Internal::MakeChannel(this, HandleOf(*m_Data, index));
     return kOK;
 }
@@ -833,7 +1044,8 @@ Result Channel::setFrequency(float frequency)
         return kErrInvalidFloat;
     VEZUD_CHANNEL_BEGIN;
     // Streams decode forwards only.
-    const float lowest = Internal::Of(slot->sound).stream ? 0.0f : -float(system.sampleRate) * 64.0f;
+    const float lowest =
+        slot->sound == nullptr || Internal::Of(slot->sound).stream ? 0.0f : -float(system.sampleRate) * 64.0f;
     slot->frequency = std::clamp(frequency, lowest, float(system.sampleRate) * 64.0f);
     return kOK;
 }
@@ -868,7 +1080,9 @@ Result Channel::getPriority(int* priority) const
 Result Channel::setMode(Mode mode)
 {
     VEZUD_CHANNEL_BEGIN;
-    if (mode & (kLoopOff | kLoopNormal))
+    if ((mode & (kLoopOff | kLoopNormal)) && slot->sound == nullptr)
+        slot->mode = (slot->mode & ~(kLoopOff | kLoopNormal)) | (mode & kLoopNormal ? kLoopNormal : kLoopOff);
+    else if (mode & (kLoopOff | kLoopNormal))
     {
         const bool wasLooping = (slot->mode & kLoopNormal) != 0;
         slot->mode = (slot->mode & ~(kLoopOff | kLoopNormal)) | (mode & kLoopNormal ? kLoopNormal : kLoopOff);
@@ -901,6 +1115,8 @@ Result Channel::getMode(Mode* mode) const
 Result Channel::setPosition(unsigned int position, TimeUnit unit)
 {
     VEZUD_CHANNEL_BEGIN;
+    if (slot->sound == nullptr)
+        return position == 0 ? kOK : kErrInvalidParam; // a generator has no position but its start
     Sound::Data& sound = Internal::Of(slot->sound);
     uint64_t frame;
     if (unit == kTimeUnitPCM)
@@ -924,6 +1140,11 @@ Result Channel::getPosition(unsigned int* position, TimeUnit unit) const
     VEZUD_CHANNEL_BEGIN;
     if (position == nullptr)
         return kErrInvalidParam;
+    if (slot->sound == nullptr)
+    {
+        *position = 0;
+        return kOK;
+    }
     const Sound::Data& sound = Internal::Of(slot->sound);
     double frame = slot->position;
     if (sound.lengthFrames > 0 && frame >= double(sound.lengthFrames))
@@ -1023,6 +1244,52 @@ Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
     return kOK;
 }
 
+Result Channel::get3DAttributes(Vector* position, Vector* velocity) const
+{
+    VEZUD_CHANNEL_BEGIN;
+    if (position != nullptr)
+        *position = slot->position3D;
+    if (velocity != nullptr)
+        *velocity = slot->velocity3D;
+    return kOK;
+}
+
+Result Channel::set3DPanLevel(float level)
+{
+    if (!std::isfinite(level))
+        return kErrInvalidFloat;
+    VEZUD_CHANNEL_BEGIN;
+    slot->panLevel = std::clamp(level, 0.0f, 1.0f);
+    return kOK;
+}
+
+Result Channel::get3DPanLevel(float* level) const
+{
+    VEZUD_CHANNEL_BEGIN;
+    if (level == nullptr)
+        return kErrInvalidParam;
+    *level = slot->panLevel;
+    return kOK;
+}
+
+Result Channel::set3DSpread(float angle)
+{
+    if (!std::isfinite(angle))
+        return kErrInvalidFloat;
+    VEZUD_CHANNEL_BEGIN;
+    slot->spread = std::clamp(angle, 0.0f, 360.0f);
+    return kOK;
+}
+
+Result Channel::get3DSpread(float* angle) const
+{
+    VEZUD_CHANNEL_BEGIN;
+    if (angle == nullptr)
+        return kErrInvalidParam;
+    *angle = slot->spread;
+    return kOK;
+}
+
 Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
     if (!std::isfinite(minDistance) || !std::isfinite(maxDistance))
@@ -1107,6 +1374,8 @@ Result ChannelGroup::release()
     for (ChannelGroup* group : system.groups)
         if (group->m_Parent == this)
             group->m_Parent = system.master;
+    for (DSP* dsp : m_DSPs)
+        Internal::Of(dsp).group = nullptr;
     system.groups.erase(std::remove(system.groups.begin(), system.groups.end(), this), system.groups.end());
     delete this;
     return kOK;
@@ -1207,6 +1476,43 @@ Result ChannelGroup::stop()
     for (int i = 0; i < system.maxChannels; ++i)
         if (system.slots[i].active && system.slots[i].group == this)
             FreeSlot(system, i);
+    return kOK;
+}
+} // namespace Audio
+
+namespace Audio
+{
+Result ChannelGroup::addDSP(DSP* dsp, void*)
+{
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    System::Data& system = Internal::Of(m_System);
+    DSPLock guard(system.lock);
+    if (std::find(system.dsps.begin(), system.dsps.end(), dsp) == system.dsps.end())
+        return kErrInvalidHandle;
+    DetachDSP(system, *dsp);
+    m_DSPs.push_back(dsp);
+    Internal::Of(dsp).group = this;
+    return kOK;
+}
+
+Result ChannelGroup::getNumDSPs(int* count) const
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    DSPLock guard(Internal::Of(m_System).lock);
+    *count = int(m_DSPs.size());
+    return kOK;
+}
+
+Result ChannelGroup::getDSP(int index, DSP** dsp) const
+{
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    DSPLock guard(Internal::Of(m_System).lock);
+    if (index < 0 || size_t(index) >= m_DSPs.size())
+        return kErrInvalidParam;
+    *dsp = m_DSPs[size_t(index)];
     return kOK;
 }
 } // namespace Audio

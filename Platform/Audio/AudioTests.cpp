@@ -560,6 +560,243 @@ TEST_F(AudioMixerTest, TheSteppedOutputIsTheSameEveryRun)
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+float QuarterGain(void* userData, float distance)
+{
+    return userData == reinterpret_cast<void*>(1) && distance == 4.0f ? 0.25f : 2.0f; // 2 is clamped to 1
+}
+
+int Crossings(const std::vector<float>& frames, int channel, size_t from, size_t to)
+{
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        crossings += (frames[(i - 1) * 2 + size_t(channel)] < 0) != (frames[i * 2 + size_t(channel)] < 0) ? 1 : 0;
+    return crossings;
+}
+
+TEST_F(AudioMixerTest, ThreeDChannelsAreAttenuatedPannedAndShiftedAgainstTheListener)
+{
+    const double centre = 0.5 / std::sqrt(2.0); // RMS of a half-amplitude sine
+    struct Case
+    {
+        const char* name;
+        Audio::Vector position, velocity;
+        float panLevel, spread, pan2D;
+        double left, right; // RMS over the full-level 2D sine's
+        double frequency;
+    };
+    const double side = std::sqrt(0.5);
+    const Case cases[] = {
+        {"ahead at the callback's distance", {0, 0, 4}, {0, 0, 0}, 1, 0, 0, 0.25 * side, 0.25 * side, 1000},
+        {"to the right, nearer (clamped to 1)", {2, 0, 0}, {0, 0, 0}, 1, 0, 0, 0.0, 1.0, 1000},
+        {"to the right with 180 degrees of spread",
+         {2, 0, 0},
+         {0, 0, 0},
+         1,
+         180,
+         0,
+         std::cos(0.75 * 3.14159265 / 2),
+         std::sin(0.75 * 3.14159265 / 2),
+         1000},
+        {"pan level 0 is the 2D pan", {2, 0, 0}, {0, 0, 0}, 0, 0, -1, 1.0, 0.0, 1000},
+        {"moving away at 34 units/s", {0, 0, 4}, {0, 0, 34}, 1, 0, 0, 0.25 * side, 0.25 * side, 1000.0 * 340.0 / 374.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start();
+        m_System->set3DRolloffCallback(QuarterGain);
+        const Audio::Vector origin{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        ASSERT_EQ(m_System->set3DListenerAttributes(0, &origin, &origin, &forward, &up), Audio::kOK);
+        Audio::Sound* sound = Raw16(Sine16(1000.0, kRate, 1.0), Audio::kLoopNormal);
+        Audio::Channel channel;
+        ASSERT_EQ(m_System->playSound(Audio::kChannelFree, sound, true, &channel), Audio::kOK);
+        channel.setMode(Audio::k3D);
+        channel.setUserData(reinterpret_cast<void*>(1));
+        channel.setVolume(0.5f);
+        channel.setPan(c.pan2D);
+        ASSERT_EQ(channel.set3DAttributes(&c.position, &c.velocity), Audio::kOK);
+        ASSERT_EQ(channel.set3DPanLevel(c.panLevel), Audio::kOK);
+        ASSERT_EQ(channel.set3DSpread(c.spread), Audio::kOK);
+        ASSERT_EQ(m_System->update(), Audio::kOK);
+        channel.setPaused(false);
+        ASSERT_EQ(m_System->advance(1.1), Audio::kOK);
+        const std::vector<float> frames = Finish();
+        ASSERT_GE(frames.size() / 2, size_t(kRate));
+        EXPECT_NEAR(RMS(frames, 0, 0, kRate), centre * c.left, centre * 0.01 + 1e-6);
+        EXPECT_NEAR(RMS(frames, 1, 0, kRate), centre * c.right, centre * 0.01 + 1e-6);
+        const int channelHeard = c.right > c.left ? 1 : 0;
+        EXPECT_NEAR(Crossings(frames, channelHeard, 0, kRate) / 2.0, c.frequency, 2.0);
+    }
+}
+
+// Units: an inverter, a halver with an offset (its order against the inverter shows), a constant generator.
+Audio::Result Invert(Audio::DSPState*, float* in, float* out, unsigned length, int channels, int)
+{
+    for (unsigned i = 0; i < length * unsigned(channels); ++i)
+        out[i] = -in[i];
+    return Audio::kOK;
+}
+
+Audio::Result HalveAndLift(Audio::DSPState*, float*, float* out, unsigned length, int channels, int)
+{
+    for (unsigned i = 0; i < length * unsigned(channels); ++i)
+        out[i] = out[i] * 0.5f + 0.1f; // the output starts as the input
+    return Audio::kOK;
+}
+
+Audio::Result WriteNothing(Audio::DSPState*, float*, float*, unsigned, int, int)
+{
+    return Audio::kOK;
+}
+
+struct Generated
+{
+    unsigned largest = 0;
+    int channels = 0;
+};
+
+Audio::Result Generate(Audio::DSPState* state, float*, float* out, unsigned length, int channels, int)
+{
+    Generated& seen = *static_cast<Generated*>(state->plugindata);
+    seen.largest = std::max(seen.largest, length);
+    seen.channels = channels;
+    for (unsigned i = 0; i < length * unsigned(channels); ++i)
+        out[i] = 0.2f;
+    return Audio::kOK;
+}
+
+TEST_F(AudioMixerTest, GroupChainsRunInOrderAndGeneratorsPlayTheirUnit)
+{
+    Start();
+    Audio::DSPDescription description{};
+    description.read = Invert;
+    Audio::DSP* invert = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &invert), Audio::kOK);
+    description.read = HalveAndLift;
+    Audio::DSP* halve = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &halve), Audio::kOK);
+    description.read = WriteNothing;
+    Audio::DSP* passOn = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &passOn), Audio::kOK);
+    Audio::ChannelGroup* group = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("wet", &group), Audio::kOK);
+    ASSERT_EQ(group->addDSP(halve), Audio::kOK);
+    ASSERT_EQ(group->addDSP(invert), Audio::kOK);
+    ASSERT_EQ(group->addDSP(passOn), Audio::kOK);
+    ASSERT_EQ(group->addDSP(halve), Audio::kOK); // moves to the end
+    int count = 0;
+    group->getNumDSPs(&count);
+    ASSERT_EQ(count, 3);
+    Audio::DSP* first = nullptr;
+    group->getDSP(0, &first);
+    EXPECT_EQ(first, invert);
+
+    Audio::Sound* sound = Raw16(Constant16(16384, kRate), Audio::kLoopNormal);
+    Audio::Channel channel;
+    ASSERT_EQ(m_System->playSound(Audio::kChannelFree, sound, true, &channel), Audio::kOK);
+    channel.setChannelGroup(group);
+    channel.setPaused(false);
+    ASSERT_EQ(m_System->advance(1024.0 / kRate), Audio::kOK); // -(0.5) then halved and lifted: -0.15
+    halve->setBypass(true);
+    ASSERT_EQ(m_System->advance(1024.0 / kRate), Audio::kOK); // inverted only
+    halve->setBypass(false);
+    ASSERT_EQ(invert->remove(), Audio::kOK);
+    ASSERT_EQ(m_System->advance(1024.0 / kRate), Audio::kOK); // 0.5 halved and lifted: 0.35
+    channel.stop();
+
+    Generated seen;
+    description.read = Generate;
+    description.userdata = &seen;
+    Audio::DSP* generator = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &generator), Audio::kOK);
+    void* user = nullptr;
+    generator->getUserData(&user);
+    EXPECT_EQ(user, &seen);
+    Audio::Channel played;
+    ASSERT_EQ(m_System->playDSP(Audio::kChannelFree, generator, false, &played), Audio::kOK);
+    played.setVolume(0.5f);
+    ASSERT_EQ(halve->remove(), Audio::kOK);                   // a chain runs on silence too: its lift would be heard
+    ASSERT_EQ(m_System->advance(1024.0 / kRate), Audio::kOK); // 0.2 at half volume
+    ASSERT_EQ(generator->remove(), Audio::kOK);
+    bool playing = true;
+    EXPECT_EQ(played.isPlaying(&playing), Audio::kErrInvalidHandle);
+    ASSERT_EQ(generator->release(), Audio::kOK);
+    ASSERT_EQ(invert->release(), Audio::kOK);
+    EXPECT_EQ(invert->setBypass(true), Audio::kErrInvalidHandle);
+    ASSERT_EQ(m_System->advance(1024.0 / kRate), Audio::kOK);
+    EXPECT_EQ(seen.largest, 1024u);
+    EXPECT_EQ(seen.channels, 2);
+
+    const std::vector<float> frames = Finish();
+    ASSERT_EQ(frames.size(), size_t(5 * 1024 * 2));
+    EXPECT_FLOAT_EQ(frames[100], -0.15f);
+    EXPECT_FLOAT_EQ(frames[2048 + 100], -0.5f);
+    EXPECT_FLOAT_EQ(frames[4096 + 100], 0.35f);
+    EXPECT_FLOAT_EQ(frames[6144 + 101], 0.1f);
+    EXPECT_EQ(frames[8192 + 100], 0.0f);
+}
+
+TEST_F(AudioMixerTest, TheReverbUnitAndTheReverbSendLeaveATail)
+{
+    struct Case
+    {
+        const char* name;
+        bool filter; // a SFX reverb on the master group, else a 3D reverb object around the listener
+        float room;  // millibels
+        bool tailExpected;
+    };
+    const Case cases[] = {
+        {"filter at full room", true, 0, true},
+        {"filter with the room off", true, -10000, false},
+        {"reverb object at full room", false, 0, true},
+        {"reverb object with the room off", false, -10000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start();
+        Audio::Sound* sound = Raw16(Constant16(16384, 512));
+        Audio::Channel channel;
+        ASSERT_EQ(m_System->playSound(Audio::kChannelFree, sound, true, &channel), Audio::kOK);
+        if (c.filter)
+        {
+            Audio::DSP* reverb = nullptr;
+            ASSERT_EQ(m_System->createDSPByType(Audio::kDSPTypeSfxReverb, &reverb), Audio::kOK);
+            ASSERT_EQ(reverb->setParameter(Audio::kSfxReverbRoom, c.room), Audio::kOK);
+            EXPECT_EQ(reverb->setParameter(14, 0.0f), Audio::kErrInvalidParam);
+            Audio::ChannelGroup* master = nullptr;
+            m_System->getMasterChannelGroup(&master);
+            ASSERT_EQ(master->addDSP(reverb), Audio::kOK);
+        }
+        else
+        {
+            Audio::Reverb* reverb = nullptr;
+            ASSERT_EQ(m_System->createReverb(&reverb), Audio::kOK);
+            const Audio::Vector at{0, 0, 1};
+            reverb->set3DAttributes(&at, 5, 10);
+            Audio::ReverbProperties properties{};
+            properties.room = int(c.room);
+            properties.decayTime = 1.5f;
+            properties.decayHFRatio = 0.8f;
+            properties.diffusion = properties.density = 100;
+            reverb->setProperties(&properties);
+            reverb->setActive(true);
+            channel.setMode(Audio::k3D);
+        }
+        channel.setPaused(false);
+        ASSERT_EQ(m_System->advance(0.5), Audio::kOK);
+        const std::vector<float> frames = Finish();
+        // The dry sound passes (a 3D channel at the listener is panned to the centre).
+        const float dry = c.filter ? 0.5f : 0.5f * std::sqrt(0.5f);
+        EXPECT_NEAR(frames[200], dry, c.tailExpected ? 0.5f : 1e-6f);
+        const double tail = RMS(frames, 0, 4096, 8192);
+        if (c.tailExpected)
+            EXPECT_GT(tail, 0.001);
+        else
+            EXPECT_EQ(tail, 0.0);
+    }
+}
+
 TEST(AudioSystemTest, StartsOnEveryOutputAndReportsItsFormat)
 {
     Audio::OutputConfig config;
