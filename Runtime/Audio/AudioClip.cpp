@@ -387,7 +387,7 @@ Audio::Channel AudioClip::CreateChannel()
             if (instance.second.getPaused(&paused) == Audio::kOK && paused)
                 continue;
             if (AudioSource* source = AudioSource::GetFromChannel(instance.second))
-                source->Stop(true);
+                source->Stop();
             Audio::Channel created;
             if (manager->GetSoundSystem()->playSound(Audio::kChannelFree, instance.first, true, &created) == Audio::kOK)
             {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptingSampleBuffers.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -150,6 +153,7 @@ struct ExtraDriverData
 static_assert(sizeof(ExtraDriverData) == 8);
 
 const char* const kLocation = "Runtime/Audio/AudioManager";
+constexpr int kMonoBehaviourID = 114;
 
 template <class T> std::vector<T*> AllObjectsOf(int classID)
 {
@@ -332,6 +336,13 @@ void AudioManager::CloseSoundSystem()
     {
         for (AudioSource* source : AllObjectsOf<AudioSource>(AudioSource::GetClassIDStatic()))
             source->Cleanup();
+        for (AudioListener* listener : AllObjectsOf<AudioListener>(AudioListener::GetClassIDStatic()))
+            listener->CleanupFilters();
+        if (const AudioCustomFilterHooks* hooks = GetAudioCustomFilterHooks())
+            for (Behaviour* behaviour : AllObjectsOf<Behaviour>(kMonoBehaviourID))
+                hooks->cleanup(*behaviour);
+        for (AudioReverbZone* zone : AllObjectsOf<AudioReverbZone>(AudioReverbZone::GetClassIDStatic()))
+            zone->Cleanup();
         if (m_BypassGroup != nullptr)
             m_BypassGroup->release();
         m_BypassGroup = nullptr;
@@ -351,6 +362,17 @@ void AudioManager::ReloadSounds()
         clip->ReloadFromDisk();
     for (AudioSource* source : AllObjectsOf<AudioSource>(AudioSource::GetClassIDStatic()))
         source->OnAfterLoad(0);
+    for (ListNode<AudioReverbZone>* node = m_ReverbZones.First(); node != nullptr;
+         node = node->GetNextNode() != &m_ReverbZones.Root() ? node->GetNextNode() : nullptr)
+        node->GetData()->Init();
+    // Script filters get new units, bypassed while their behaviour is off.
+    if (const AudioCustomFilterHooks* hooks = GetAudioCustomFilterHooks())
+        for (Behaviour* behaviour : AllObjectsOf<Behaviour>(kMonoBehaviourID))
+            if (Audio::DSP* dsp = hooks->getDSP(*behaviour, true))
+                dsp->setBypass(!behaviour->GetEnabled());
+    for (ListNode<AudioListener>* node = m_Listeners.First(); node != nullptr;
+         node = node->GetNextNode() != &m_Listeners.Root() ? node->GetNextNode() : nullptr)
+        node->GetData()->ApplyFilters();
 }
 
 Audio::Result AudioManager::SystemCallback(Audio::System* system, Audio::SystemCallbackType type, void*, void*)
@@ -558,9 +580,9 @@ void AudioManager::Update()
     if (m_System == nullptr)
         return;
     ProcessScheduledSources();
-    for (ListNode<Behaviour>* node = m_Listeners.First(); node != nullptr;)
+    for (ListNode<AudioListener>* node = m_Listeners.First(); node != nullptr;)
     {
-        ListNode<Behaviour>* next = node->GetNextNode() != &m_Listeners.Root() ? node->GetNextNode() : nullptr;
+        ListNode<AudioListener>* next = node->GetNextNode() != &m_Listeners.Root() ? node->GetNextNode() : nullptr;
         node->GetData()->Update();
         node = next;
     }
@@ -570,9 +592,9 @@ void AudioManager::Update()
         node->GetData()->Update();
         node = next;
     }
-    for (ListNode<Behaviour>* node = m_ReverbZones.First(); node != nullptr;)
+    for (ListNode<AudioReverbZone>* node = m_ReverbZones.First(); node != nullptr;)
     {
-        ListNode<Behaviour>* next = node->GetNextNode() != &m_ReverbZones.Root() ? node->GetNextNode() : nullptr;
+        ListNode<AudioReverbZone>* next = node->GetNextNode() != &m_ReverbZones.Root() ? node->GetNextNode() : nullptr;
         node->GetData()->Update();
         node = next;
     }
@@ -591,9 +613,9 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    for (ListNode<Behaviour>* node = m_Listeners.First(); node != nullptr;)
+    for (ListNode<AudioListener>* node = m_Listeners.First(); node != nullptr;)
     {
-        ListNode<Behaviour>* next = node->GetNextNode() != &m_Listeners.Root() ? node->GetNextNode() : nullptr;
+        ListNode<AudioListener>* next = node->GetNextNode() != &m_Listeners.Root() ? node->GetNextNode() : nullptr;
         node->GetData()->FixedUpdate();
         node = next;
     }
@@ -652,7 +674,7 @@ void AudioManager::SetPause(bool pause)
     while (ListNode<AudioSource>* node = m_PausedSources.First())
     {
         AudioSource& source = *node->GetData();
-        source.Play(0.0);
+        source.Play(0);
         if (m_PausedSources.First() == node)
             m_Sources.PushBack(*node); // a source that could not resume still leaves the paused list
     }
@@ -661,10 +683,25 @@ void AudioManager::SetPause(bool pause)
         node->GetData()->UnpauseOneShots();
 }
 
-Behaviour* AudioManager::GetAudioListener() const
+AudioListener* AudioManager::GetAudioListener() const
 {
-    ListNode<Behaviour>* last = m_Listeners.Last();
+    ListNode<AudioListener>* last = m_Listeners.Last();
     return last != nullptr ? last->GetData() : nullptr;
+}
+
+void AudioManager::AddAudioListener(AudioListener& listener)
+{
+    m_Listeners.PushBack(listener.GetNode());
+}
+
+void AudioManager::RemoveAudioListener(AudioListener& listener)
+{
+    listener.GetNode().RemoveFromList();
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone& zone)
+{
+    m_ReverbZones.PushBack(zone.GetNode());
 }
 
 void AudioManager::AddSource(AudioSource& source)

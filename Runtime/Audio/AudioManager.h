@@ -12,7 +12,8 @@
 
 class AudioSource;
 class AudioClip;
-class Behaviour;
+class AudioListener;
+class AudioReverbZone;
 class ScriptingSampleBuffers;
 namespace Vezud
 {
@@ -85,13 +86,14 @@ public:
     bool IsPaused() const { return m_IsPaused; }
 
     // Registries.
-    void AddAudioListener(ListNode<Behaviour>& node) { m_Listeners.PushBack(node); }
-    void RemoveAudioListener(ListNode<Behaviour>& node) { node.RemoveFromList(); }
-    Behaviour* GetAudioListener() const;
+    void AddAudioListener(AudioListener& listener);
+    void RemoveAudioListener(AudioListener& listener);
+    // The listener added last, null for none.
+    AudioListener* GetAudioListener() const;
     void AddSource(AudioSource& source);
     void RemoveSource(AudioSource& source);
     void ScheduleSource(AudioSource& source, UInt32 delayLow, UInt32 delayHigh);
-    void AddReverbZone(ListNode<Behaviour>& node) { m_ReverbZones.PushBack(node); }
+    void AddReverbZone(AudioReverbZone& zone);
     void UpdateListener(const Audio::Vector& position, const Audio::Vector& velocity, const Audio::Vector& up,
                         const Audio::Vector& forward);
     static AudioVelocityUpdateMode GetAutomaticUpdateMode(Vezud::GameObject& gameObject);
@@ -123,9 +125,9 @@ private:
     bool m_IsPaused = false;
     ListHead<AudioSource> m_Sources;
     ListHead<AudioSource> m_PausedSources;
-    ListHead<Behaviour> m_Listeners;
+    ListHead<AudioListener> m_Listeners;
     ListHead<AudioSource> m_ScheduledSources;
-    ListHead<Behaviour> m_ReverbZones;
+    ListHead<AudioReverbZone> m_ReverbZones;
     Audio::System* m_System = nullptr;
     Audio::ChannelGroup* m_MasterGroup = nullptr;
     Audio::ChannelGroup* m_BypassGroup = nullptr;

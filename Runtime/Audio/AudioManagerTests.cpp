@@ -143,13 +143,13 @@ TEST_F(AudioManagerTest, ScheduledSourcesStartAgainstOneClockReading)
     AudioSource* first = MakeSource("first");
     AudioSource* second = MakeSource("second");
     AudioSource* carried = MakeSource("carried");
-    first->Play(0.0);
-    ASSERT_TRUE(InList(manager.GetPlayingSources(), first));
+    first->Play(0);
+    ASSERT_TRUE(InList(manager.GetScheduledSources(), first));
     // Scheduled by hand with delays in output samples: 0, 44,100 and one whose low half overflows.
     manager.ScheduleSource(*first, 0, 0);
-    second->Play(0.0);
+    second->Play(0);
     manager.ScheduleSource(*second, 44100, 0);
-    carried->Play(0.0);
+    carried->Play(0);
     manager.ScheduleSource(*carried, 0x20, 0);
     carried->Pause();
     EXPECT_TRUE(InList(manager.GetScheduledSources(), second));
@@ -172,7 +172,8 @@ TEST_F(AudioManagerTest, PauseMovesPlayingSourcesAndResumeBringsThemBack)
     AudioManager& manager = StartManager();
     AudioSource* playing = MakeSource("playing");
     AudioSource* stopped = MakeSource("stopped");
-    playing->Play(0.0);
+    playing->Play(0);
+    manager.Update(); // scheduled, then started
     manager.AddSource(*stopped);
     ASSERT_TRUE(playing->IsPlaying());
 

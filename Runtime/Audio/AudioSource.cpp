@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/RigidbodyHooks.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -26,11 +32,76 @@ void CheckCurve(AnimationCurve& curve, float defaultValue)
         curve.InvalidateCache();
     }
 }
+
+const char* const kLocation = "Runtime/Audio/AudioSource";
+constexpr int kMonoBehaviourID = 114;
+
+// A failed call of the sound system: its text as an error at the line, and the step goes on.
+void Check(Audio::Result result, int line)
+{
+    if (result != Audio::kOK)
+        LogMessageWithLocation(AudioResultText(result), 0, kLocation, line, LogMode::kError, 0, 0);
+}
+
+Transform* TransformOf(Vezud::GameObject* gameObject)
+{
+    return gameObject != nullptr
+               ? static_cast<Transform*>(gameObject->QueryComponentExact(Transform::GetClassIDStatic()))
+               : nullptr;
+}
+
+// A curve read at a normalized distance: a single key's value, else the curve within its key range.
+float ReadDistanceCurve(const AnimationCurve& curve, float t)
+{
+    if (curve.GetKeyCount() == 1)
+        return curve.GetKey(0).value;
+    if (curve.GetKeyCount() == 0)
+        return 0.0f;
+    const std::pair<float, float> range = curve.GetRange();
+    return curve.Evaluate(std::clamp(t, range.first, range.second));
+}
+
+void OnDidAddComponent(Object* receiver, int, MessagePayload&)
+{
+    static_cast<AudioSource*>(receiver)->ApplyFilters();
+}
 } // namespace
 
-float AudioSourceRolloffCallback(void*, float)
+float CalculateRolloff(AudioSource& source, float distance)
 {
-    return 1.0f;
+    const float minDistance = source.GetMinDistance(), maxDistance = source.GetMaxDistance();
+    float gain;
+    switch (source.GetRolloffMode())
+    {
+    case kRolloffLinear:
+        if (maxDistance - minDistance <= 0.0f)
+            return 1.0f;
+        gain = (maxDistance - distance) / (maxDistance - minDistance);
+        break;
+    case kRolloffCustom:
+        if (!(maxDistance > 0.0f))
+            return 1.0f;
+        gain = source.GetCustomRolloffCurve().Evaluate(distance / maxDistance);
+        break;
+    case kRolloffLogarithmic:
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+        if (minDistance < distance && scale != 1.0f)
+            distance = minDistance + scale * (distance - minDistance);
+        gain = minDistance / std::max(distance, 0.000001f);
+        break;
+    }
+    default:
+        return 1.0f;
+    }
+    return std::clamp(gain, 0.0f, 1.0f);
+}
+
+float AudioSourceRolloffCallback(void* channelUserData, float distance)
+{
+    AudioSource* source = AudioSource::GetFromUserData(channelUserData);
+    return source != nullptr ? CalculateRolloff(*source, distance) : 0.0f;
 }
 
 IMPLEMENT_OBJECT_CLASS(AudioSource)
@@ -48,9 +119,15 @@ AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
-    if (AudioManager* manager = GetAudioManagerPtr())
-        manager->RemoveSource(*this);
-    Cleanup();
+    StopChannels();
+    ReleaseChannelGroups();
+    m_PlayNode.RemoveFromList();
+    m_ScheduleNode.RemoveFromList();
+}
+
+void AudioSource::InitializeClass()
+{
+    RegisterMessageHandler(GetClassIDStatic(), kDidAddComponent, &OnDidAddComponent, kComponentMessageParameter);
 }
 
 void AudioSource::SetDefaults()
@@ -130,12 +207,8 @@ void AudioSource::OnAfterLoad(int mode)
         AssignChannelGroups();
     ApplyParameters();
     if (active && (mode & (0x1 | 0x4 | 0x8)))
-    {
-        Vezud::GameObject* gameObject = GetGameObjectPtr();
-        Transform* transform = static_cast<Transform*>(gameObject->QueryComponentExact(Transform::GetClassIDStatic()));
-        if (transform != nullptr)
+        if (Transform* transform = TransformOf(GetGameObjectPtr()))
             m_LastPosition = transform->GetPosition();
-    }
     Super::OnAfterLoad(mode);
 }
 
@@ -145,8 +218,8 @@ void AudioSource::SetVolume(float volume)
 {
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
     m_Channel.setVolume(m_Volume);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setVolume(m_Volume * shot.volumeScale);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.setVolume(m_Volume * shot->volumeScale);
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -154,95 +227,105 @@ void AudioSource::SetPitch(float pitch)
     m_Pitch = pitch;
     if (AudioClip* clip = m_AudioClip)
         m_Channel.setFrequency(m_Pitch * float(clip->GetFrequency()));
-    for (OneShot& shot : m_OneShots)
-        if (AudioClip* clip = shot.clip)
-            shot.channel.setFrequency(m_Pitch * float(clip->GetFrequency()));
+    for (OneShot* shot : m_OneShots)
+        if (AudioClip* clip = shot->clip)
+            shot->channel.setFrequency(m_Pitch * float(clip->GetFrequency()));
 }
 
 void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
     m_Channel.setMode(loop ? Audio::kLoopNormal : Audio::kLoopOff);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setMode(Audio::kLoopOff);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.setMode(Audio::kLoopOff);
 }
 
 void AudioSource::SetMute(bool mute)
 {
     m_Mute = mute;
     m_Channel.setMute(mute);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setMute(mute);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.setMute(mute);
 }
 
 void AudioSource::SetPriority(int priority)
 {
     m_Priority = std::clamp(priority, 0, 255);
     m_Channel.setPriority(m_Priority);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setPriority(m_Priority);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.setPriority(m_Priority);
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
     m_DopplerLevel = std::clamp(level, 0.0f, 5.0f);
     m_Channel.set3DDopplerLevel(m_DopplerLevel);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.set3DDopplerLevel(m_DopplerLevel);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.set3DDopplerLevel(m_DopplerLevel);
 }
 
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = std::max(distance, 0.0f);
     m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = std::max(distance, m_MinDistance);
     m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
 }
 
 void AudioSource::SetPan(float pan)
 {
     m_Pan = std::clamp(pan, -1.0f, 1.0f);
     m_Channel.setPan(m_Pan);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setPan(m_Pan);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.setPan(m_Pan);
 }
 
 void AudioSource::SetBypassEffects(bool bypass)
 {
     m_BypassEffects = bypass;
-    AssignChannelGroups();
+    Audio::ChannelGroup* target = m_BypassEffects ? m_DryGroup : m_WetGroup;
+    auto regroup = [&](Audio::Channel& channel)
+    {
+        Audio::ChannelGroup* current = nullptr;
+        if (target == nullptr || channel.getChannelGroup(&current) != Audio::kOK || current == target)
+            return;
+        Check(channel.setChannelGroup(target), 309);
+    };
+    regroup(m_Channel);
+    for (OneShot* shot : m_OneShots)
+        regroup(shot->channel);
 }
 
 void AudioSource::SetConeInsideAngle(float angle)
 {
     m_ConeInsideAngle = angle;
     m_Channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
 }
 
 void AudioSource::SetConeOutsideAngle(float angle)
 {
     m_ConeOutsideAngle = angle;
     m_Channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
 }
 
 void AudioSource::SetConeOutsideVolume(float volume)
 {
     m_ConeOutsideVolume = std::clamp(volume, 0.0f, 1.0f);
     m_Channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
 }
 
 void AudioSource::ApplyParameters()
@@ -267,77 +350,196 @@ void AudioSource::ApplyParameters()
 
 // Playback ---------------------------------------------------------------------------------------------------
 
+void AudioSource::SetAudioClip(AudioClip* clip)
+{
+    if (m_AudioClip.GetInstanceID() == (clip != nullptr ? clip->GetInstanceID() : 0))
+        return;
+    Stop();
+    m_AudioClip = clip;
+}
+
 void AudioSource::AddToManager()
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr)
-        return;
-    manager->AddSource(*this);
-    if (m_PlayOnAwake && !IsPlaying())
-        Play(0.0);
+    if (m_PlayOnAwake && !IsPlaying() && GetEnabled() && IsGameObjectActive())
+        Play(0);
 }
 
 void AudioSource::RemoveFromManager()
 {
-    Stop(true);
-    if (AudioManager* manager = GetAudioManagerPtr())
-        manager->RemoveSource(*this);
+    Stop();
 }
 
-void AudioSource::Update()
+void AudioSource::Deactivate(int mode)
 {
-    bool playing = false;
-    if (!m_Channel.isNull() && m_Channel.isPlaying(&playing) != Audio::kOK)
-        m_Channel = Audio::Channel();
-    m_OneShots.erase(std::remove_if(m_OneShots.begin(), m_OneShots.end(),
-                                    [](const OneShot& shot)
-                                    {
-                                        bool going = false;
-                                        return shot.channel.isPlaying(&going) != Audio::kOK;
-                                    }),
-                     m_OneShots.end());
+    // A level load's deactivation of the objects it replaces leaves the sound going.
+    if (mode == 1)
+        return;
+    Super::Deactivate(mode);
+    ReleaseChannelGroups();
 }
 
-bool AudioSource::IsPlaying() const
+void AudioSource::AssignChannelGroups()
 {
-    bool playing = false;
-    return !m_Paused && m_Channel.isPlaying(&playing) == Audio::kOK && playing;
+    AudioManager* manager = GetAudioManagerPtr();
+    Audio::System* system = manager != nullptr ? manager->GetSoundSystem() : nullptr;
+    Audio::ChannelGroup* master = manager != nullptr ? manager->GetMasterGroup() : nullptr;
+    if (system == nullptr || master == nullptr)
+        return;
+    if (m_DryGroup == nullptr)
+        Check(system->createChannelGroup("Dry Group", &m_DryGroup), 232);
+    if (m_WetGroup == nullptr)
+        Check(system->createChannelGroup("Wet Group", &m_WetGroup), 238);
+    Audio::ChannelGroup* parent = nullptr;
+    if (m_DryGroup == nullptr || m_WetGroup == nullptr ||
+        (m_DryGroup->getParentGroup(&parent) == Audio::kOK && parent == master))
+        return;
+    Check(master->addGroup(m_DryGroup), 262);
+    Check(master->addGroup(m_WetGroup), 264);
 }
 
-void AudioSource::Play(double delay)
+void AudioSource::ReleaseChannelGroups()
 {
+    if (m_DryGroup != nullptr)
+        Check(m_DryGroup->release(), 281);
+    m_DryGroup = nullptr;
+    if (m_WetGroup != nullptr)
+        Check(m_WetGroup->release(), 287);
+    m_WetGroup = nullptr;
+}
+
+bool AudioSource::GetFilterDSPs(std::vector<Audio::DSP*>& dsps, bool create)
+{
+    Vezud::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    const AudioCustomFilterHooks* hooks = GetAudioCustomFilterHooks();
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezud::Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        Audio::DSP* dsp = nullptr;
+        if (component->IsDerivedFrom(AudioFilter::GetClassIDStatic()))
+            dsp = static_cast<AudioFilter*>(component)->GetOrCreateDSP();
+        if (dsp == nullptr && component->IsDerivedFrom(kMonoBehaviourID) && hooks != nullptr)
+            dsp = hooks->getDSP(*static_cast<Behaviour*>(component), create);
+        if (dsp != nullptr)
+            dsps.push_back(dsp);
+    }
+    return !dsps.empty();
+}
+
+void AudioSource::ApplyFilters()
+{
+    if (m_WetGroup == nullptr)
+        return;
+    std::vector<Audio::DSP*> dsps;
+    GetFilterDSPs(dsps, true);
+    for (Audio::DSP* dsp : dsps)
+    {
+        if (dsp == m_GeneratorDSP)
+            continue;
+        Check(dsp->remove(), 1212);
+        Check(m_WetGroup->addDSP(dsp), 1214);
+    }
+}
+
+void AudioSource::Play(UInt64 delay)
+{
+    if (!GetEnabled() || !IsGameObjectActive())
+    {
+        LogMessageWithLocation("Can not play a disabled audio source", 0, kLocation, 318, LogMode::kWarning,
+                               GetInstanceID(), 0);
+        return;
+    }
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->GetSoundSystem() == nullptr)
         return;
-    bool paused = false;
-    if (!m_Channel.isNull() && m_Channel.getPaused(&paused) == Audio::kOK && paused)
-    {
-        m_Paused = false;
-        m_Channel.setPaused(false);
-        manager->AddSource(*this);
-        return;
-    }
+    AssignChannelGroups();
     AudioClip* clip = m_AudioClip;
-    if (clip == nullptr || !clip->ReadyToPlay())
+    if (clip != nullptr && !clip->ReadyToPlay())
         return;
-    m_Channel.stop();
-    m_Channel = clip->CreateChannel();
+    bool paused = false;
+    if (!m_Channel.isNull())
+    {
+        if (m_Channel.getPaused(&paused) == Audio::kOK && paused)
+        {
+            ApplyParameters();
+            m_Channel.setPaused(false);
+            manager->AddSource(*this);
+            return;
+        }
+        Stop();
+    }
+    if (clip != nullptr)
+        m_Channel = clip->CreateChannel();
+    else
+    {
+        std::vector<Audio::DSP*> dsps;
+        if (!GetFilterDSPs(dsps, true))
+            return;
+        void* user = nullptr;
+        dsps[0]->getUserData(&user);
+        if (user == nullptr)
+        {
+            Vezud::GameObject* gameObject = GetGameObjectPtr();
+            LogStringWithLocation(std::string("Only custom filters can be played. Please add a custom filter or an "
+                                              "audioclip to the audiosource (") +
+                                      (gameObject != nullptr ? gameObject->GetName() : std::string()) + ").",
+                                  0, kLocation, 371, LogMode::kWarning, 0, 0);
+            return;
+        }
+        static_cast<AudioCustomFilter*>(user)->SetGeneratorSource(this);
+        m_GeneratorDSP = dsps[0];
+        m_GeneratorDSP->remove();
+        Check(manager->GetSoundSystem()->playDSP(Audio::kChannelFree, m_GeneratorDSP, true, &m_Channel), 366);
+        Check(m_Channel.setMode(Audio::k3D), 368);
+    }
     if (m_Channel.isNull())
         return;
+    ApplyFilters();
     m_Channel.setUserData(this);
-    AssignChannelGroups();
+    SetBypassEffects(m_BypassEffects);
     ApplyParameters();
+    BeginUpdateStep();
+    UpdateChannel3D(m_Channel);
+    m_StepUpdated = false;
+    m_Channel.setPosition(0, Audio::kTimeUnitPCM);
+    manager->ScheduleSource(*this, UInt32(delay), UInt32(delay >> 32));
     m_Paused = false;
-    if (delay > 0.0)
+}
+
+void AudioSource::StopChannels()
+{
+    m_Channel.stop();
+    m_Channel = Audio::Channel();
+    for (OneShot* shot : m_OneShots)
     {
-        int rate = 0;
-        manager->GetSoundSystem()->getSoftwareFormat(&rate, nullptr, nullptr);
-        const UInt64 samples = UInt64(delay * double(rate));
-        manager->ScheduleSource(*this, UInt32(samples), UInt32(samples >> 32));
-        return;
+        shot->channel.setUserData(nullptr); // nothing finds the record through its channel once it is gone
+        shot->channel.stop();
+        delete shot;
     }
-    m_Channel.setPaused(false);
-    manager->AddSource(*this);
+    m_OneShots.clear();
+    if (m_GeneratorDSP != nullptr)
+    {
+        void* user = nullptr;
+        m_GeneratorDSP->getUserData(&user);
+        m_GeneratorDSP->remove();
+        if (user != nullptr)
+            static_cast<AudioCustomFilter*>(user)->SetGeneratorSource(nullptr);
+        m_GeneratorDSP = nullptr;
+    }
+}
+
+void AudioSource::Stop()
+{
+    StopChannels();
+    std::vector<Audio::DSP*> dsps;
+    GetFilterDSPs(dsps, false);
+    for (Audio::DSP* dsp : dsps)
+        Check(dsp->remove(), 505);
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveSource(*this);
 }
 
 void AudioSource::Pause()
@@ -346,51 +548,198 @@ void AudioSource::Pause()
     m_Channel.setPaused(true);
 }
 
-void AudioSource::Stop(bool stopOneShots)
-{
-    m_Channel.stop();
-    m_Channel = Audio::Channel();
-    m_Paused = true;
-    if (stopOneShots)
-    {
-        for (OneShot& shot : m_OneShots)
-            shot.channel.stop();
-        m_OneShots.clear();
-    }
-}
-
 void AudioSource::PauseOneShots()
 {
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setPaused(true);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.setPaused(true);
 }
 
 void AudioSource::UnpauseOneShots()
 {
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setPaused(false);
+    for (OneShot* shot : m_OneShots)
+        shot->channel.setPaused(false);
+}
+
+bool AudioSource::IsPlaying() const
+{
+    if (m_Channel.isNull())
+        return false;
+    bool playing = false, paused = false;
+    m_Channel.isPlaying(&playing);
+    if (m_Channel.getPaused(&paused) != Audio::kOK)
+        return false;
+    if (!m_Paused)
+        return true;
+    return playing && !paused;
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    if (!GetEnabled() || !IsGameObjectActive())
+    {
+        LogMessageWithLocation("Can not play a disabled audio source", 0, kLocation, 1248, LogMode::kWarning,
+                               GetInstanceID(), 0);
+        return;
+    }
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetSoundSystem() == nullptr)
+        return;
+    AssignChannelGroups();
+    OneShot* shot = new OneShot();
+    shot->channel = clip.CreateChannel();
+    ApplyFilters();
+    if (shot->channel.isNull())
+    {
+        delete shot;
+        return;
+    }
+    shot->channel.setUserData(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(shot) | 1));
+    shot->clip = &clip;
+    shot->volumeScale = volumeScale;
+    shot->source = this;
+    Transform* transform = TransformOf(GetGameObjectPtr());
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    const Audio::Vector at{position.x, position.y, position.z};
+    shot->channel.set3DAttributes(&at, nullptr);
+    m_OneShots.push_back(shot);
+    ApplyParameters();
+    shot->channel.setPaused(false);
+    manager->AddSource(*this);
 }
 
 void AudioSource::Cleanup()
 {
-    Stop(true);
+    Stop();
+    if (Vezud::GameObject* gameObject = GetGameObjectPtr())
+    {
+        const AudioCustomFilterHooks* hooks = GetAudioCustomFilterHooks();
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Vezud::Component* component = gameObject->GetComponentPtrAtIndex(i);
+            if (component == nullptr)
+                continue;
+            if (component->IsDerivedFrom(AudioFilter::GetClassIDStatic()))
+                static_cast<AudioFilter*>(component)->Cleanup();
+            else if (component->IsDerivedFrom(kMonoBehaviourID) && hooks != nullptr && hooks->cleanup != nullptr)
+                hooks->cleanup(*static_cast<Behaviour*>(component));
+        }
+    }
+    ReleaseChannelGroups();
 }
 
-void AudioSource::AssignChannelGroups()
+AudioSource* AudioSource::GetFromUserData(void* user)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    Audio::ChannelGroup* group = manager != nullptr ? manager->GetMasterGroup() : nullptr;
-    if (group == nullptr)
-        return;
-    m_Channel.setChannelGroup(group);
-    for (OneShot& shot : m_OneShots)
-        shot.channel.setChannelGroup(group);
+    if (user == nullptr)
+        return nullptr;
+    const uintptr_t value = reinterpret_cast<uintptr_t>(user);
+    if (value & 1)
+        return reinterpret_cast<OneShot*>(value & ~uintptr_t(1))->source;
+    return static_cast<AudioSource*>(user);
 }
 
 AudioSource* AudioSource::GetFromChannel(const Audio::Channel& channel)
 {
     void* user = nullptr;
-    if (channel.getUserData(&user) != Audio::kOK || user == nullptr || (reinterpret_cast<uintptr_t>(user) & 1))
+    if (channel.getUserData(&user) != Audio::kOK)
         return nullptr;
-    return static_cast<AudioSource*>(user);
+    return GetFromUserData(user);
+}
+
+// 3D -----------------------------------------------------------------------------------------------------------
+
+void AudioSource::ResolveVelocityUpdateMode()
+{
+    if (m_VelocityUpdateMode != kVelocityUpdateModeAuto)
+        return;
+    Vezud::GameObject* gameObject = GetGameObjectPtr();
+    m_VelocityUpdateMode =
+        gameObject != nullptr ? AudioManager::GetAutomaticUpdateMode(*gameObject) : kVelocityUpdateModeDynamic;
+}
+
+void AudioSource::Update()
+{
+    ResolveVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateModeDynamic)
+        UpdateChannels();
+}
+
+void AudioSource::FixedUpdate()
+{
+    ResolveVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateModeFixed)
+        UpdateChannels();
+}
+
+void AudioSource::BeginUpdateStep()
+{
+    Vezud::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = TransformOf(gameObject);
+    m_StepPosition = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    m_StepUpdated = false;
+    const RigidbodyHooks* rigidbodies = GetRigidbodyHooks();
+    Vezud::Component* body = rigidbodies != nullptr && rigidbodies->find != nullptr && gameObject != nullptr
+                                 ? rigidbodies->find(*gameObject)
+                                 : nullptr;
+    if (body != nullptr && rigidbodies->getVelocity != nullptr)
+    {
+        m_StepVelocity = rigidbodies->getVelocity(*body);
+        return;
+    }
+    TimeManager* time = GetTimeManagerPtr();
+    const float inverse = time != nullptr ? time->GetInvDeltaTime() : 1.0f;
+    m_StepVelocity = (m_StepPosition - m_LastPosition) * inverse;
+}
+
+bool AudioSource::UpdateChannel3D(Audio::Channel& channel)
+{
+    bool playing = false;
+    if (channel.isNull() || channel.isPlaying(&playing) == Audio::kErrInvalidHandle)
+        return false;
+    const Audio::Vector position{m_StepPosition.x, m_StepPosition.y, m_StepPosition.z};
+    const Audio::Vector velocity{m_StepVelocity.x, m_StepVelocity.y, m_StepVelocity.z};
+    channel.set3DAttributes(&position, &velocity);
+    m_StepUpdated = true;
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr;
+    if (listener == nullptr)
+        return true;
+    const float t = Magnitude(m_StepPosition - listener->GetLastPosition()) / m_MaxDistance;
+    channel.set3DPanLevel(ReadDistanceCurve(m_PanLevelCustomCurve, t));
+    if (m_AudioClip.Get() != nullptr)
+        channel.set3DSpread(ReadDistanceCurve(m_SpreadCustomCurve, t) * 360.0f);
+    return true;
+}
+
+void AudioSource::UpdateChannels()
+{
+    if (!GetEnabled() || !IsGameObjectActive())
+        return;
+    BeginUpdateStep();
+    for (size_t i = 0; i < m_OneShots.size();)
+    {
+        OneShot* shot = m_OneShots[i];
+        bool playing = true;
+        shot->channel.isPlaying(&playing);
+        if (playing && UpdateChannel3D(shot->channel))
+        {
+            ++i;
+            continue;
+        }
+        shot->channel.setUserData(nullptr);
+        shot->channel.stop();
+        delete shot;
+        m_OneShots.erase(m_OneShots.begin() + std::ptrdiff_t(i));
+    }
+    if (!m_Channel.isNull())
+    {
+        bool paused = false;
+        const Audio::Result result = m_Channel.getPaused(&paused);
+        if (result == Audio::kErrInvalidHandle)
+            m_Channel = Audio::Channel();
+        else if (!paused)
+            UpdateChannel3D(m_Channel);
+    }
+    if (m_StepUpdated)
+        m_LastPosition = m_StepPosition;
+    m_StepUpdated = false;
 }

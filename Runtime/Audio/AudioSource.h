@@ -16,9 +16,11 @@ enum AudioRolloffMode
     kRolloffCustom = 2,
 };
 
-// A sound emitter: its clip and properties, each setter storing the value and pushing it at once to the main
-// channel and every one-shot channel. Playback here is the narrow part the audio manager drives: play (now or
-// scheduled), pause, resume and stop of the main channel, and pausing the one-shots.
+class AudioCustomFilter;
+
+// A sound emitter: its clip on the main channel and any number of one-shots, each on a channel of its own, in
+// a dry group (effects bypassed) or a wet group carrying the filters of its game object, heard in 3D from its
+// position. Each setter stores the value and pushes it at once to the main channel and every one-shot.
 class AudioSource : public AudioBehaviour
 {
     DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour, 82, false)
@@ -30,9 +32,12 @@ public:
     void OnAfterLoad(int mode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    void Deactivate(int mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
     void Update() override;
+    void FixedUpdate() override;
+    static void InitializeClass();
 
     float GetVolume() const { return m_Volume; }
     void SetVolume(float volume);
@@ -65,40 +70,58 @@ public:
     AnimationCurve& GetPanLevelCurve() { return m_PanLevelCustomCurve; }
     AnimationCurve& GetSpreadCurve() { return m_SpreadCustomCurve; }
     AudioClip* GetAudioClip() const { return m_AudioClip; }
-    void SetAudioClip(AudioClip* clip) { m_AudioClip = clip; }
+    // Another clip stops the source; the same one leaves it playing.
+    void SetAudioClip(AudioClip* clip);
 
     void ApplyParameters();
 
-    // Playback, as the audio manager uses it.
+    // Playback. Play schedules the main channel delay output samples after the manager's next update (a paused
+    // one resumes in place); one-shots start at once.
     Audio::Channel GetChannel() const { return m_Channel; }
     bool GetPausedFlag() const { return m_Paused; }
     bool IsPlaying() const;
-    // Resumes a paused main channel, else plays the clip on a new one; a delay above 0 (seconds) starts it
-    // that many output samples after the next update's clock reading.
-    void Play(double delay);
+    void Play(UInt64 delay = 0);
+    void PlayOneShot(AudioClip& clip, float volumeScale);
     void Pause();
-    void Stop(bool stopOneShots);
+    void Stop();
     void PauseOneShots();
     void UnpauseOneShots();
-    // Stops and lets go of every channel (before the sound system closes).
+    // Stops and lets go of every channel, group and filter unit (before the sound system closes).
     void Cleanup();
     void AssignChannelGroups();
-    // The source a channel was made for; null for none and for a one-shot's channel.
+    void ReleaseChannelGroups();
+    Audio::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
+    Audio::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
+    // The filter units of the game object in component order; create makes missing script-filter units.
+    bool GetFilterDSPs(std::vector<Audio::DSP*>& dsps, bool create);
+    // The chain again on the wet group, in component order.
+    void ApplyFilters();
+    Audio::DSP* GetGeneratorDSP() const { return m_GeneratorDSP; }
+    // The source a channel (main or one-shot) belongs to, from its user data; null for none.
     static AudioSource* GetFromChannel(const Audio::Channel& channel);
+    static AudioSource* GetFromUserData(void* userData);
+
+    // The channel's 3D state for this update step (position, velocity; pan level and spread against the
+    // listener); false when the channel is gone.
+    bool UpdateChannel3D(Audio::Channel& channel);
+    // One update step: drops ended one-shots and forgets an ended main channel, sending the 3D state.
+    void UpdateChannels();
 
     struct OneShot
     {
         Audio::Channel channel;
-        float volumeScale = 1.0f;
         PPtr<AudioClip> clip;
+        float volumeScale = 1.0f;
+        AudioSource* source = nullptr;
     };
-    std::vector<OneShot>& GetOneShots() { return m_OneShots; }
+    const std::vector<OneShot*>& GetOneShots() const { return m_OneShots; }
 
     ListNode<AudioSource>& GetPlayNode() { return m_PlayNode; }
     ListNode<AudioSource>& GetScheduleNode() { return m_ScheduleNode; }
     UInt64 GetScheduledDelay() const { return m_ScheduledDelay; }
     void SetScheduledDelay(UInt64 delay) { m_ScheduledDelay = delay; }
     const Vector3f& GetLastPosition() const { return m_LastPosition; }
+    int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
 
 private:
     void SetDefaults();
@@ -123,15 +146,28 @@ private:
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;
 
-    Audio::Channel m_Channel;
-    bool m_Paused = true;
-    std::vector<OneShot> m_OneShots;
+    void ResolveVelocityUpdateMode();
+    void BeginUpdateStep();
+    void StopChannels();
+
+    std::vector<OneShot*> m_OneShots;
     ListNode<AudioSource> m_PlayNode;
+    Audio::Channel m_Channel;
     ListNode<AudioSource> m_ScheduleNode;
     UInt64 m_ScheduledDelay = 0;
+    Audio::ChannelGroup* m_DryGroup = nullptr;
+    Audio::ChannelGroup* m_WetGroup = nullptr;
+    int m_VelocityUpdateMode = 0;
     Vector3f m_LastPosition;
-    [[maybe_unused]] int m_VelocityUpdateMode = 0; // read by the velocity updates of playback
+    bool m_Paused = true;
+    Audio::DSP* m_GeneratorDSP = nullptr;
+    // The update step's motion.
+    Vector3f m_StepPosition;
+    Vector3f m_StepVelocity;
+    bool m_StepUpdated = false;
 };
 
-// Each 3D channel's distance gain; until distance rolloff exists every channel is at full level.
+// The sound system's distance gain of a 3D channel: its source's rolloff, 0 for a channel of no source.
 float AudioSourceRolloffCallback(void* channelUserData, float distance);
+// The source's distance gain at a distance: logarithmic, linear or custom after its rolloff mode, in [0, 1].
+float CalculateRolloff(AudioSource& source, float distance);

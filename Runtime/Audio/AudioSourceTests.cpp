@@ -20,7 +20,7 @@ protected:
         source->SetAudioClip(clip);
         gameObject->AddComponentInternal(source);
         gameObject->Activate();
-        source->Play(0.0);
+        source->Play(0);
         return source;
     }
 };

@@ -63,7 +63,7 @@ void CountMassUpdate(Vezud::Component&)
     ++g_Bodies->massUpdates;
 }
 
-const RigidbodyHooks kFakeHooks = {&FindFakeBody, &FakeCollisionDetection, &EnsureFakeActor, &CountMassUpdate};
+const RigidbodyHooks kFakeHooks = {&FindFakeBody, &FakeCollisionDetection, &EnsureFakeActor, &CountMassUpdate, nullptr};
 
 class ColliderTest : public SceneTest
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/Vector3.h"
+
 namespace Physics
 {
 class Actor;
@@ -10,8 +12,8 @@ class Component;
 class GameObject;
 } // namespace Vezud
 
-// What colliders ask of rigidbodies: the rigidbody work installs these; without them no rigidbody is found and
-// every collider sits on a static actor of its own.
+// What colliders and sounds ask of rigidbodies: the rigidbody work installs these; without them no rigidbody is found
+// and every collider sits on a static actor of its own.
 struct RigidbodyHooks
 {
     // The game object's rigidbody, null when it has none.
@@ -22,6 +24,8 @@ struct RigidbodyHooks
     Physics::Actor* (*ensureActor)(Vezud::Component& rigidbody);
     // The body's mass distribution from its shapes again.
     void (*updateMassDistribution)(Vezud::Component& rigidbody);
+    // The body's velocity in world units per second (the sounds it carries shift by it).
+    Vector3f (*getVelocity)(Vezud::Component& rigidbody);
 };
 
 // Null removes them.

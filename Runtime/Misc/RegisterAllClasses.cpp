@@ -3,6 +3,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -122,7 +124,11 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(AudioManager::GetClassIDStatic(), &AudioManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(AudioBehaviour::GetClassIDStatic(), &AudioBehaviour::RegisterClass, nullptr,
                                     nullptr);
-    RegisterClassLifecycleCallbacks(AudioSource::GetClassIDStatic(), &AudioSource::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(AudioSource::GetClassIDStatic(), &AudioSource::RegisterClass,
+                                    &AudioSource::InitializeClass, nullptr);
+    RegisterClassLifecycleCallbacks(AudioListener::GetClassIDStatic(), &AudioListener::RegisterClass,
+                                    &AudioListener::InitializeClass, nullptr);
+    RegisterClassLifecycleCallbacks(AudioFilter::GetClassIDStatic(), &AudioFilter::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(AudioClip::GetClassIDStatic(), &AudioClip::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(NavMeshLayers::GetClassIDStatic(), &NavMeshLayers::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(NavMeshSettings::GetClassIDStatic(), &NavMeshSettings::RegisterClass,
