@@ -453,6 +453,7 @@ public:
     Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) const;
     Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
                                    const Vector* up);
+    Result get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up) const;
     // maxChannels at most kMaxChannels; extraDriverData is kept and readable for the caller's platform record.
     Result init(int maxChannels, unsigned int flags, const void* extraDriverData, size_t extraDriverDataSize = 0);
     Result close();

@@ -661,6 +661,19 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
     return kOK;
 }
 
+Result System::get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward,
+                                       Vector* up) const
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    DSPLock guard(m_Data->lock);
+    Vector* values[4] = {position, velocity, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (values[i] != nullptr)
+            *values[i] = m_Data->listener[i];
+    return kOK;
+}
+
 Result System::init(int maxChannels, unsigned int /*flags*/, const void* extraDriverData, size_t extraDriverDataSize)
 {
     if (m_Data->initialized)
