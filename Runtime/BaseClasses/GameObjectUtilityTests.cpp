@@ -193,8 +193,9 @@ TEST_F(GameObjectUtilityTest, AbstractClassesAreRefused)
     std::string error;
     EXPECT_EQ(AddComponent(*go, AudioLowPassFilter::GetClassIDStatic(), nullptr, &error), nullptr);
     EXPECT_EQ(error, "");
-    EXPECT_TRUE(log.Contains("Adding component failed. Add required component of type 'AudioSource' or "
-                             "'AudioReverbFilter' to the game object 'Speaker' first."));
+    EXPECT_TRUE(
+        log.Contains("Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' or "
+                     "'AudioReverbFilter' to the game object 'Speaker' first."));
     EXPECT_EQ(ClassesOf(go), (Names{"Transform"}));
 
     EXPECT_EQ(AddComponent(*go, Collider::GetClassIDStatic(), nullptr, &error), nullptr);

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/ResourceManager.h"
 
 namespace
@@ -62,6 +63,11 @@ MonoObject* Resources_LoadAssetAtPath(MonoString*, MonoReflectionType*)
 {
     return nullptr;
 }
+
+MonoArray* Resources_FindObjectsOfTypeAll(MonoReflectionType* type)
+{
+    return FindAllObjectsOfType(type, kFindAllObjectsIncludingDontSave);
+}
 } // namespace
 
 void RegisterResourcesBindings()
@@ -69,4 +75,5 @@ void RegisterResourcesBindings()
     VEZUD_BIND_INTERNAL_CALL(Resources, Load);
     VEZUD_BIND_INTERNAL_CALL(Resources, UnloadUnusedAssets);
     VEZUD_BIND_INTERNAL_CALL(Resources, LoadAssetAtPath);
+    VEZUD_BIND_INTERNAL_CALL(Resources, FindObjectsOfTypeAll);
 }

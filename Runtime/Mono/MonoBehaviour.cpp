@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoAnimationHooks.h"
+#include "Runtime/Mono/MonoAudioFilterHooks.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoComponentHooks.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -53,6 +54,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    m_AudioCustomFilter.reset(); // stops a source playing it, then releases its unit under the mixer lock
     StopAllCoroutines();
     ReleaseMonoInstance();
     m_UpdateNode.RemoveFromList();
@@ -67,14 +69,38 @@ void MonoBehaviour::InitializeClass()
                                   &MonoBehaviour::HandleNotifyMessage);
     InstallMonoComponentHooks();
     InstallMonoAnimationHooks();
+    InstallMonoAudioFilterHooks();
     RenderManager::SetRenderObjectCall(&MonoBehaviour::CallRenderObject);
 }
 
 void MonoBehaviour::CleanupClass()
 {
     RenderManager::SetRenderObjectCall(nullptr);
+    RemoveMonoAudioFilterHooks();
     RemoveMonoAnimationHooks();
     RemoveMonoComponentHooks();
+}
+
+Audio::DSP* MonoBehaviour::GetAudioCustomFilterDSP() const
+{
+    return m_AudioCustomFilter != nullptr ? m_AudioCustomFilter->GetDSP() : nullptr;
+}
+
+Audio::DSP* MonoBehaviour::GetOrCreateAudioCustomFilterDSP()
+{
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (GetInstance() == nullptr || GetMethod(kAudioFilterReadSlot) == nullptr || !IsGameObjectActive())
+            return nullptr;
+        m_AudioCustomFilter = std::make_unique<AudioCustomFilter>(*this);
+    }
+    return m_AudioCustomFilter->GetOrCreateDSP();
+}
+
+void MonoBehaviour::CleanupAudioCustomFilter()
+{
+    if (m_AudioCustomFilter != nullptr)
+        m_AudioCustomFilter->Cleanup();
 }
 
 void MonoBehaviour::CallRenderObject(Behaviour& receiver)
@@ -378,10 +404,14 @@ void MonoBehaviour::AddToManager()
         if (IsInstanceAlive() && GetEnabled())
             CallMethodIfAvailable(kOnEnableSlot);
     }
+    if (Audio::DSP* dsp = GetOrCreateAudioCustomFilterDSP())
+        dsp->setBypass(false);
 }
 
 void MonoBehaviour::RemoveFromManager()
 {
+    if (Audio::DSP* dsp = GetAudioCustomFilterDSP())
+        dsp->setBypass(true);
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();

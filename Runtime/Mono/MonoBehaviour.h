@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "Platform/Audio/Audio.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -81,6 +84,13 @@ public:
     // The script's method of that name, while there is an instance.
     MonoMethod* FindMethodByName(const char* name) const;
 
+    // The script filter's unit, when the script reads audio (OnAudioFilterRead): the second makes the filter
+    // for an active behaviour.
+    Audio::DSP* GetAudioCustomFilterDSP() const;
+    Audio::DSP* GetOrCreateAudioCustomFilterDSP();
+    // Releases the unit (before the sound system closes); the filter stays for a new one.
+    void CleanupAudioCustomFilter();
+
     // ---- coroutines and invokes (Coroutine.cpp) ----
     // The record while the coroutine still runs after its first step, else null.
     Coroutine* StartCoroutineManaged(MonoObject* enumerator, MonoMethod* method);
@@ -124,4 +134,5 @@ private:
     BehaviourListNode m_LateUpdateNode;
     ListNode<Behaviour> m_RenderObjectNode{this};
     ListHead<Coroutine> m_ActiveCoroutines;
+    std::unique_ptr<AudioCustomFilter> m_AudioCustomFilter;
 };

@@ -41,6 +41,8 @@ public:
     virtual bool IsDone() = 0;
     virtual float GetProgress() = 0;
     virtual int GetPriority() { return 0; }
+    // The asset bundle a bundle creation made (its instance ID); 0 for every other operation.
+    virtual SInt32 GetAssetBundleInstanceID() { return 0; }
     virtual void SetPriority(int) {}
 
     // The coroutine waiting for this operation: resumed once the operation is done.

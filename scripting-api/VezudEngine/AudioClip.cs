@@ -11,6 +11,25 @@ namespace VezudEngine
         private PCMReaderCallback m_PCMReaderCallback;
         private PCMSetPositionCallback m_PCMSetPositionCallback;
 
+        // Every handler added runs, in the order added.
+        private event PCMReaderCallback ReaderCallback
+        {
+            add { m_PCMReaderCallback = (PCMReaderCallback)System.Delegate.Combine(m_PCMReaderCallback, value); }
+            remove { m_PCMReaderCallback = (PCMReaderCallback)System.Delegate.Remove(m_PCMReaderCallback, value); }
+        }
+
+        private event PCMSetPositionCallback SetPositionCallback
+        {
+            add
+            {
+                m_PCMSetPositionCallback = (PCMSetPositionCallback)System.Delegate.Combine(m_PCMSetPositionCallback, value);
+            }
+            remove
+            {
+                m_PCMSetPositionCallback = (PCMSetPositionCallback)System.Delegate.Remove(m_PCMSetPositionCallback, value);
+            }
+        }
+
         // Seconds; 0 until the clip has a sound.
         public extern float length
         {
@@ -63,22 +82,27 @@ namespace VezudEngine
             if (name == null)
                 throw new System.NullReferenceException();
             AudioClip clip = Construct_Internal();
-            clip.m_PCMReaderCallback = pcmreadercallback;
-            clip.m_PCMSetPositionCallback = pcmsetpositioncallback;
+            if (pcmreadercallback != null)
+                clip.ReaderCallback += pcmreadercallback;
+            if (pcmsetpositioncallback != null)
+                clip.SetPositionCallback += pcmsetpositioncallback;
             clip.Init_Internal(name, lengthSamples, channels, frequency, _3D, stream);
             return clip;
         }
 
+        // The field is read once: a handler added meanwhile on another thread runs from the next call.
         private void InvokePCMReaderCallback_Internal(float[] data)
         {
-            if (m_PCMReaderCallback != null)
-                m_PCMReaderCallback(data);
+            PCMReaderCallback callback = m_PCMReaderCallback;
+            if (callback != null)
+                callback(data);
         }
 
         private void InvokePCMSetPositionCallback_Internal(int position)
         {
-            if (m_PCMSetPositionCallback != null)
-                m_PCMSetPositionCallback(position);
+            PCMSetPositionCallback callback = m_PCMSetPositionCallback;
+            if (callback != null)
+                callback(position);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

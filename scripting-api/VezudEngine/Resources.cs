@@ -23,5 +23,9 @@ namespace VezudEngine
         // Editor only: always null in the player.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object LoadAssetAtPath(string assetPath, Type type);
+
+        // Every loaded object of the type, those kept across levels included, by ascending instance ID.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeAll(Type type);
     }
 }

@@ -47,3 +47,114 @@ namespace VezudTests
         }
     }
 }
+
+namespace VezudTests
+{
+    // Script calls into audio sources, preferences, layers and object queries.
+    public static class AudioSourceProbe
+    {
+        static int s_Reads;
+
+        static void CountRead(float[] data)
+        {
+            ++s_Reads;
+        }
+
+        // Handlers combined before the clip asks for samples: one added twice runs twice per read.
+        public static string CallbacksCombineBeforeInit()
+        {
+            s_Reads = 0;
+            AudioClip.PCMReaderCallback twice = CountRead;
+            twice += CountRead;
+            AudioClip clip = AudioClip.Create("twice", 4096, 1, 44100, false, false, twice);
+            string result = s_Reads > 0 && s_Reads % 2 == 0 ? "" : "reads " + s_Reads + "; ";
+            VezudEngine.Object.DestroyImmediate(clip);
+            return result;
+        }
+
+        // A destroyed clip on a destroyed source: nothing happens, nothing is raised.
+        public static string OneShotOfDestroyedObjects()
+        {
+            GameObject holder = new GameObject("one-shot");
+            AudioSource source = (AudioSource)holder.AddComponent(typeof(AudioSource));
+            AudioClip clip = AudioClip.Create("gone", 4096, 1, 44100, false, false);
+            VezudEngine.Object.DestroyImmediate(clip);
+            VezudEngine.Object.DestroyImmediate(holder);
+            string result = "";
+            try
+            {
+                source.PlayOneShot(clip);
+                source.PlayOneShot(clip, 0.5f);
+            }
+            catch (Exception e)
+            {
+                result += "raised " + e.GetType().Name + "; ";
+            }
+            result += ProbeChecks.Raises<NullReferenceException>(() => source.Stop());
+            return result;
+        }
+
+        public static string SourceProperties()
+        {
+            GameObject holder = new GameObject("properties");
+            AudioSource source = (AudioSource)holder.AddComponent(typeof(AudioSource));
+            string result = "";
+            source.volume = 3.0f;
+            source.pitch = 1.5f;
+            if (source.volume != 1.0f || source.pitch != 1.5f)
+                result += "volume " + source.volume + " pitch " + source.pitch + "; ";
+            if (source.clip != null)
+                result += "clip; ";
+            source.loop = true;
+            source.playOnAwake = false;
+            source.maxDistance = 20.0f;
+            source.rolloffMode = AudioRolloffMode.Linear;
+            VezudEngine.Object.DestroyImmediate(holder);
+            return result;
+        }
+
+        public static string Preferences()
+        {
+            string result = "";
+            PlayerPrefs.SetInt("count", 3);
+            PlayerPrefs.SetFloat("ratio", 0.5f);
+            PlayerPrefs.SetString("name", "vezud");
+            if (PlayerPrefs.GetInt("count") != 3 || PlayerPrefs.GetFloat("ratio") != 0.5f ||
+                PlayerPrefs.GetString("name") != "vezud")
+                result += "round trip; ";
+            if (PlayerPrefs.GetInt("ratio") != 0 || PlayerPrefs.GetInt("ratio", 7) != 7)
+                result += "int of a float " + PlayerPrefs.GetInt("ratio") + "; ";
+            if (PlayerPrefs.GetString("missing") != "" || PlayerPrefs.GetFloat("missing") != 0.0f)
+                result += "missing; ";
+            if (!PlayerPrefs.HasKey("count"))
+                result += "has key; ";
+            PlayerPrefs.DeleteKey("count");
+            if (PlayerPrefs.HasKey("count") || PlayerPrefs.GetInt("count", -2) != -2)
+                result += "delete; ";
+            return result;
+        }
+
+        public static string LayersAndQueries()
+        {
+            string result = "";
+            if (LayerMask.NameToLayer("no such layer") != -1)
+                result += "unknown layer " + LayerMask.NameToLayer("no such layer") + "; ";
+            GameObject first = new GameObject("first");
+            GameObject second = new GameObject("second");
+            VezudEngine.Object[] found = Resources.FindObjectsOfTypeAll(typeof(GameObject));
+            int seen = 0;
+            foreach (VezudEngine.Object item in found)
+                if (item == first || item == second)
+                    ++seen;
+            if (seen != 2)
+                result += "found " + seen + " of 2; ";
+            if (SystemInfo.processorCount < 1 || SystemInfo.deviceModel == null)
+                result += "system info; ";
+            if (SystemInfo.SupportsRenderTextureFormat(-1) || SystemInfo.SupportsRenderTextureFormat(1000))
+                result += "format outside the table; ";
+            VezudEngine.Object.DestroyImmediate(first);
+            VezudEngine.Object.DestroyImmediate(second);
+            return result;
+        }
+    }
+}
