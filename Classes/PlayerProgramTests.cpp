@@ -232,7 +232,8 @@ TEST(PlayerProgram, LevelFlagLoadsTheSandbox)
     EXPECT_EQ(LinesStartingWith(other, "Boot: scripts running").size(), 1u) << other;
 }
 
-// The Sandbox's sound: each clip says its length, and a fixed time step writes the same WAV file every run.
+// The Sandbox's sound: each clip says its length, and a fixed time step writes the same WAV file every run (the
+// halved hum, the ball's clicks in 3D and the level's clips).
 TEST(PlayerProgram, SandboxSoundIsTheSameEveryRun)
 {
     const TemporaryFolder temporary("vezud-program-sound");
@@ -262,24 +263,29 @@ TEST(PlayerProgram, SandboxSoundIsTheSameEveryRun)
 }
 
 // The boot scene's player walks to random goals: with a fixed time step and seed its logged poses repeat, and
-// another seed gives other poses.
+// another seed gives other poses. The runs share their preferences: each counts one launch more.
 TEST(PlayerProgram, FixedStepAndSeedRepeatThePlayersPoses)
 {
     const TemporaryFolder temporary("vezud-program-poses");
     const fs::path folder = temporary.Path();
+    Lines launches;
     auto poses = [&](const char* seed, const char* name)
     {
         const fs::path output = folder / name;
         ProgramRun run = RunPlayer(folder, std::string("--headless --frames 60 --timestep 0.02 --seed ") + seed +
                                                " --data '" VEZUD_BUILD_DATA "' --output " + Quoted(output));
         EXPECT_EQ(run.status, 0) << run.output;
-        return LinesStartingWith(ReadText(output / "player.log"), "Pose: ");
+        const std::string log = ReadText(output / "player.log");
+        for (const std::string& line : LinesStartingWith(log, "Launches: "))
+            launches.push_back(line);
+        return LinesStartingWith(log, "Pose: ");
     };
     const Lines first = poses("7", "first");
     ASSERT_EQ(first.size(), 6u) << ::testing::PrintToString(first);
     EXPECT_EQ(first[0].rfind("Pose: frame 10 position ", 0), 0u) << first[0];
     EXPECT_EQ(poses("7", "second"), first);
     EXPECT_NE(poses("8", "third"), first);
+    EXPECT_EQ(launches, (Lines{"Launches: 1", "Launches: 2", "Launches: 3"}));
 }
 
 // The player in a real SDL2 window under a virtual X server (its number from the process ID, so that runs side by
