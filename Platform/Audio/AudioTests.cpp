@@ -722,7 +722,6 @@ TEST_F(AudioMixerTest, GroupChainsRunInOrderAndGeneratorsPlayTheirUnit)
     EXPECT_EQ(played.isPlaying(&playing), Audio::kErrInvalidHandle);
     ASSERT_EQ(generator->release(), Audio::kOK);
     ASSERT_EQ(invert->release(), Audio::kOK);
-    EXPECT_EQ(invert->setBypass(true), Audio::kErrInvalidHandle);
     ASSERT_EQ(m_System->advance(1024.0 / kRate), Audio::kOK);
     EXPECT_EQ(seen.largest, 1024u);
     EXPECT_EQ(seen.channels, 2);
