@@ -48,6 +48,7 @@
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
 // The classes of the player in their fixed order; a base class not listed registers with its first derived
@@ -84,8 +85,11 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(MeshFilter::GetClassIDStatic(), &MeshFilter::RegisterClass,
                                     &MeshFilter::InitializeClass, nullptr);
     RegisterClassLifecycleCallbacks(Mesh::GetClassIDStatic(), &Mesh::RegisterClass, nullptr, nullptr);
-    RegisterClassLifecycleCallbacks(Shader::GetClassIDStatic(), &Shader::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Shader::GetClassIDStatic(), &Shader::RegisterClass, &Shader::InitializeClass,
+                                    &Shader::CleanupClass);
     RegisterClassLifecycleCallbacks(TextAsset::GetClassIDStatic(), &TextAsset::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Vezud::Material::GetClassIDStatic(), &Vezud::Material::RegisterClass,
+                                    &Vezud::Material::InitializeClass, &Vezud::Material::CleanupClass);
     RegisterClassLifecycleCallbacks(Collider::GetClassIDStatic(), &Collider::RegisterClass, &Collider::InitializeClass,
                                     nullptr);
     RegisterClassLifecycleCallbacks(MeshCollider::GetClassIDStatic(), &MeshCollider::RegisterClass,

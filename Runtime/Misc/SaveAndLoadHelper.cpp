@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -33,6 +34,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -116,6 +118,9 @@ bool InitializeEngineGraphics()
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
     InitializeBuiltinResources();
+    // Until the render settings' class initialisation makes them.
+    CreateBuiltinTextures();
+    GetDefaultShader();
     return true;
 }
 
@@ -130,7 +135,8 @@ void CleanupEngine()
     ScreenManager::Destroy();
     GetMemoryManager().DestroyThreadTempAllocator();
     RunClassCleanups();
-    ShaderLab::CleanupShaderLab();
+    DestroyDefaultShader();
+    ShutdownShaders();
     SetRenderTextureHooks(nullptr);
     ShaderLab::SetGrabPassHooks(nullptr);
     ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
@@ -214,7 +220,8 @@ void ShutdownEngine()
     DestroyAllObjects();
     ScreenManager::Destroy();
     RunClassCleanups();
-    ShaderLab::CleanupShaderLab();
+    DestroyDefaultShader();
+    ShutdownShaders();
     DestroyRenderBufferManager();
     SetRenderTextureHooks(nullptr);
     ShaderLab::SetGrabPassHooks(nullptr);

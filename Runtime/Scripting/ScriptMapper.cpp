@@ -139,6 +139,13 @@ Shader* ScriptMapper::FindShader(const std::string& name)
     return nullptr;
 }
 
+ShaderLab::IntShader* ScriptMapper::FindShaderLabShader(const std::string& name, int* instanceID)
+{
+    Shader* shader = FindShader(name);
+    *instanceID = shader != nullptr ? shader->GetInstanceID() : 0;
+    return shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+}
+
 bool ScriptMapper::RemoveShader(Shader* shader)
 {
     if (shader == nullptr)

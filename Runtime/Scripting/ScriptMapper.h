@@ -7,6 +7,10 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 class Shader;
+namespace ShaderLab
+{
+class IntShader;
+}
 
 // Shader names to the shaders of the built game, so shaders can be found by name at run time.
 class ScriptMapper : public GlobalGameManager
@@ -21,6 +25,8 @@ public:
 
     // The last visible shader of the name, else the first hidden one; then the legacy name's; else null.
     Shader* FindShader(const std::string& name);
+    // The named shader's built form (built now when it waits for that), its instance ID written (0 when none).
+    ShaderLab::IntShader* FindShaderLabShader(const std::string& name, int* instanceID);
     // Removes every entry of the shader; true when the stored map changed.
     bool RemoveShader(Shader* shader);
     void AddShader(Shader* shader, const std::string& name);

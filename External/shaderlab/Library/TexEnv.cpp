@@ -7,6 +7,7 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -260,7 +261,8 @@ void TexEnv::PrepareData(int propertyID, const PropertySheet* sheet, TexEnvData&
 {
     if (m_EffectiveTextureID == 0)
     {
-        // The device's default textures per dimension come with the built-in textures; until then none binds.
+        // Nothing bound anywhere: the device's default texture of the declared dimension, kept.
+        m_EffectiveTextureID = GetDefaultTextureID(m_DeclaredDimension);
         if (m_BoundDimension == kTexDimNone || m_BoundDimension == kTexDimAny)
             m_BoundDimension = kTexDim2D;
     }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Scripting/ScriptMapper.h"
+#include "Testing/HeadlessGL.h"
+#include "Testing/LogCapture.h"
+#include "Testing/SceneTestSetup.h"
+
+// The engine started with graphics on a device over a headless context, with a script mapper to find shaders
+// by name; everything is shut down afterwards, the device last.
+class SceneOnHeadlessGL : public SceneTest
+{
+protected:
+    static constexpr int kSize = 32;
+    HeadlessGL context{kSize, kSize};
+    LogCapture log;
+    GraphicsCaps savedCaps = GetGraphicsCaps();
+    GfxDevice* device = nullptr;
+    ScriptMapper* mapper = nullptr;
+
+    void SetUp() override
+    {
+        VEZUD_REQUIRE_GL(context);
+        ResetGLExtensionCache();
+        device = CreateGfxDeviceGLES();
+        ASSERT_NE(device, nullptr);
+        SetGfxDeviceInstance(device);
+        device->SetViewport(0, 0, kSize, kSize);
+        SceneTest::SetUp();
+        mapper = ProduceObject<ScriptMapper>();
+        ManagerContext::Instance().SetManager(ManagerContext::kScriptMapper, mapper);
+        log.Clear();
+    }
+    void TearDown() override
+    {
+        if (device == nullptr)
+            return;
+        ManagerContext::Instance().SetManager(ManagerContext::kScriptMapper, nullptr);
+        SceneTest::TearDown();
+        SetGfxDeviceInstance(nullptr);
+        VezudDelete(device, kMemRenderer);
+        GetGraphicsCaps() = savedCaps;
+        ResetGLExtensionCache();
+    }
+};
