@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "External/shaderlab/Library/ShaderErrors.h"
+#include "External/shaderlab/Library/ShaderLabParser.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -394,7 +397,36 @@ private:
         }
         if (!Merge(entry, fields))
             return false;
+        // No device builds a shader here, but its text must get through the grammar.
+        if (const Shader* shader = dynamic_cast<const Shader*>(&object))
+            return CheckShaderText(entry, *shader);
         return !scripted || Check(entry);
+    }
+
+    bool CheckShaderText(const BuiltObject& entry, const Shader& shader)
+    {
+        ShaderErrors errors;
+        const std::string& text = shader.GetScript();
+        const std::unique_ptr<ShaderLab::ParserShader> parsed =
+            ShaderLab::ParseShaderText(text.data(), text.size(), ShaderLab::kShaderRendererGLES, errors);
+        if (parsed != nullptr && !errors.HasErrors())
+            return true;
+        const YAML::Node fields = entry.description["fields"];
+        const YAML::Node script = fields.IsMap() ? fields["m_Script"] : YAML::Node();
+        std::string source = "the text";
+        if (script.IsMap() && script["file"] && script["file"].IsScalar())
+            source = script["file"].as<std::string>();
+        std::string message = "Parse error: syntax error";
+        int line = 0;
+        for (const ShaderErrors::Entry& error : errors.GetEntries())
+            if (!error.warning)
+            {
+                message = error.message;
+                line = error.line;
+                break;
+            }
+        return Fail(*entry.file, script.IsDefined() ? script : entry.description,
+                    Format("field 'm_Script': %s:%d: %s", source.c_str(), line, message.c_str()));
     }
 
     bool Check(BuiltObject& entry)

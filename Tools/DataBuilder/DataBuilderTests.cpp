@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "External/shaderlab/Library/PropertyNames.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -42,6 +43,7 @@
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"
@@ -196,6 +198,8 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
          "expected"},
         {"objects:\n  - class: AnimationClip\n    fields:\n      m_Compressed: maybe\n",
          "mainData.yaml:4: field 'm_Compressed': true or false is expected"},
+        {"objects:\n  - class: Shader\n    fields:\n      m_Script: \"Shader \\\"X\\\" {\\n SubShader { Pass { Cull } } }\"\n",
+         "mainData.yaml:4: field 'm_Script': the text:2: Parse error: syntax error"},
     };
     for (const Case& c : cases)
     {
@@ -636,6 +640,75 @@ const char* const kMapperScene = R"(objects:
       m_Shaders:
         m_ObjectToName: [{ first: { ref: DiffuseShader, file: sharedassets0.assets }, second: Diffuse }]
 )";
+
+const char* const kMaterialAssets = R"(objects:
+  - class: Shader
+    id: 2
+    name: LitShader
+    fields: { m_Name: Lit, m_Script: { file: Shaders/Lit.shader } }
+  - class: Texture2D
+    id: 3
+    name: Small
+    fields: { image data: { png: Textures/Small.png } }
+  - class: Material
+    id: 4
+    fields:
+      m_Name: Painted
+      m_Shader: { ref: LitShader }
+      m_SavedProperties:
+        m_TexEnvs: [{ first: { name: _MainTex },
+                      second: { m_Texture: { ref: Small }, m_Scale: { x: 2, y: 2 }, m_Offset: { x: 0, y: 0.5 } } }]
+        m_Floats: [{ first: { name: _Shininess }, second: 0.25 }]
+        m_Colors: [{ first: { name: _Color }, second: { r: 1, g: 0.5, b: 0, a: 1 } }]
+)";
+
+TEST_F(DataBuilderTest, MaterialsNameTheirShaderAndSaveValuesByPropertyName)
+{
+    WriteTexturePNGs(m_Folder / "Content");
+    std::filesystem::create_directories(m_Folder / "Content" / "Shaders");
+    std::ofstream(m_Folder / "Content" / "Shaders" / "Lit.shader")
+        << "Shader \"Lit\" {\n  Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n  SubShader { Pass { } }\n}\n";
+    Describe("sharedassets0.assets.yaml", kMaterialAssets);
+    std::string mapperScene = kMapperScene;
+    mapperScene.replace(mapperScene.find("DiffuseShader"), 13, "LitShader");
+    Describe("mainData.yaml", mapperScene);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    {
+        std::filesystem::path previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(Out());
+        PathNamePersistentManager manager;
+        PersistentManager* previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&manager);
+        auto* material = dynamic_cast<Vezud::Material*>(
+            manager.LoadObject(manager.InstanceIDForPathAndPathID("sharedassets0.assets", 4)));
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetName(), "Painted");
+        EXPECT_EQ(material->GetShaderPPtr().GetInstanceID(),
+                  manager.InstanceIDForPathAndPathID("sharedassets0.assets", 2));
+        const VezudPropertySheet& saved = material->GetSavedProperties();
+        EXPECT_EQ(saved.floats, (VezudPropertySheet::Floats{{ShaderLab::PropertyNameToID("_Shininess"), 0.25F}}));
+        EXPECT_FLOAT_EQ(saved.colors.at(ShaderLab::PropertyNameToID("_Color")).g, 0.5F);
+        const VezudTexEnv& tex = saved.texEnvs.at(ShaderLab::PropertyNameToID("_MainTex"));
+        EXPECT_FLOAT_EQ(tex.scale.x, 2.0F);
+        EXPECT_FLOAT_EQ(tex.offset.y, 0.5F);
+        EXPECT_EQ(tex.texture.GetInstanceID(), manager.InstanceIDForPathAndPathID("sharedassets0.assets", 3));
+        CleanupEngine();
+        SetPersistentManagerInstance(previous);
+        std::filesystem::current_path(previousFolder);
+    }
+    ASSERT_TRUE(InitializeEngineCore());
+
+    // A shader file whose text does not parse names the file and its line.
+    std::filesystem::remove_all(Out());
+    std::ofstream(m_Folder / "Content" / "Shaders" / "Lit.shader") << "Shader \"Lit\" {\n\n  SubShader { Pass { ZTest } }\n}\n";
+    LogCapture capture;
+    EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
+    const std::string message =
+        "sharedassets0.assets.yaml:5: field 'm_Script': Shaders/Lit.shader:3: Parse error: syntax error";
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+    EXPECT_TRUE(capture.Contains(message));
+}
 
 TEST_F(DataBuilderTest, ReferencesByNameReachIntoOtherBuiltFiles)
 {
