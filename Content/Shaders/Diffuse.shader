@@ -4,10 +4,14 @@ Shader "Diffuse" {
         _MainTex ("Base (RGB)", 2D) = "white" {}
     }
     SubShader {
+        Tags { "RenderType" = "Opaque" }
         Pass {
+            Name "BASE"
+            Tags { "LightMode" = "Vertex" }
             Material { Diffuse [_Color] Ambient [_Color] }
             Lighting On
-            SetTexture [_MainTex] { combine texture * primary double }
+            SetTexture [_MainTex] { constantColor [_Color] combine texture * primary DOUBLE, texture * constant }
         }
     }
+    Fallback "VertexLit"
 }

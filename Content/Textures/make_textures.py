@@ -40,8 +40,15 @@ def lightmap(x, y):
     return (value, value, value - 40, 255)
 
 
+def particle(x, y):
+    """A white disc whose alpha falls off from the centre."""
+    d = (((x - 15.5) / 16.0) ** 2 + ((y - 15.5) / 16.0) ** 2) ** 0.5
+    return (255, 255, 255, max(0, int(255 * (1.0 - d) + 0.5)))
+
+
 if __name__ == "__main__":
     write_png("Checker.png", 16, 16, checker)
     for name, colour in SKY_FACES:
         write_png("Sky" + name + ".png", 8, 8, face(colour))
     write_png("TrackLightmap.png", 8, 8, lightmap)
+    write_png("DefaultParticle.png", 32, 32, particle)

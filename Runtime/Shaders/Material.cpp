@@ -405,6 +405,14 @@ bool Material::HasProperty(int id)
     return EnsureProperties().HasProperty(id);
 }
 
+int Material::GetRenderQueue() const
+{
+    // A loaded material's queue follows its shader before its first use too.
+    if ((m_CustomRenderQueue & 0x80000000) == 0 && m_Properties == nullptr)
+        return GetShader()->GetRenderQueue();
+    return m_CustomRenderQueue & 0x7FFFFFFF;
+}
+
 int Material::GetPassCount()
 {
     return GetShader()->GetPassCount();

@@ -100,7 +100,8 @@ public:
     void SetTextureRotation(int id, float degrees);
     bool HasProperty(int id);
 
-    int GetRenderQueue() const { return m_CustomRenderQueue & 0x7FFFFFFF; }
+    // The shader's queue until the sheet is built from it.
+    int GetRenderQueue() const;
     // Passes of the shader's first subshader.
     int GetPassCount();
 

@@ -47,6 +47,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SceneOnHeadlessGL.h"
 #include "Testing/SceneTestSetup.h"
 #include "Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -198,7 +199,8 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
          "expected"},
         {"objects:\n  - class: AnimationClip\n    fields:\n      m_Compressed: maybe\n",
          "mainData.yaml:4: field 'm_Compressed': true or false is expected"},
-        {"objects:\n  - class: Shader\n    fields:\n      m_Script: \"Shader \\\"X\\\" {\\n SubShader { Pass { Cull } } }\"\n",
+        {"objects:\n  - class: Shader\n    fields:\n      m_Script: \"Shader \\\"X\\\" {\\n SubShader { Pass { Cull } "
+         "} }\"\n",
          "mainData.yaml:4: field 'm_Script': the text:2: Parse error: syntax error"},
     };
     for (const Case& c : cases)
@@ -701,7 +703,8 @@ TEST_F(DataBuilderTest, MaterialsNameTheirShaderAndSaveValuesByPropertyName)
 
     // A shader file whose text does not parse names the file and its line.
     std::filesystem::remove_all(Out());
-    std::ofstream(m_Folder / "Content" / "Shaders" / "Lit.shader") << "Shader \"Lit\" {\n\n  SubShader { Pass { ZTest } }\n}\n";
+    std::ofstream(m_Folder / "Content" / "Shaders" / "Lit.shader")
+        << "Shader \"Lit\" {\n\n  SubShader { Pass { ZTest } }\n}\n";
     LogCapture capture;
     EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error));
     const std::string message =
@@ -1339,6 +1342,146 @@ TEST_F(BuiltContentOnDevice, BuiltinCubeDrawnByAMeshRenderer)
         for (int i = 0; i < kSize * 4; ++i)
             worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
     EXPECT_LE(worst, 1);
+}
+
+namespace
+{
+// The built data with the engine started on a headless device: the main data's script mapper finds the built-in
+// shaders by name.
+class BuiltShadersOnDevice : public SceneOnHeadlessGL
+{
+protected:
+    PathNamePersistentManager m_Manager;
+    PersistentManager* m_Previous = nullptr;
+
+    void SetUp() override
+    {
+        m_Previous = PersistentManagerInstance();
+        SetPersistentManagerInstance(&m_Manager);
+        m_Manager.SetPathRemap(kBuiltinResourcesPath, VEZUD_BUILD_DATA "/vezud default resources");
+        SceneOnHeadlessGL::SetUp();
+        if (device == nullptr)
+            return;
+        auto* built = Load<ScriptMapper>(VEZUD_BUILD_DATA "/mainData", 5);
+        ASSERT_NE(built, nullptr);
+        ManagerContext::Instance().SetManager(ManagerContext::kScriptMapper, built);
+    }
+    void TearDown() override
+    {
+        SceneOnHeadlessGL::TearDown();
+        SetPersistentManagerInstance(m_Previous);
+    }
+    template <class T> T* Load(const std::string& file, SInt32 pathID)
+    {
+        return dynamic_cast<T*>(m_Manager.LoadObject(m_Manager.InstanceIDForPathAndPathID(file, pathID)));
+    }
+};
+
+// The built-in table's shaders that the content has (GUI and font shaders come with their work).
+const SInt32 kBuiltShaders[] = {1,  2,  3,  4,  5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  20,  21,
+                                22, 23, 24, 25, 26,  27,  28,  30,  31,  32,  33,  34,  35,  36,  50,  51,  52,  53,
+                                54, 61, 62, 66, 100, 101, 102, 103, 104, 105, 200, 201, 202, 203, 205, 206, 207, 208};
+} // namespace
+
+TEST_F(BuiltShadersOnDevice, EveryBuiltShaderIsSupportedButTheDepthShadersAndFoundByName)
+{
+    for (SInt32 pathID : kBuiltShaders)
+    {
+        SCOPED_TRACE(pathID);
+        Shader* shader = Load<Shader>(kBuiltinResourcesPath, pathID);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->IsSupported(), pathID != 61 && pathID != 62) << shader->GetName();
+        EXPECT_EQ(GetScriptMapper().FindShader(shader->GetName()), shader) << shader->GetName();
+        EXPECT_EQ(shader->GetName(), shader->GetNameString().c_str());
+    }
+    EXPECT_EQ(log.Take(), "Unsupported: Hidden/Camera-DepthTexture\nUnsupported: Hidden/Camera-DepthNormalTexture\n");
+    // Variants draw as their kin; queues come from the first subshader.
+    Shader* bumped = GetScriptMapper().FindShader("Bumped Diffuse");
+    ASSERT_NE(bumped, nullptr);
+    EXPECT_EQ(bumped->GetPassCount(), 1);
+    EXPECT_EQ(GetScriptMapper().FindShader(" Bumped"), bumped);
+    EXPECT_EQ(GetScriptMapper().FindShader("Transparent/Diffuse")->GetRenderQueue(), 3000);
+    EXPECT_EQ(GetScriptMapper().FindShader("Transparent/Cutout/Diffuse")->GetRenderQueue(), 2450);
+    EXPECT_EQ(GetScriptMapper().FindShader("RenderFX/Skybox")->GetPassCount(), 6);
+    EXPECT_EQ(GetScriptMapper().FindShader("RenderFX/Skybox Cubed")->GetPassCount(), 6);
+}
+
+TEST_F(BuiltShadersOnDevice, BuiltinMaterialsAreFoundByNameAndPrimitivesGetTheDiffuseOne)
+{
+    InitializeBuiltinResources();
+    auto* diffuse = GetBuiltinResource<Vezud::Material>("Default-Diffuse.mat");
+    ASSERT_NE(diffuse, nullptr);
+    EXPECT_EQ(diffuse->GetShader()->GetName(), "Diffuse");
+    EXPECT_EQ(diffuse->GetColor(ShaderLab::PropertyNameToID("_Color")).r, 1.0F);
+    auto* particle = GetBuiltinResource<Vezud::Material>("Default-Particle.mat");
+    ASSERT_NE(particle, nullptr);
+    EXPECT_EQ(particle->GetShader()->GetName(), "Particles/Alpha Blended");
+    ASSERT_NE(particle->GetTexture(ShaderLab::PropertyNameToID("_MainTex")), nullptr);
+    EXPECT_EQ(particle->GetRenderQueue(), 3000);
+
+    Vezud::GameObject* cube = CreatePrimitive(3);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->QueryComponent<MeshRenderer>()->GetMaterial(0).GetInstanceID(), diffuse->GetInstanceID());
+    // A renderer's own copy of the missing material is the diffuse one's.
+    Vezud::Material* instance = Vezud::Material::GetInstantiatedMaterial(nullptr, 9);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetName(), "Default-Diffuse (Instance)");
+}
+
+// The content's checker material over the target through SetPass and immediate mode: each texel times twice the
+// material's tint, and the frame its committed reference image.
+TEST_F(BuiltShadersOnDevice, BuiltMaterialDrawsItsTexelsTimesItsColour)
+{
+    const char* const reference = VEZUD_CONTENT_FOLDER "/../Tools/DataBuilder/TestData/MaterialQuadFrame.png";
+    auto* material = Load<Vezud::Material>(VEZUD_BUILD_DATA "/sharedassets0.assets", 13);
+    ASSERT_NE(material, nullptr);
+    auto* texture = dynamic_cast<Texture2D*>(material->GetTexture(ShaderLab::PropertyNameToID("_MainTex")));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->GetImageWidth(), 16);
+
+    const float clear[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, clear, 1.0F, 0);
+    ASSERT_NE(material->SetPass(0), nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    device->SetColor(white);
+    device->ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners)
+    {
+        device->ImmediateTexCoordAll((c[0] + 1) / 2, (c[1] + 1) / 2);
+        device->ImmediateVertex(c[0], c[1], 0);
+    }
+    device->ImmediateEnd();
+    device->Finish();
+    ASSERT_EQ(GLES().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    Image frame(kSize, kSize, kTexFormatRGBA32);
+    ASSERT_TRUE(device->GrabScreen(0, 0, kSize, kSize, frame.GetImageData()));
+    const float tint[3] = {1.0F, 0.5F, 1.0F};
+    int worst = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const ColorRGBAf texel = texture->GetPixel(0, x, y);
+            const UInt8* pixel = frame.GetRowPtr(2 * y + 1) + (2 * x + 1) * 4;
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(pixel[c]) - int((&texel.r)[c] * tint[c] * 255.0F + 0.5F)));
+        }
+    EXPECT_LE(worst, 2);
+
+    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
+    {
+        ASSERT_TRUE(SaveImageToPNGFile(frame, reference));
+    }
+    Image expected;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage(reference, expected, error))
+        << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
+    worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int i = 0; i < kSize * 4; ++i)
+            worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
+    EXPECT_LE(worst, 2);
 }
 
 // The primitives of scripts get the built-in meshes once the resource table is set up.

@@ -1,0 +1,20 @@
+Shader "Transparent/Diffuse" {
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _MainTex ("Base (RGB)", 2D) = "white" {}
+    }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+        Pass {
+            Name "BASE"
+            Tags { "LightMode" = "Vertex" }
+            ZWrite Off
+            Blend SrcAlpha OneMinusSrcAlpha
+            ColorMask RGB
+            Material { Diffuse [_Color] Ambient [_Color] }
+            Lighting On
+            SetTexture [_MainTex] { constantColor [_Color] combine texture * primary DOUBLE, texture * constant }
+        }
+    }
+    Fallback "Transparent/VertexLit"
+}

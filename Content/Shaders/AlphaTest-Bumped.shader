@@ -1,0 +1,10 @@
+Shader "Transparent/Cutout/Bumped Diffuse" {
+    // Drawn as its plain kin on this device.
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _MainTex ("Base (RGB)", 2D) = "white" {}
+        _BumpMap ("Normalmap", 2D) = "bump" {}
+        _Cutoff ("Alpha cutoff", Range (0,1)) = 0.5
+    }
+    Fallback "Transparent/Cutout/Diffuse"
+}

@@ -1,0 +1,11 @@
+Shader "Self-Illumin/Bumped Diffuse" {
+    // Drawn as its plain kin on this device.
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _MainTex ("Base (RGB)", 2D) = "white" {}
+        _BumpMap ("Normalmap", 2D) = "bump" {}
+        _Illum ("Illumin (A)", 2D) = "white" {}
+        _EmissionLM ("Emission (Lightmapper)", Float) = 0
+    }
+    Fallback "Self-Illumin/Diffuse"
+}

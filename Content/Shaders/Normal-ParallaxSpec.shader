@@ -1,0 +1,13 @@
+Shader "Parallax Specular" {
+    // Drawn as its plain kin on this device.
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _SpecColor ("Specular Color", Color) = (0.5,0.5,0.5,1)
+        _Shininess ("Shininess", Range (0.01, 1)) = 0.078125
+        _MainTex ("Base (RGB) Gloss (A)", 2D) = "white" {}
+        _BumpMap ("Normalmap", 2D) = "bump" {}
+        _Parallax ("Height", Range (0.005, 0.08)) = 0.02
+        _ParallaxMap ("Heightmap (A)", 2D) = "black" {}
+    }
+    Fallback "Bumped Specular"
+}
