@@ -174,6 +174,8 @@ template <class TransferFunction> void Material::Transfer(TransferFunction& tran
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
+    if (transfer.IsReading())
+        ReleaseProperties(); // the sheet was built from the old shader and values
     TRANSFER(m_Shader);
     TRANSFER(m_SavedProperties);
 }
@@ -216,6 +218,7 @@ void Material::ReleaseProperties()
 void Material::LeaveShaderUsers()
 {
     m_ShaderUserNode.RemoveFromList();
+    m_UsedShader = nullptr;
 }
 
 void Material::OnAfterLoad(int mode)
@@ -258,8 +261,15 @@ void Material::BuildProperties()
     m_Properties = shader->MakeProperties();
     m_Properties->SetOwnerMaterial(this);
     m_SavedProperties.AssignDefinedPropertiesTo(*m_Properties);
-    if (resolved != nullptr)
-        resolved->AddMaterialUser(m_ShaderUserNode);
+    JoinShaderUsers(resolved);
+}
+
+void Material::JoinShaderUsers(Shader* shader)
+{
+    if (shader == nullptr)
+        return;
+    shader->AddMaterialUser(m_ShaderUserNode);
+    m_UsedShader = shader;
 }
 
 ShaderLab::PropertySheet& Material::EnsureProperties()
@@ -420,7 +430,8 @@ int Material::GetPassCount()
 
 const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
 {
-    Shader* shader = GetShader();
+    // A material in its shader's user list has its sheet from that shader, which is alive.
+    Shader* shader = m_ShaderUserNode.IsInList() ? m_UsedShader : GetShader();
     m_Dirty = false;
     return shader->SetPass(subShaderIndex, passIndex, &EnsureProperties());
 }
@@ -494,8 +505,7 @@ void Material::CopyForInstance(const Material& source, SInt32 owner)
     }
     m_CustomRenderQueue = source.m_CustomRenderQueue;
     m_SavedProperties = source.m_SavedProperties;
-    if (Shader* shader = m_Shader.Get())
-        shader->AddMaterialUser(m_ShaderUserNode);
+    JoinShaderUsers(m_Shader.Get());
 }
 
 Material* Material::GetInstantiatedMaterial(Material* material, SInt32 rendererID)

@@ -141,9 +141,12 @@ protected:
 private:
     void ReleaseProperties();
     void LeaveShaderUsers();
+    void JoinShaderUsers(Shader* shader);
     ShaderLab::PropertySheet& EnsureProperties();
 
     PPtr<Shader> m_Shader;
+    // The resolved shader while the material is in its user list (the shader empties the list when it goes).
+    Shader* m_UsedShader = nullptr;
     ShaderLab::PropertySheet* m_Properties = nullptr;
     bool m_Dirty = false;
     int m_CustomRenderQueue = 2000;

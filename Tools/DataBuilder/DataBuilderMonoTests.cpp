@@ -416,6 +416,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
     std::filesystem::path workingFolder = std::filesystem::current_path();
     std::filesystem::current_path(data);
     m_Reader = std::make_unique<PathNamePersistentManager>();
+    m_Reader->SetPathRemap(kBuiltinResourcesPath, data + "/vezud default resources");
     SetPersistentManagerInstance(m_Reader.get());
     std::string mainData = "mainData";
     LogCapture log;
@@ -449,7 +450,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
     ASSERT_NE(GetCullingScene(), nullptr);
     renderManager->RenderOnscreenCameras();
     EXPECT_EQ(renderManager->GetCurrentCamera(), camera);
-    // The script mapper finds the shader of the shared-assets file.
+    // The script mapper finds the shader of the built-in resources.
     ASSERT_NE(GetScriptMapperOrNull(), nullptr);
     ASSERT_NE(GetScriptMapperOrNull()->FindShader("Diffuse"), nullptr);
 
