@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 
-class ChannelAssigns;
+struct ChannelAssigns;
 class Matrix4x4f;
 class Shader;
 class Texture;

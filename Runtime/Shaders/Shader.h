@@ -5,7 +5,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/LinkedList.h"
 
-class ChannelAssigns;
+struct ChannelAssigns;
 namespace ShaderLab
 {
 class IntShader;
