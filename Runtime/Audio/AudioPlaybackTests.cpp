@@ -306,6 +306,10 @@ TEST_F(AudioPlaybackTest, DelaysAreReleasedTogetherAndScriptDelaysScaleToTheOutp
     manager.GetSoundSystem()->getDSPClock(&high, &low);
     EXPECT_EQ(lowNow, 0u);
     EXPECT_EQ(lowLater, low + 44100u);
+
+    EXPECT_EQ(AudioSource::ScriptDelayToOutputSamples(0, 22050), 0u);
+    EXPECT_EQ(AudioSource::ScriptDelayToOutputSamples(44100, 22050), 22050u);
+    EXPECT_EQ(AudioSource::ScriptDelayToOutputSamples(44100, 48000), 48000u);
 }
 
 TEST_F(AudioPlaybackTest, EveryChannelOfAStepGetsOneVelocityAndTheCurves)

@@ -509,6 +509,11 @@ void AudioSource::Play(UInt64 delay)
     m_Paused = false;
 }
 
+UInt64 AudioSource::ScriptDelayToOutputSamples(UInt64 delay, int outputRate)
+{
+    return delay == 0 ? 0 : UInt64(double(delay) * (double(outputRate) / 44100.0));
+}
+
 void AudioSource::StopChannels()
 {
     m_Channel.stop();

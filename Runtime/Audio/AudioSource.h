@@ -81,6 +81,8 @@ public:
     bool GetPausedFlag() const { return m_Paused; }
     bool IsPlaying() const;
     void Play(UInt64 delay = 0);
+    // A script's delay, counted at 44,100 Hz, in output samples; 0 stays 0.
+    static UInt64 ScriptDelayToOutputSamples(UInt64 delay, int outputRate);
     void PlayOneShot(AudioClip& clip, float volumeScale);
     void Pause();
     void Stop();

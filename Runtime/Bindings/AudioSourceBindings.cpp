@@ -12,16 +12,11 @@ void AudioSource_Play(MonoObject* self, UInt64 delay)
     AudioSource* source = RequireNativeObject<AudioSource>(self);
     if (source == nullptr)
         return;
-    // Scripts give delays at 44,100 Hz.
-    if (delay != 0)
-    {
-        AudioManager* manager = GetAudioManagerPtr();
-        int rate = 44100;
-        if (manager != nullptr && manager->GetSoundSystem() != nullptr)
-            manager->GetSoundSystem()->getSoftwareFormat(&rate, nullptr, nullptr);
-        delay = UInt64(double(delay) * (double(rate) / 44100.0));
-    }
-    source->Play(delay);
+    AudioManager* manager = GetAudioManagerPtr();
+    int rate = 44100;
+    if (manager != nullptr && manager->GetSoundSystem() != nullptr)
+        manager->GetSoundSystem()->getSoftwareFormat(&rate, nullptr, nullptr);
+    source->Play(AudioSource::ScriptDelayToOutputSamples(delay, rate));
 }
 
 void AudioSource_INTERNAL_CALL_Stop(MonoObject* self)
