@@ -46,6 +46,7 @@ public:
     const int* GetTextureIDs() const { return m_TextureIDs.data(); }
     int GetTextureIDCount() const { return m_TableCount; }
     int GetLightmapsMode() const { return m_LightmapsMode; }
+    void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
     int GetBakedColorSpace() const { return m_BakedColorSpace; }
     bool GetUseDualLightmapsInForward() const { return m_UseDualLightmapsInForward; }
 

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderLoops/RenderKeywords.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -115,6 +116,7 @@ bool InitializeEngineGraphics()
     g_EngineGraphicsInitialized = true;
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
     ShaderLab::InitShaderLab(); // the shared shader state: the global property sheet, default environments
+    RegisterRenderKeywords();
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
     InitializeBuiltinResources();

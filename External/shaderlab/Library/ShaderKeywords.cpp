@@ -8,6 +8,7 @@ namespace ShaderKeywords
 namespace
 {
 std::unique_ptr<std::map<std::string, int>> g_Keywords;
+unsigned long long g_Enabled = 0;
 
 std::map<std::string, int>& Table()
 {
@@ -46,8 +47,31 @@ int GetIndexOfName(const char* name)
     return name != nullptr ? GetIndex(name) : kMaxKeywords;
 }
 
+void Enable(int index)
+{
+    if (index >= 0 && index < kMaxKeywords)
+        g_Enabled |= 1ull << index;
+}
+
+void Disable(int index)
+{
+    if (index >= 0 && index < kMaxKeywords)
+        g_Enabled &= ~(1ull << index);
+}
+
+bool IsEnabled(int index)
+{
+    return index >= 0 && index < kMaxKeywords && (g_Enabled & (1ull << index)) != 0;
+}
+
+unsigned long long GetEnabledMask()
+{
+    return g_Enabled;
+}
+
 void Cleanup()
 {
     g_Keywords.reset();
+    g_Enabled = 0;
 }
 } // namespace ShaderKeywords

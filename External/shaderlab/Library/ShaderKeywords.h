@@ -14,6 +14,12 @@ enum
 int GetIndex(const std::string& name);
 // For the programs' lookup.
 int GetIndexOfName(const char* name);
-// Forgets every name (shader library shutdown); the next use starts again from the built-in names.
+// The enabled-keyword set: one bit per index; kMaxKeywords stands for no bit and changes nothing.
+void Enable(int index);
+void Disable(int index);
+bool IsEnabled(int index);
+unsigned long long GetEnabledMask();
+// Forgets every name and enabled bit (shader library shutdown); the next use starts again from the built-in
+// names.
 void Cleanup();
 } // namespace ShaderKeywords

@@ -20,3 +20,20 @@ TEST(ShaderKeywords, BuiltinNamesThenNewOnesUpToSixtyFour)
     EXPECT_EQ(ShaderKeywords::GetIndex("MY_FIRST"), 19); // a fresh table after shutdown
     ShaderKeywords::Cleanup();
 }
+
+TEST(ShaderKeywords, EnabledSetHasABitPerIndexAndNoneForTheLast)
+{
+    ShaderKeywords::Cleanup();
+    ShaderKeywords::Enable(0);
+    ShaderKeywords::Enable(63);
+    ShaderKeywords::Enable(ShaderKeywords::kMaxKeywords);
+    ShaderKeywords::Enable(-1);
+    EXPECT_EQ(ShaderKeywords::GetEnabledMask(), 0x8000000000000001ull);
+    EXPECT_TRUE(ShaderKeywords::IsEnabled(63));
+    EXPECT_FALSE(ShaderKeywords::IsEnabled(ShaderKeywords::kMaxKeywords));
+    ShaderKeywords::Disable(0);
+    ShaderKeywords::Disable(ShaderKeywords::kMaxKeywords);
+    EXPECT_EQ(ShaderKeywords::GetEnabledMask(), 0x8000000000000000ull);
+    ShaderKeywords::Cleanup();
+    EXPECT_EQ(ShaderKeywords::GetEnabledMask(), 0u);
+}
