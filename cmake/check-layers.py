@@ -33,7 +33,7 @@ LAYERS = [
     ("tools", ["Tools"],
      ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect", "vezud_soundgen"]),
     ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing", "vezud_scene_testing",
-                 "vezud_image_testing", "vezud_navigation_testing"]),
+                 "vezud_image_testing", "vezud_navigation_testing", "vezud_http_testing"]),
 ]
 
 # Includes allowed to run up, each with its reason: (including file, included file, why).

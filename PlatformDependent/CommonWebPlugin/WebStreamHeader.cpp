@@ -6,6 +6,10 @@ namespace
 {
 const char* const kCompressedSignature = "VezudWeb";
 const char* const kRawSignature = "VezudRaw";
+// The signature is 8 letters; version texts are short. Bounding the scans keeps a download that is no web stream
+// from being searched through for a zero byte each time more of it arrives.
+const size_t kSignatureLength = 8;
+const size_t kVersionLimit = 1024;
 
 // Reads forward over the bytes available; every read fails once they run out.
 struct HeaderReader
@@ -23,11 +27,16 @@ struct HeaderReader
         return true;
     }
 
-    bool ReadString(std::string& text)
+    // A text longer than the limit is never found: the caller tells it from one cut short by the bytes at hand.
+    bool ReadString(std::string& text, size_t limit, bool* tooLong)
     {
-        const void* zero = std::memchr(position, 0, size_t(end - position));
+        size_t available = size_t(end - position);
+        const void* zero = std::memchr(position, 0, available < limit + 1 ? available : limit + 1);
         if (zero == nullptr)
+        {
+            *tooLong = available > limit;
             return false;
+        }
         const UInt8* stop = static_cast<const UInt8*>(zero);
         text.assign(reinterpret_cast<const char*>(position), size_t(stop - position));
         position = stop + 1;
@@ -43,17 +52,18 @@ int VezudWebStreamHeader::Read(VezudWebStreamHeader& header, const UInt8* begin,
         return kHeaderNeedsMoreData;
     HeaderReader reader{begin, end};
     std::string signature;
-    if (!reader.ReadString(signature))
-        return kHeaderNeedsMoreData;
+    bool tooLong = false;
+    if (!reader.ReadString(signature, kSignatureLength, &tooLong))
+        return tooLong ? kHeaderInvalid : kHeaderNeedsMoreData;
     if (signature != kCompressedSignature && signature != kRawSignature)
         return kHeaderInvalid;
     header.compressed = signature == kCompressedSignature;
 
     UInt32 levelCount = 0;
-    if (!reader.ReadU32(header.streamVersion) || !reader.ReadString(header.playerVersion) ||
-        !reader.ReadString(header.engineVersion) || !reader.ReadU32(header.reservedSize) ||
+    if (!reader.ReadU32(header.streamVersion) || !reader.ReadString(header.playerVersion, kVersionLimit, &tooLong) ||
+        !reader.ReadString(header.engineVersion, kVersionLimit, &tooLong) || !reader.ReadU32(header.reservedSize) ||
         !reader.ReadU32(header.headerSize))
-        return kHeaderNeedsMoreData;
+        return tooLong ? kHeaderInvalid : kHeaderNeedsMoreData;
     if (UInt64(end - begin) < header.headerSize)
         return kHeaderNeedsMoreData;
     if (!reader.ReadU32(header.levelsBeforeStreaming) || !reader.ReadU32(levelCount))

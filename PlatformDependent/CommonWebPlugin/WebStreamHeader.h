@@ -31,6 +31,6 @@ struct VezudWebStreamHeader
 
     // Reads the header from [begin, end): complete, more bytes needed, or never a web stream (a wrong
     // signature, fewer levels than must load before streaming, a level table or a raw size that does not fit
-    // the header size).
+    // the header size, a version text over 1024 characters).
     static int Read(VezudWebStreamHeader& header, const UInt8* begin, const UInt8* end);
 };

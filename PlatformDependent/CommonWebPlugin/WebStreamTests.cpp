@@ -115,6 +115,14 @@ TEST(WebStreamHeader, AnswersCompleteNeedsMoreOrNever)
             EXPECT_EQ(test.completeSize, read.completeFileSize) << test.name;
         }
     }
+    // No zero byte after eight letters, or a version text without end: never a web stream.
+    std::vector<UInt8> noZero(40, 'V');
+    EXPECT_EQ(2, Read(noZero, noZero.size()));
+    ByteBuilder endless(true);
+    endless.CString("VezudWeb").U32(3).Bytes(std::vector<UInt8>(2000, 'x'));
+    EXPECT_EQ(2, Read(endless.Get(), endless.Size()));
+    EXPECT_EQ(1, Read(endless.Get(), 500));
+
     // A level count of billions is refused from the header size, before anything is allocated.
     std::vector<UInt8> huge = HeaderBytes("VezudWeb", 3, 0, 0, 64).Get();
     huge[9 + 4 + 6 + 8 + 12 + 3] = 0xff;
