@@ -8,6 +8,20 @@ LoopbackHttpServer::LoopbackHttpServer(int maxRequests, double deadlineSeconds)
     : m_Server(new httplib::Server())
     , m_MaxRequests(maxRequests)
 {
+    Start(deadlineSeconds);
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const std::string& certificateFile, const std::string& keyFile, int maxRequests,
+                                       double deadlineSeconds)
+    : m_Server(new httplib::SSLServer(certificateFile.c_str(), keyFile.c_str()))
+    , m_Scheme("https")
+    , m_MaxRequests(maxRequests)
+{
+    Start(deadlineSeconds);
+}
+
+void LoopbackHttpServer::Start(double deadlineSeconds)
+{
     httplib::Server& server = *m_Server;
     // One request a connection: stopping never waits for an idle keep-alive connection.
     server.set_keep_alive_max_count(1);
@@ -146,7 +160,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 std::string LoopbackHttpServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    return m_Scheme + "://127.0.0.1:" + std::to_string(m_Port) + path;
 }
 
 void LoopbackHttpServer::SetFile(const std::string& name, const std::string& bytes)

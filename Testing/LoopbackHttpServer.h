@@ -25,6 +25,9 @@ class LoopbackHttpServer
 {
 public:
     explicit LoopbackHttpServer(int maxRequests = 100, double deadlineSeconds = 30);
+    // HTTPS with the certificate and key files given.
+    LoopbackHttpServer(const std::string& certificateFile, const std::string& keyFile, int maxRequests = 100,
+                       double deadlineSeconds = 30);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -44,10 +47,12 @@ public:
     std::vector<Request> Requests();
 
 private:
+    void Start(double deadlineSeconds);
     void Record(const Request& request);
 
     std::unique_ptr<httplib::Server> m_Server;
     int m_Port = 0;
+    std::string m_Scheme = "http";
     int m_MaxRequests;
     std::mutex m_Mutex;
     std::vector<Request> m_Requests;

@@ -18,6 +18,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/TemporaryFolder.h"
+#include "Testing/TestCertificates.h"
 #include "Testing/WebStreamFixtures.h"
 
 namespace
@@ -360,4 +361,34 @@ TEST(WWW, FileUrlsStayInsideTheApplicationFolders)
         EXPECT_EQ("", download.Body()) << url;
     }
     SetApplicationBundlePath(previous);
+}
+
+TEST(WWW, HttpsChecksTheCertificateAndTheHost)
+{
+    TemporaryFolder folder("vezud-www-certificates");
+    ASSERT_TRUE(WriteTestCertificates(folder.Path()));
+    SetWWWCertificateAuthorityFile(folder.File("authority.pem"));
+    struct Case
+    {
+        const char* pair;
+        bool accepted;
+    };
+    for (const Case& test : {Case{"good", true}, Case{"wronghost", false}, Case{"self", false}})
+    {
+        LoopbackHttpServer server(folder.File(std::string(test.pair) + ".pem"),
+                                  folder.File(std::string(test.pair) + ".key"));
+        Download download(server.Url("/sized/1000"));
+        ASSERT_TRUE(download.Wait()) << test.pair;
+        if (test.accepted)
+        {
+            EXPECT_EQ("", download->GetError()) << test.pair;
+            EXPECT_EQ(1000u, download->GetSize()) << test.pair;
+        }
+        else
+        {
+            EXPECT_NE("", download->GetError()) << test.pair;
+            EXPECT_EQ(0u, download->GetSize()) << test.pair;
+        }
+    }
+    SetWWWCertificateAuthorityFile("");
 }
