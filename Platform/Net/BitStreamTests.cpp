@@ -38,8 +38,8 @@ TEST(BitStream, FillsBytesFromTheTopAndWritesNumbersInNetworkOrder)
     aligned.WriteU32(0x01020304);
     aligned.WriteU64(0x1122334455667788ull);
     aligned.WriteFloat(1.0f);
-    EXPECT_EQ(Bytes(aligned), (std::vector<uint8_t>{1, 2, 3, 4, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x3F,
-                                                    0x80, 0, 0}));
+    EXPECT_EQ(Bytes(aligned),
+              (std::vector<uint8_t>{1, 2, 3, 4, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x3F, 0x80, 0, 0}));
 }
 
 TEST(BitStream, RightAlignedFieldsTakeTheLowBytesFirstAndTheLastBytesLowBits)
@@ -150,12 +150,9 @@ TEST(Datagram, ReadersRefuseEveryMalformedShape)
     const std::vector<uint8_t> split = {6, 0, 0, 0, 1, 0, 0x06, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 42};
     const std::vector<uint8_t> zero = {6, 0, 0, 0, 1, 0, 0x00, 0, 0, 0};
     const Case cases[] = {
-        {"cut short", cut, "frame cut short"},
-        {"channel", badChannel, "channel out of range"},
-        {"flags", badFlags, "unknown frame flags"},
-        {"acks", manyAcks, "too many acks"},
-        {"split index", split, "bad split numbers"},
-        {"empty frame", zero, "frame length out of range"},
+        {"cut short", cut, "frame cut short"},       {"channel", badChannel, "channel out of range"},
+        {"flags", badFlags, "unknown frame flags"},  {"acks", manyAcks, "too many acks"},
+        {"split index", split, "bad split numbers"}, {"empty frame", zero, "frame length out of range"},
         {"header", {6, 0}, "datagram too short"},
     };
     for (const Case& c : cases)

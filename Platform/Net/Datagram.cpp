@@ -238,8 +238,8 @@ bool ReadDataDatagram(const uint8_t* data, size_t length, DataDatagram& out, std
             return Fail(error, "frame header cut short");
         if (frame.split && !(reader.U32(frame.splitId) && reader.U16(frame.splitIndex) && reader.U16(frame.splitCount)))
             return Fail(error, "frame header cut short");
-        if (frame.split && (frame.splitCount < 2 || frame.splitCount > kMaxSplitCount ||
-                            frame.splitIndex >= frame.splitCount))
+        if (frame.split &&
+            (frame.splitCount < 2 || frame.splitCount > kMaxSplitCount || frame.splitIndex >= frame.splitCount))
             return Fail(error, "bad split numbers");
         if (!reader.U16(size))
             return Fail(error, "frame header cut short");

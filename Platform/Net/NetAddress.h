@@ -14,10 +14,7 @@ struct Address
     bool IsUnassigned() const { return host == 0 && port == 0; }
     bool operator==(const Address& other) const { return host == other.host && port == other.port; }
     bool operator!=(const Address& other) const { return !(*this == other); }
-    bool operator<(const Address& other) const
-    {
-        return host != other.host ? host < other.host : port < other.port;
-    }
+    bool operator<(const Address& other) const { return host != other.host ? host < other.host : port < other.port; }
 
     // Dotted decimal, with ":port" when asked.
     std::string ToString(bool withPort = true) const;

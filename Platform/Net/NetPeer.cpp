@@ -116,7 +116,10 @@ struct Peer::Connection
     std::map<uint32_t, Split> splits;
     size_t splitBytes = 0;
 
-    uint64_t RetransmitUs() const { return std::clamp<uint64_t>(static_cast<uint64_t>(rttUs * 2.0) + 5000, 10000, 1000000); }
+    uint64_t RetransmitUs() const
+    {
+        return std::clamp<uint64_t>(static_cast<uint64_t>(rttUs * 2.0) + 5000, 10000, 1000000);
+    }
 };
 
 Peer::Peer()
@@ -494,9 +497,8 @@ bool Peer::Rpc(const std::string& name, const BitStream* arguments, Priority pri
     return Send(stream, priority, reliability, channel, address, broadcast);
 }
 
-bool Peer::RelayedRpc(const std::string& name, const BitStream* arguments, Priority priority,
-                      Reliability reliability, const Address& destination, const Address& proxy,
-                      const uint64_t* timestamp)
+bool Peer::RelayedRpc(const std::string& name, const BitStream* arguments, Priority priority, Reliability reliability,
+                      const Address& destination, const Address& proxy, const uint64_t* timestamp)
 {
     BitStream stream;
     stream.WriteU8(134);
@@ -681,8 +683,8 @@ void Peer::ServiceLoop()
         {
             sockaddr_in from{};
             socklen_t size = sizeof(from);
-            const ssize_t got = recvfrom(m_Socket, buffer.data(), buffer.size(), 0,
-                                         reinterpret_cast<sockaddr*>(&from), &size);
+            const ssize_t got =
+                recvfrom(m_Socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (got < 0)
                 break;
             Address sender;
@@ -754,10 +756,10 @@ void Peer::HandleControl(const Address& from, const ControlDatagram& datagram, u
         {
             int used = 0;
             for (auto& entry : m_Connections)
-                used += entry.second->state == Connection::kConnected ||
-                                entry.second->state == Connection::kPendingIncoming
-                            ? 1
-                            : 0;
+                used +=
+                    entry.second->state == Connection::kConnected || entry.second->state == Connection::kPendingIncoming
+                        ? 1
+                        : 0;
             if (used >= m_MaxConnections)
                 reply.reason = kIdNoFreeIncomingConnections;
         }
@@ -802,8 +804,8 @@ void Peer::HandleControl(const Address& from, const ControlDatagram& datagram, u
         ControlDatagram reply;
         reply.clientNonce = datagram.clientNonce;
         uint8_t expected[kProofSize];
-        ComputeConnectionProof(m_IncomingKey, datagram.guid, m_Guid.value, datagram.clientNonce,
-                               datagram.serverNonce, expected);
+        ComputeConnectionProof(m_IncomingKey, datagram.guid, m_Guid.value, datagram.clientNonce, datagram.serverNonce,
+                               expected);
         if (!ProofsMatch(expected, datagram.proof))
         {
             if (connection->state != Connection::kPendingIncoming)
@@ -950,8 +952,8 @@ void Peer::DeliverFrame(Connection& connection, Frame& frame)
         found = connection.splits.emplace(frame.splitId, std::move(split)).first;
     }
     Connection::Split& split = found->second;
-    if (split.count != frame.splitCount || split.reliability != frame.reliability ||
-        split.channel != frame.channel || split.orderIndex != frame.orderIndex)
+    if (split.count != frame.splitCount || split.reliability != frame.reliability || split.channel != frame.channel ||
+        split.orderIndex != frame.orderIndex)
     {
         ReportMalformed(connection.address, "split parts disagree");
         return;

@@ -236,10 +236,10 @@ TEST(NetPeer, RpcCallsTheHandlerByNameWithItsExactBits)
     arguments.WriteBitsValue(1234, 14);
     arguments.WriteBit(true);
     const uint64_t stamp = 99;
-    ASSERT_TRUE(pair.client.Rpc("Move", &arguments, Net::kHighPriority, Net::kReliableOrdered, 0,
-                                pair.ServerAddress(), false, &stamp));
-    ASSERT_TRUE(pair.client.Rpc("Other", &arguments, Net::kHighPriority, Net::kReliableOrdered, 0,
-                                pair.ServerAddress(), false, nullptr));
+    ASSERT_TRUE(pair.client.Rpc("Move", &arguments, Net::kHighPriority, Net::kReliableOrdered, 0, pair.ServerAddress(),
+                                false, &stamp));
+    ASSERT_TRUE(pair.client.Rpc("Other", &arguments, Net::kHighPriority, Net::kReliableOrdered, 0, pair.ServerAddress(),
+                                false, nullptr));
     ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverPackets.size() >= 3; }));
     ASSERT_EQ(pair.serverPackets[1]->data[0], Net::kIdRpc);
     const auto& first = pair.serverPackets[1];
@@ -273,8 +273,8 @@ TEST(NetPeer, MalformedDatagramsAreLoggedAndDropped)
     sendto(fd, unknown, sizeof(unknown), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     close(fd);
     const uint8_t hello[] = {150, 1};
-    ASSERT_TRUE(pair.client.Send(hello, sizeof(hello), Net::kHighPriority, Net::kReliable, 1, pair.ServerAddress(),
-                                 false));
+    ASSERT_TRUE(
+        pair.client.Send(hello, sizeof(hello), Net::kHighPriority, Net::kReliable, 1, pair.ServerAddress(), false));
     ASSERT_TRUE(pair.PumpUntil([&] { return PeerPair::Has(pair.serverPackets, 150); }));
     EXPECT_TRUE(log.Contains("dropped a malformed datagram from 127.0.0.1:"));
     EXPECT_TRUE(log.Contains("datagram too short"));

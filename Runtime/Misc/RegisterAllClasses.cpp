@@ -45,6 +45,8 @@
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -116,6 +118,8 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(BuildSettings::GetClassIDStatic(), &BuildSettings::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(ResourceManager::GetClassIDStatic(), &ResourceManager::RegisterClass, nullptr,
                                     nullptr);
+    RegisterClassLifecycleCallbacks(MasterServerInterface::GetClassIDStatic(), &MasterServerInterface::RegisterClass,
+                                    nullptr, nullptr);
     RegisterClassLifecycleCallbacks(AssetBundle::GetClassIDStatic(), &AssetBundle::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(LODGroup::GetClassIDStatic(), &LODGroup::RegisterClass, &LODGroup::InitializeClass,
                                     &LODGroup::CleanupClass);
@@ -138,4 +142,6 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(NavMeshSettings::GetClassIDStatic(), &NavMeshSettings::RegisterClass,
                                     &NavMeshSettings::InitializeClass, &NavMeshSettings::CleanupClass);
     RegisterClassLifecycleCallbacks(NavMeshAgent::GetClassIDStatic(), &NavMeshAgent::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(NetworkManager::GetClassIDStatic(), &NetworkManager::RegisterClass, nullptr,
+                                    nullptr);
 }

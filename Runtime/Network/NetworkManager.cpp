@@ -1,0 +1,1063 @@
+#include "Runtime/Network/NetworkManager.h"
+
+#include <cstdarg>
+
+#include "Platform/Net/NatPunchClient.h"
+#include "Platform/Net/StringCodec.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Clock.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr UInt16 kFacilitatorPort = 50005;
+constexpr UInt16 kConnectionTesterPort = 10737;
+constexpr UInt16 kProxyPort = 10746;
+const char* const kRequestViewIDBatch = "__RPCRequestViewIDBatch";
+const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+
+Net::Address PortOnly(UInt16 port)
+{
+    Net::Address address;
+    address.port = port;
+    return address;
+}
+
+void* RunPingWorker(void* request)
+{
+    NetworkUtility::PingWorker(static_cast<PingRequest*>(request));
+    return nullptr;
+}
+} // namespace
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
+    , m_Peer(std::make_unique<Net::Peer>())
+    , m_NatPunchthrough(std::make_unique<Net::NatPunchClient>())
+    , m_PingThread(std::make_unique<Thread>())
+{
+    m_ViewIDAllocator.Initialize(50, 100, 0, -1);
+    m_Peer->RegisterRpc(kRequestViewIDBatch, [this](const Net::RpcCall& call) { RpcRequestViewIDBatch(call); });
+    m_Peer->RegisterRpc(kReceiveViewIDBatch, [this](const Net::RpcCall& call) { RpcReceiveViewIDBatch(call); });
+    m_Peer->SetOccasionalPing(true);
+    Disconnect(0, true);
+    m_FacilitatorAddress = PortOnly(kFacilitatorPort);
+    m_ConnTesterAddress = PortOnly(kConnectionTesterPort);
+    m_ProxyAddress = PortOnly(kProxyPort);
+    m_ServerPassword = Net::PasswordKey::FromPassword(nullptr, 0);
+    m_ProxyPassword = m_ServerPassword;
+}
+
+NetworkManager::~NetworkManager()
+{
+    m_ConnTester.reset();
+    if (m_PingThread->IsRunning() || m_PingThread->GetHandle() != pthread_t())
+        m_PingThread->WaitForExit(true);
+    for (PingRequest* request : m_PingQueue)
+        request->Release();
+    m_PingQueue.clear();
+    if (m_UseNat)
+        m_Peer->DetachPlugin(m_NatPunchthrough.get());
+    m_Peer->Shutdown(0);
+}
+
+NetworkManager* NetworkManager::GetInstance()
+{
+    return static_cast<NetworkManager*>(ManagerAtIndex(ManagerContext::kNetworkManager));
+}
+
+template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_DebugLevel);
+    TRANSFER(m_Sendrate);
+    transfer.TransferWithTypeString(m_AssetToPrefab, "m_AssetToPrefab", "map", kHideInEditorMask);
+}
+IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
+IMPLEMENT_OBJECT_CLASS(NetworkManager)
+
+void NetworkManager::OnAfterLoad(int /*mode*/)
+{
+    m_PrefabToAsset.clear();
+    for (const AssetPrefabPair& pair : m_AssetToPrefab)
+        m_PrefabToAsset.emplace(pair.second.GetInstanceID(), pair.first);
+}
+
+double NetworkManager::Realtime() const
+{
+    if (m_Realtime)
+        return m_Realtime();
+    if (TimeManager* time = GetTimeManagerPtr())
+        return time->GetRealtimeSinceStartup();
+    return GetTimeSinceStartup();
+}
+
+void NetworkManager::NetworkError(const char* format, ...) const
+{
+    if (m_DebugLevel < 0)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string text = VFormat(format, args);
+    va_end(args);
+    ErrorString(text);
+}
+
+void NetworkManager::NetworkInfo(const char* format, ...) const
+{
+    if (m_DebugLevel < 1)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string text = VFormat(format, args);
+    va_end(args);
+    LogString(text);
+}
+
+void NetworkManager::NetworkLog(const char* format, ...) const
+{
+    if (m_DebugLevel < 2)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string text = VFormat(format, args);
+    va_end(args);
+    LogString(text);
+}
+
+UInt8 NetworkManager::GetMessageID(const Net::Packet& packet)
+{
+    if (packet.data.empty())
+        return 0;
+    if (packet.data[0] == Net::kIdTimestamp && packet.data.size() > 9)
+        return packet.data[9];
+    return packet.data[0];
+}
+
+void NetworkManager::NetworkUpdate()
+{
+    m_Packet = nullptr;
+    std::unique_ptr<Net::Packet> packet;
+    if (m_MessageQueueRunning)
+        packet = m_Peer->Receive();
+    if (m_WaitingForPong && Realtime() - m_PongWaitStart > 5.0)
+    {
+        m_WaitingForPong = false;
+        ErrorString("Unable to connect internally to NAT target(s), no response.");
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, -5);
+    }
+    if (m_ConnTester)
+        m_ConnTesterStatus = m_ConnTester->Update();
+    StartPingThreadIfIdle();
+    while (packet != nullptr)
+    {
+        m_Packet = packet.get();
+        const UInt8 id = GetMessageID(*packet);
+        if (!m_MasterServerAddress.IsUnassigned() && packet->address == m_MasterServerAddress)
+            NetworkLog("Packet %d from the master server at %s left unhandled", id, packet->address.ToString().c_str());
+        else
+            ProcessPacket(id);
+        m_Packet = nullptr;
+        packet.reset();
+        if (!m_MessageQueueRunning)
+            break;
+        packet = m_Peer->Receive();
+    }
+    if (!m_Peer->IsActive())
+        return;
+    const double now = Realtime();
+    if (1.0 / m_Sendrate + m_LastSendTime < now && !m_Players.empty())
+    {
+        SendStateUpdates();
+        m_LastSendTime = static_cast<float>(now);
+    }
+}
+
+void NetworkManager::SendStateUpdates()
+{
+    // Network views send their state here; none exist in this build yet.
+}
+
+void NetworkManager::ProcessStateUpdate(const Net::Address& sender)
+{
+    NetworkLog("State update from %s ignored: no network views in this build", sender.ToString().c_str());
+}
+
+void NetworkManager::StartPingThreadIfIdle()
+{
+    if (m_PingQueue.empty() || m_PingThread->IsRunning())
+        return;
+    if (m_PingThread->GetHandle() != pthread_t())
+        m_PingThread->WaitForExit();
+    PingRequest* request = m_PingQueue.front();
+    m_PingQueue.pop_front();
+    m_PingThread->Run(&RunPingWorker, request);
+}
+
+PingRequest* NetworkManager::QueuePing(const std::string& address)
+{
+    PingRequest* request = new PingRequest(address);
+    request->Retain();
+    m_PingQueue.push_back(request);
+    return request;
+}
+
+bool NetworkManager::EnsurePeer()
+{
+    if (m_Peer->IsActive())
+        return true;
+    // One incoming connection, so a connection tester can reach a client.
+    if (m_Peer->Startup(1, 0))
+        return true;
+    ErrorString("Failed to initialize network interface. Is the listen port already in use?");
+    return false;
+}
+
+int NetworkManager::InitializeServer(int connections, UInt16 port, const char* bindHost)
+{
+    if (m_Peer->IsActive())
+    {
+        ErrorString("Failed to initialize the server: the network peer is already running.");
+        return -1;
+    }
+    if (connections < 0 || connections > 65535)
+    {
+        ErrorString(Format("Failed to initialize the server: %d connections is out of range.", connections));
+        return -1;
+    }
+    if (!m_Peer->Startup(static_cast<UInt16>(connections), port, bindHost))
+    {
+        ErrorString("Failed to initialize network interface. Is the listen port already in use?");
+        return -1;
+    }
+    m_MaxConnections = connections;
+    m_PeerType = 1;
+    m_PlayerID = 0;
+    m_HighestPlayerID = 0;
+    m_SendingEnabled = 0xFFFFFFFFu;
+    m_ViewIDAllocator.Initialize(m_ViewIDAllocator.GetBatchSize(), static_cast<UInt32>(m_ViewIDReserveMinimum), 0, 0);
+    if (m_UseNat)
+        ConnectToFacilitator();
+    NetworkInfo("Running as server. Player ID is 0.");
+    NetworkUtility::BroadcastNetworkMessage(kServerInitialized, 0);
+    return 0;
+}
+
+bool NetworkManager::ConnectPeer(const Net::Address& address, const Net::PasswordKey& key)
+{
+    return m_Peer->Connect(address.ToString(false), address.port, key, 12, 500);
+}
+
+int NetworkManager::ClientConnect(const std::string& host, UInt16 port, const std::string& password)
+{
+    if (!EnsurePeer())
+        return -1;
+    return ClientConnectWithKey(host, port, Net::PasswordKey::FromPassword(password.data(), password.size()));
+}
+
+int NetworkManager::ClientConnectWithKey(const std::string& host, UInt16 port, const Net::PasswordKey& key)
+{
+    SetUseNat(false);
+    if (m_UseProxy)
+    {
+        ResolveProxyAddress();
+        if (!ConnectPeer(m_ProxyAddress, m_ProxyPassword))
+        {
+            ErrorString(Format("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            return -2;
+        }
+        NetworkInfo("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        Net::Address server;
+        server.port = port;
+        uint32_t found = 0;
+        if (server.FromString(host))
+            m_ServerAddress = server;
+        else if (Net::LookupHost(host, found))
+        {
+            m_ServerAddress.host = found;
+            m_ServerAddress.port = port;
+        }
+        if (!key.IsEmptyPassword())
+            m_ServerPassword = key;
+    }
+    else if (!m_Peer->Connect(host, port, key, 12, 500))
+    {
+        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return -3;
+    }
+    NetworkInfo("Running as client. No player ID set yet.");
+    return 0;
+}
+
+int NetworkManager::ClientConnectThroughNat(Net::Guid server, const std::string& password)
+{
+    if (!EnsurePeer())
+        return -1;
+    m_ServerGUID = server;
+    m_ServerPassword = Net::PasswordKey::FromPassword(password.data(), password.size());
+    SetUseNat(true);
+    return ConnectToFacilitator() ? 0 : -3;
+}
+
+bool NetworkManager::ConnectToFacilitator()
+{
+    if (!EnsurePeer())
+        return false;
+    if (m_Peer->IsConnected(m_FacilitatorAddress))
+    {
+        if (!IsServer())
+            m_NatPunchthrough->OpenNat(*m_Peer, m_ServerGUID, m_FacilitatorAddress);
+        return true;
+    }
+    if (!ConnectPeer(m_FacilitatorAddress, Net::PasswordKey::FromPassword(nullptr, 0)))
+    {
+        ErrorString(Format("Failed to connect to NAT facilitator at %s", m_FacilitatorAddress.ToString().c_str()));
+        return false;
+    }
+    return true;
+}
+
+void NetworkManager::ConnectToInternalAddresses(const std::vector<Net::Address>& addresses, const std::string& password)
+{
+    if (!EnsurePeer())
+        return;
+    m_ServerPassword = Net::PasswordKey::FromPassword(password.data(), password.size());
+    for (const Net::Address& address : addresses)
+        m_Peer->Ping(address);
+    m_WaitingForPong = true;
+    m_PongWaitStart = Realtime();
+}
+
+void NetworkManager::SetIncomingPassword(const std::string& password)
+{
+    m_Peer->SetIncomingPassword(Net::PasswordKey::FromPassword(password.data(), password.size()));
+}
+
+bool NetworkManager::IsPasswordProtected() const
+{
+    return m_Peer->HasIncomingPassword();
+}
+
+void NetworkManager::SetProxyPassword(const std::string& password)
+{
+    m_ProxyPassword = Net::PasswordKey::FromPassword(password.data(), password.size());
+}
+
+UInt16 NetworkManager::GetPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetBoundAddress().port : 0;
+}
+
+void NetworkManager::Disconnect(UInt32 timeoutMs, bool resetSecurity)
+{
+    m_Peer->Shutdown(timeoutMs);
+    if (m_PeerType == 1 || m_PeerType == 2)
+        NetworkUtility::BroadcastNetworkMessage(kDisconnectedFromServer, Net::kIdDisconnectionNotification);
+    if (resetSecurity)
+        m_Peer->SetIncomingPassword(Net::PasswordKey::FromPassword(nullptr, 0));
+    m_Players.clear();
+    m_PeerType = 0;
+    m_MessageQueueRunning = true;
+    m_SendingEnabled = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = Net::Address();
+    m_ServerPassword = Net::PasswordKey::FromPassword(nullptr, 0);
+    m_PlayerID = -1;
+    m_HighestPlayerID = 0;
+    m_LastSendTime = -1.0f;
+    m_WaitingForPong = false;
+    m_UsedInitIndices.clear();
+    m_BatchRequests.clear();
+}
+
+void NetworkManager::ResetAfterServerDisconnect(int reason)
+{
+    NetworkUtility::BroadcastNetworkMessage(kDisconnectedFromServer, reason);
+    m_PeerType = 0;
+    m_Players.clear();
+}
+
+void NetworkManager::NetworkOnApplicationQuit()
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || !input->quitRequested)
+        return;
+    Disconnect(100, true);
+    m_ViewIDReserveMinimum = 100;
+    SetUseNat(false);
+    m_FacilitatorAddress = PortOnly(kFacilitatorPort);
+    m_ConnTesterAddress.port = kConnectionTesterPort;
+    m_ConnTester.reset();
+    m_ConnTesterStatus = -1;
+    m_MaxConnections = 0;
+    if (m_PingThread->GetHandle() != pthread_t())
+        m_PingThread->WaitForExit(true);
+    m_ProxyAddress = PortOnly(kProxyPort);
+    m_UseProxy = false;
+    m_ProxyPassword = Net::PasswordKey::FromPassword(nullptr, 0);
+}
+
+void NetworkManager::SetUseNat(bool useNat)
+{
+    if (useNat == m_UseNat)
+        return;
+    m_UseNat = useNat;
+    if (useNat)
+        m_Peer->AttachPlugin(m_NatPunchthrough.get());
+    else
+        m_Peer->DetachPlugin(m_NatPunchthrough.get());
+}
+
+void NetworkManager::ResolveProxyAddress()
+{
+    NetworkUtility::ResolveAddress(m_ProxyAddress, m_ProxyHost,
+                                   "Cannot resolve proxy address, make sure you are connected to the internet before "
+                                   "connecting to a server.");
+}
+
+void NetworkManager::ChangeFacilitator(const Net::Address& address)
+{
+    // Asked before closing: the kit forgets a closed connection at once.
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_OldFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (wasConnected && !ConnectPeer(address, Net::PasswordKey::FromPassword(nullptr, 0)))
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
+void NetworkManager::StartConnectionTest(const Net::Address& tester, bool natTest)
+{
+    m_ConnTesterAddress = tester;
+    m_ConnTesterStatus = -1;
+    m_ConnTester = std::make_unique<ConnectionTester>(
+        *this, tester, natTest ? ConnectionTester::kPhaseNatType : ConnectionTester::kPhaseReachability);
+    m_ConnTester->Start();
+}
+
+// Player table.
+
+int NetworkManager::GetPlayerID(const Net::Address& address) const
+{
+    for (const PlayerEntry& player : m_Players)
+        if (player.address == address)
+            return player.playerID;
+    return -1;
+}
+
+Net::Address NetworkManager::GetPlayerAddress(int playerID) const
+{
+    for (const PlayerEntry& player : m_Players)
+        if (player.playerID == playerID)
+            return player.address;
+    return Net::Address();
+}
+
+PlayerEntry* NetworkManager::FindPlayerByID(int playerID)
+{
+    for (PlayerEntry& player : m_Players)
+        if (player.playerID == playerID)
+            return &player;
+    return nullptr;
+}
+
+PlayerEntry* NetworkManager::FindPlayerByAddress(const Net::Address& address)
+{
+    for (PlayerEntry& player : m_Players)
+        if (player.address == address)
+            return &player;
+    return nullptr;
+}
+
+bool NetworkManager::MayReceiveGroup(const Net::Address& address, int group) const
+{
+    for (const PlayerEntry& player : m_Players)
+        if (player.address == address)
+            return group >= 0 && group < 32 && ((player.receiveGroups >> group) & 1u) != 0;
+    return false;
+}
+
+bool NetworkManager::MaySendGroup(const Net::Address& address, int group) const
+{
+    for (const PlayerEntry& player : m_Players)
+        if (player.address == address)
+            return group >= 0 && group < 32 && ((player.sendGroups >> group) & 1u) != 0;
+    NetworkInfo("NetworkPlayer instance not found for address %s, probably not connected", address.ToString().c_str());
+    return false;
+}
+
+int NetworkManager::GetValidInitIndex()
+{
+    for (size_t index = 0; index < m_UsedInitIndices.size(); ++index)
+        if (!m_UsedInitIndices[index])
+        {
+            m_UsedInitIndices[index] = true;
+            return static_cast<int>(index);
+        }
+    m_UsedInitIndices.push_back(true);
+    return static_cast<int>(m_UsedInitIndices.size() - 1);
+}
+
+void NetworkManager::RemovePlayer(const Net::Address& address)
+{
+    PlayerEntry* player = FindPlayerByAddress(address);
+    if (player == nullptr)
+    {
+        ErrorString("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    player->disconnected = true;
+    const int playerID = player->playerID;
+    NetworkUtility::BroadcastNetworkMessage(kPlayerDisconnected, playerID);
+    // The handlers may have changed the table.
+    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
+        if (it->address == address)
+        {
+            if (it->initIndex >= 0 && static_cast<size_t>(it->initIndex) < m_UsedInitIndices.size())
+                m_UsedInitIndices[static_cast<size_t>(it->initIndex)] = false;
+            m_Players.erase(it);
+            break;
+        }
+    m_BatchRequests.erase(playerID);
+}
+
+bool NetworkManager::SendToPlayer(const Net::Address& address, const Net::BitStream& stream, Net::Priority priority,
+                                  Net::Reliability reliability)
+{
+    const PlayerEntry* player = FindPlayerByAddress(address);
+    if (player != nullptr && player->relayed)
+    {
+        Net::BitStream wrapped;
+        wrapped.WriteU8(kIdProxyRelay);
+        wrapped.WriteAddress(address);
+        wrapped.WriteStream(stream);
+        return m_Peer->Send(wrapped, priority, reliability, 0, m_ProxyAddress, false);
+    }
+    return m_Peer->Send(stream, priority, reliability, 0, address, false);
+}
+
+// View IDs.
+
+NetworkViewID NetworkManager::AllocateViewID()
+{
+    if (IsServer())
+    {
+        while (m_ViewIDAllocator.CountAvailable() < m_ViewIDAllocator.GetMinimumAvailable() ||
+               m_ViewIDAllocator.CountAvailable() == 0)
+            m_ViewIDAllocator.TakeOwnBatch(m_PlayerID);
+    }
+    else if (IsClient())
+    {
+        const UInt32 wanted = m_ViewIDAllocator.ShouldRequestMoreBatches();
+        UInt32 asked = 0;
+        for (UInt32 i = 0; i < wanted; ++i)
+            if (m_Peer->Rpc(kRequestViewIDBatch, nullptr, Net::kHighPriority, Net::kReliableOrdered, 0, m_ServerAddress,
+                            false, nullptr))
+                ++asked;
+        m_ViewIDAllocator.AddBatchRequests(asked);
+    }
+    const NetworkViewID viewID = m_ViewIDAllocator.AllocateViewID();
+    if (viewID.IsUnassigned())
+        NetworkError("Failed to allocate a view ID: none is left until the server sends more batches");
+    return viewID;
+}
+
+void NetworkManager::RpcRequestViewIDBatch(const Net::RpcCall& call)
+{
+    const int player = GetPlayerID(call.sender);
+    if (player == -1)
+    {
+        NetworkError("Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    if (m_BatchRequests[player] >= m_BatchRequestCap)
+    {
+        NetworkError("Failed to send RPC batch to client!");
+        return;
+    }
+    const UInt32 batch = m_ViewIDAllocator.AllocateBatch(player);
+    ++m_BatchRequests[player];
+    Net::BitStream arguments;
+    arguments.WriteU32(batch);
+    const PlayerEntry* entry = FindPlayerByAddress(call.sender);
+    const bool queued = entry != nullptr && entry->relayed
+                            ? m_Peer->RelayedRpc(kReceiveViewIDBatch, &arguments, Net::kHighPriority,
+                                                 Net::kReliableOrdered, call.sender, m_ProxyAddress, nullptr)
+                            : m_Peer->Rpc(kReceiveViewIDBatch, &arguments, Net::kHighPriority, Net::kReliableOrdered, 0,
+                                          call.sender, false, nullptr);
+    if (queued)
+        NetworkLog("Sent batch %u of size %u to %d\n", batch, m_ViewIDAllocator.GetBatchSize(), player);
+    else
+        NetworkError("Failed to send RPC batch to client!");
+}
+
+void NetworkManager::RpcReceiveViewIDBatch(const Net::RpcCall& call)
+{
+    UInt32 batch = 0;
+    if (call.arguments.ReadU32(batch) && call.sender == m_ServerAddress)
+    {
+        m_ViewIDAllocator.FeedAvailableBatch(batch);
+        m_ViewIDAllocator.ReceivedRequestedBatch();
+    }
+    else
+        NetworkError("Failed receiving RPC batch index");
+}
+
+// The message loop.
+
+void NetworkManager::ProcessPacket(UInt8 messageID)
+{
+    if (m_Packet == nullptr)
+        return;
+    const Net::Address& sender = m_Packet->address;
+    const std::string senderText = sender.ToString();
+    switch (messageID)
+    {
+    case Net::kIdInternal:
+        return;
+    case Net::kIdRpc:
+    {
+        const std::string error = m_Peer->HandleRpc(m_Packet->data.data(), m_Packet->length(), sender);
+        if (!error.empty())
+            NetworkError("%s", error.c_str());
+        return;
+    }
+    case Net::kIdConnectionAccepted:
+        ClientConnectionAccepted();
+        return;
+    case Net::kIdConnectionAttemptFailed:
+        ErrorString(Format("The connection request to %s failed. Are you sure the server can be connected to?",
+                           senderText.c_str()));
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        return;
+    case Net::kIdAlreadyConnected:
+        NetworkError("Failed to connect to %s because this system is already connected. This can occur when the "
+                     "network connection is disconnected too quickly for the remote system to receive the disconnect "
+                     "notification, for example when using Network.Disconnect(0).",
+                     senderText.c_str());
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        return;
+    case Net::kIdNewIncomingConnection:
+        if (sender == m_ConnTesterAddress)
+        {
+            if (m_ConnTester)
+            {
+                m_ConnTesterStatus = 2;
+                m_ConnTester->Finish(2);
+            }
+            return;
+        }
+        if (IsServer())
+            NetworkInfo("New connection established (%s)", senderText.c_str());
+        else
+        {
+            m_Peer->CloseConnection(sender, true);
+            NetworkError("New incoming connection but not a server.");
+        }
+        return;
+    case Net::kIdNoFreeIncomingConnections:
+        ErrorString("The system we attempted to connect to is not accepting new connections.");
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        return;
+    case Net::kIdDisconnectionNotification:
+    case Net::kIdConnectionLost:
+        HandleDisconnect(messageID);
+        return;
+    case Net::kIdPublicKeyMismatch:
+        ErrorString("We preset an RSA public key which does not match what the system we connected to is using.");
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        return;
+    case Net::kIdConnectionBanned:
+        ErrorString("We are banned from the system we attempted to connect to.");
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        return;
+    case Net::kIdInvalidPassword:
+        if (sender == m_ProxyAddress)
+            ErrorString("The proxy server is using a password and has refused our connection because we did not set "
+                        "it correctly.");
+        else
+            ErrorString("The remote system is using a password and has refused our connection because we did not "
+                        "set the correct password.");
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        return;
+    case Net::kIdModifiedPacket:
+        ErrorString("A packet has been tampered with in transit.");
+        return;
+    case Net::kIdPong:
+        ReceivedPong();
+        return;
+    case Net::kIdNatTargetNotConnected:
+    case Net::kIdNatTargetUnresponsive:
+    {
+        m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+        uint64_t target = 0;
+        if (!m_BitStream.SkipBits(8) || !m_BitStream.ReadU64(target))
+        {
+            NetworkError("Malformed NAT message %d from %s", messageID, senderText.c_str());
+            return;
+        }
+        const std::string guid = Net::Guid{target}.ToString();
+        if (messageID == Net::kIdNatTargetNotConnected)
+            ErrorString(
+                Format("NAT target %s not connected to NAT facilitator %s\n", guid.c_str(), senderText.c_str()));
+        else
+            ErrorString(Format("Connection to target %s lost\n", guid.c_str()));
+        NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        return;
+    }
+    case Net::kIdNatPunchFailed:
+    {
+        m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+        bool initiator = false;
+        if (!m_BitStream.SkipBits(8) || !m_BitStream.ReadBit(initiator))
+        {
+            NetworkError("Malformed NAT message %d from %s", messageID, senderText.c_str());
+            return;
+        }
+        const std::string guid = m_Packet->guid.ToString();
+        if (initiator)
+        {
+            ErrorString(Format("Initiating NAT punchthrough attempt to target %s failed\n", guid.c_str()));
+            NetworkUtility::BroadcastNetworkMessage(kFailedToConnect, messageID);
+        }
+        else
+            ErrorString(Format("Receiving NAT punchthrough attempt from target %s failed\n", guid.c_str()));
+        return;
+    }
+    case Net::kIdNatPunchSucceeded:
+        if (m_Packet->length() < 2)
+        {
+            NetworkError("Malformed NAT message %d from %s", messageID, senderText.c_str());
+            return;
+        }
+        if (m_Packet->data[1] != 0)
+        {
+            NetworkInfo("Successfully performed NAT punchthrough to %s\n", senderText.c_str());
+            m_ServerAddress = sender;
+            if (!ConnectPeer(sender, m_ServerPassword))
+                ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                            "existing connections.");
+        }
+        else
+            NetworkInfo("Successfully accepted NAT punchthrough connection from %s\n", senderText.c_str());
+        return;
+    case kIdStateUpdate:
+    case kIdStateInitial:
+        m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+        ProcessStateUpdate(sender);
+        return;
+    case kIdClientInit:
+        ClientInit();
+        return;
+    case kIdRemoveRPCs:
+        NetworkLog("Request from %s to remove buffered RPCs ignored: none are buffered in this build",
+                   senderText.c_str());
+        return;
+    case kIdRequestClientInit:
+        m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+        m_BitStream.SkipBits(8);
+        ServerClientInit(sender, false, m_BitStream);
+        return;
+    case kIdProxyRelayed:
+        HandleRelayed();
+        return;
+    case kIdProxyServerInit:
+        HandleProxyInitReply();
+        return;
+    default:
+        NetworkError("Unhandled message %d from %s", m_Packet->data.empty() ? 0 : m_Packet->data[0],
+                     senderText.c_str());
+        return;
+    }
+}
+
+void NetworkManager::ClientConnectionAccepted()
+{
+    const Net::Address& sender = m_Packet->address;
+    const std::string senderText = sender.ToString();
+    if (!m_UseNat && sender == m_FacilitatorAddress && IsServer())
+    {
+        NetworkInfo("Connected to facilitator at %s\n", senderText.c_str());
+        return;
+    }
+    if (m_UseNat && sender == m_FacilitatorAddress)
+    {
+        NetworkInfo("Connected to facilitator at %s\n", senderText.c_str());
+        if (!IsServer())
+        {
+            NetworkInfo("Doing NAT punch through to %s using %s\n", m_ServerGUID.ToString().c_str(),
+                        m_FacilitatorAddress.ToString().c_str());
+            m_NatPunchthrough->OpenNat(*m_Peer, m_ServerGUID, m_FacilitatorAddress);
+        }
+        return;
+    }
+    if (sender == m_ProxyAddress && IsServer())
+    {
+        if (!m_UseProxy)
+        {
+            ErrorString("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        Net::BitStream init;
+        init.WriteU8(kIdProxyServerInit);
+        init.WriteU32(kProxyProtocolVersion);
+        if (!m_Peer->Send(init, Net::kHighPriority, Net::kReliableOrdered, 0, m_ProxyAddress, false))
+            ErrorString("Failed to send server init to proxy server.");
+        else
+            NetworkInfo("Sending init req. to proxy server at %s", senderText.c_str());
+        return;
+    }
+    Net::BitStream request;
+    Net::Address destination = sender;
+    if (m_UseProxy)
+    {
+        request.WriteU8(kIdProxyClientInit);
+        request.WriteU32(kProxyProtocolVersion);
+        request.WriteAddress(m_ServerAddress);
+        // The proxy gets the server password's key, never its text.
+        const bool password = !m_ServerPassword.IsEmptyPassword();
+        request.WriteBit(password);
+        if (password)
+        {
+            request.WriteU32(sizeof(m_ServerPassword.bytes));
+            request.WriteBytes(m_ServerPassword.bytes, sizeof(m_ServerPassword.bytes));
+        }
+        request.WriteBit(m_UseNat);
+        request.WriteU32(kProtocolVersion);
+        destination = m_ProxyAddress;
+        NetworkInfo("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+    }
+    else
+    {
+        request.WriteU8(kIdRequestClientInit);
+        request.WriteU32(kProtocolVersion);
+        m_ServerAddress = sender;
+    }
+    if (!m_Peer->Send(request, Net::kHighPriority, Net::kReliableOrdered, 0, destination, false))
+        ErrorString("Failed to send client init to server.");
+    NetworkInfo("Connected to %s\n", senderText.c_str());
+}
+
+void NetworkManager::ServerClientInit(const Net::Address& sender, bool relayed, Net::BitStream& stream)
+{
+    if (!IsServer())
+    {
+        NetworkError("Client init request from %s, but this peer is not a server", sender.ToString().c_str());
+        return;
+    }
+    if (FindPlayerByAddress(sender) != nullptr)
+    {
+        NetworkError("Client init request from %s, which is already a player, dropped", sender.ToString().c_str());
+        return;
+    }
+    UInt32 version = 0;
+    if (!stream.ReadU32(version))
+    {
+        NetworkError("Malformed client init request from %s", sender.ToString().c_str());
+        return;
+    }
+    const int playerID = ++m_HighestPlayerID;
+    NetworkLog("Network protocol version %u connected", version);
+    PlayerEntry player;
+    player.playerID = playerID;
+    player.initIndex = GetValidInitIndex();
+    player.address = sender;
+    player.relayed = relayed;
+    player.guid = m_Packet != nullptr ? m_Packet->guid.ToString() : std::string();
+    if (relayed)
+        NetworkInfo("Registering new proxied client %s", sender.ToString().c_str());
+    m_Players.push_back(player);
+
+    const UInt32 batchSize = m_ViewIDAllocator.GetBatchSize();
+    const UInt32 count = (static_cast<UInt32>(m_ViewIDReserveMinimum) - 1) / batchSize + 1;
+    Net::BitStream init;
+    init.WriteU8(kIdClientInit);
+    init.WriteU32(kProtocolVersion);
+    init.WriteU32(static_cast<UInt32>(m_PlayerID));
+    init.WriteU32(static_cast<UInt32>(playerID));
+    init.WriteU32(batchSize);
+    init.WriteU32(count);
+    for (UInt32 i = 0; i < count; ++i)
+        init.WriteU32(m_ViewIDAllocator.AllocateBatch(playerID));
+    NetworkLog("Allocated %u batches of size %u for player %d", count, batchSize, playerID);
+    if (SendToPlayer(sender, init, Net::kHighPriority, Net::kReliableOrdered))
+        NetworkInfo("Sent initalization to player %d", playerID);
+    else
+        ErrorString("Failed to send initialization message to new client");
+    NetworkUtility::BroadcastNetworkMessage(kPlayerConnected, playerID);
+}
+
+void NetworkManager::ClientInit()
+{
+    const Net::Address& sender = m_Packet->address;
+    if (sender != m_ServerAddress && !(m_UseProxy && sender == m_ProxyAddress))
+    {
+        NetworkError("Client init message from %s, which is not the server, dropped", sender.ToString().c_str());
+        return;
+    }
+    m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+    UInt32 version = 0, serverPlayer = 0, ownPlayer = 0, batchSize = 0, count = 0;
+    if (!m_BitStream.SkipBits(8) || !m_BitStream.ReadU32(version) || !m_BitStream.ReadU32(serverPlayer) ||
+        !m_BitStream.ReadU32(ownPlayer) || !m_BitStream.ReadU32(batchSize) || !m_BitStream.ReadU32(count) ||
+        batchSize == 0 || count > m_BitStream.GetUnreadBits() / 32)
+    {
+        NetworkError("Malformed client init message from %s", sender.ToString().c_str());
+        return;
+    }
+    m_PlayerID = static_cast<int>(ownPlayer);
+    m_ViewIDAllocator.Initialize(batchSize, static_cast<UInt32>(m_ViewIDReserveMinimum), static_cast<int>(serverPlayer),
+                                 m_PlayerID);
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        UInt32 batch = 0;
+        m_BitStream.ReadU32(batch);
+        m_ViewIDAllocator.FeedAvailableBatch(batch);
+    }
+    PlayerEntry server;
+    server.playerID = static_cast<int>(serverPlayer);
+    server.initIndex = 0;
+    server.address = sender;
+    server.guid = m_Packet->guid.ToString();
+    m_Players.push_back(server);
+    m_PeerType = 2;
+    m_SendingEnabled = 0xFFFFFFFFu;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
+    NetworkUtility::BroadcastNetworkMessageNoArgument(kConnectedToServer);
+    NetworkInfo("Set player ID to %d\n", m_PlayerID);
+}
+
+void NetworkManager::HandleDisconnect(UInt8 id)
+{
+    const Net::Address& sender = m_Packet->address;
+    if (IsServer() && ((!m_OldMasterServerAddress.IsUnassigned() && sender == m_OldMasterServerAddress) ||
+                       (!m_OldFacilitatorAddress.IsUnassigned() && sender == m_OldFacilitatorAddress)))
+        return;
+    if (sender == m_ConnTesterAddress)
+        return;
+    if (sender == m_FacilitatorAddress && IsServer())
+    {
+        if (ConnectPeer(m_FacilitatorAddress, Net::PasswordKey::FromPassword(nullptr, 0)))
+            LogString("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            ErrorString(Format("Failed to reconnect to NAT facilitator at %s\n", sender.ToString().c_str()));
+        return;
+    }
+    if (sender != m_ProxyAddress)
+    {
+        if (IsServer())
+        {
+            NetworkInfo("A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(sender),
+                        sender.ToString().c_str());
+            RemovePlayer(sender);
+        }
+        else
+        {
+            LogString("The server has disconnected from the client. Most likely the server has shut down.");
+            ResetAfterServerDisconnect(id);
+        }
+        return;
+    }
+    NetworkLog("Lost connection to proxy server at %s", sender.ToString().c_str());
+    if (IsClient())
+        NetworkUtility::BroadcastNetworkMessage(kDisconnectedFromServer, id);
+}
+
+void NetworkManager::HandleRelayed()
+{
+    const Net::Address sender = m_Packet->address;
+    if (m_ProxyAddress.host == 0 || sender != m_ProxyAddress)
+    {
+        ErrorString(
+            Format("Relayed message from %s, which is not the proxy server, dropped", sender.ToString().c_str()));
+        return;
+    }
+    m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+    Net::Address relayedSender;
+    if (!m_BitStream.SkipBits(8) || !m_BitStream.ReadAddress(relayedSender) || m_Packet->length() < 8 ||
+        (m_Packet->data[7] == Net::kIdTimestamp && m_Packet->length() < 17))
+    {
+        NetworkError("Malformed relayed message from %s", sender.ToString().c_str());
+        return;
+    }
+    const UInt8 inner = m_Packet->data[7] == Net::kIdTimestamp ? m_Packet->data[16] : m_Packet->data[7];
+    switch (inner)
+    {
+    case Net::kIdRpc:
+    {
+        const std::string error = m_Peer->HandleRpc(m_Packet->data.data() + 7, m_Packet->length() - 7, relayedSender);
+        if (!error.empty())
+            NetworkError("Error receiving proxy RPC: %s", error.c_str());
+        return;
+    }
+    case Net::kIdDisconnectionNotification:
+        NetworkInfo("A proxied client has disconnected from this server. Player ID %d, IP %s",
+                    GetPlayerID(relayedSender), relayedSender.ToString().c_str());
+        RemovePlayer(relayedSender);
+        return;
+    case kIdStateUpdate:
+    case kIdStateInitial:
+        NetworkLog("State update from client %s, through proxy", relayedSender.ToString().c_str());
+        ProcessStateUpdate(relayedSender);
+        return;
+    case kIdRequestClientInit:
+    {
+        UInt32 proxyVersion = 0;
+        if (!m_BitStream.SkipBits(8) || !m_BitStream.ReadU32(proxyVersion))
+        {
+            NetworkError("Malformed relayed message from %s", sender.ToString().c_str());
+            return;
+        }
+        NetworkLog("Proxy version %u", proxyVersion);
+        ServerClientInit(relayedSender, true, m_BitStream);
+        return;
+    }
+    default:
+        NetworkError("Unhandled relayed message %d from %s", inner, sender.ToString().c_str());
+        return;
+    }
+}
+
+void NetworkManager::HandleProxyInitReply()
+{
+    const Net::Address& sender = m_Packet->address;
+    m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+    UInt32 version = 0;
+    UInt16 port = 0;
+    if (sender != m_ProxyAddress || !m_BitStream.SkipBits(8) || !m_BitStream.ReadU32(version) ||
+        !m_BitStream.ReadU16(port))
+    {
+        NetworkError("Malformed or misdirected proxy init reply from %s, dropped", sender.ToString().c_str());
+        return;
+    }
+    NetworkLog("Proxy version %u", version);
+    if (port != 0)
+    {
+        m_RelayPort = port;
+        NetworkLog("Successfully initialized relay service from proxy server. Using port %u.", port);
+        NetworkUtility::BroadcastNetworkMessage(kServerInitialized, -2);
+    }
+    else
+    {
+        NetworkLog("Failed to initialize relay service from proxy server. No available ports reported.");
+        NetworkUtility::BroadcastNetworkMessage(kServerInitialized, -1);
+    }
+}
+
+void NetworkManager::ReceivedPong()
+{
+    const Net::Address sender = m_Packet->address;
+    LogString(Format("Received pong from %s", sender.ToString().c_str()));
+    if (!m_WaitingForPong)
+        return;
+    m_WaitingForPong = false;
+    ClientConnectWithKey(sender.ToString(false), sender.port, m_ServerPassword);
+}
