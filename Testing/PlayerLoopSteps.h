@@ -1,7 +1,7 @@
 #pragma once
 
-// The steps of one player-loop frame as its trace names them, in order, for a game without the optional
-// network managers: the loop tests and the player program's tests check traces against this one table.
+// The steps of one player-loop frame as its trace names them, in order, for the boot game (whose main data has
+// the network managers): the loop tests and the player program's tests check traces against this one table.
 
 #include <string>
 #include <vector>
@@ -40,6 +40,8 @@ inline const char* const kPlayerLoopStepsAfterFixed[] = {
     "DelayedCallManager::RunDueCalls 2",
     "AnimationManager::Update",
     "PhysicsManager::SyncControllerTransforms",
+    "NetworkManager::NetworkUpdate",
+    "MasterServerInterface::NetworkUpdate",
     "ParticleSystem::UpdateAllSystems",
     "LateBehaviourManager::Update",
     "DelayedCallManager::RunDueCalls 2",

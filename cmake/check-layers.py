@@ -31,7 +31,8 @@ LAYERS = [
     ("bindings", ["Runtime/Bindings"], ["vezud_bindings"]),
     ("shell", ["Classes"], ["vezud_shell"]),
     ("tools", ["Tools"],
-     ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect", "vezud_soundgen"]),
+     ["vezud_databuilder", "vezud_databuilder_mono", "vezud_serialized_inspect", "vezud_soundgen",
+      "vezud_netstandins"]),
     ("testing", ["Testing"], ["vezud_testing", "vezud_serialize_testing", "vezud_gfx_testing", "vezud_scene_testing",
                  "vezud_image_testing", "vezud_navigation_testing", "vezud_http_testing"]),
 ]

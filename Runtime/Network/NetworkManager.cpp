@@ -58,8 +58,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
 NetworkManager::~NetworkManager()
 {
     m_ConnTester.reset();
-    if (m_PingThread->IsRunning() || m_PingThread->GetHandle() != pthread_t())
-        m_PingThread->WaitForExit(true);
+    m_PingThread->WaitForExit(true);
     for (PingRequest* request : m_PingQueue)
         request->Release();
     m_PingQueue.clear();
@@ -194,8 +193,7 @@ void NetworkManager::StartPingThreadIfIdle()
 {
     if (m_PingQueue.empty() || m_PingThread->IsRunning())
         return;
-    if (m_PingThread->GetHandle() != pthread_t())
-        m_PingThread->WaitForExit();
+    m_PingThread->WaitForExit();
     PingRequest* request = m_PingQueue.front();
     m_PingQueue.pop_front();
     m_PingThread->Run(&RunPingWorker, request);
@@ -398,8 +396,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_ConnTester.reset();
     m_ConnTesterStatus = -1;
     m_MaxConnections = 0;
-    if (m_PingThread->GetHandle() != pthread_t())
-        m_PingThread->WaitForExit(true);
+    m_PingThread->WaitForExit(true);
     m_ProxyAddress = PortOnly(kProxyPort);
     m_UseProxy = false;
     m_ProxyPassword = Net::PasswordKey::FromPassword(nullptr, 0);

@@ -2,6 +2,10 @@
 
 #include <functional>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -383,6 +387,24 @@ TEST_F(NetworkManagerTest, QuitActsOnlyOnTheQuitFlag)
     EXPECT_FALSE(server->GetUseNat());
     EXPECT_EQ(server->GetPeerType(), 0);
     EXPECT_TRUE(broadcasts.Has("OnDisconnectedFromServer 19"));
+}
+
+TEST_F(NetworkManagerTest, QueuedPingsRunOnThePingThread)
+{
+    int probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+    if (probe < 0)
+        probe = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (probe < 0)
+        GTEST_SKIP() << "neither a datagram nor a raw ICMP socket opens here";
+    close(probe);
+    auto manager = Make();
+    PingRequest* first = manager->QueuePing("127.0.0.1");
+    PingRequest* second = manager->QueuePing("127.0.0.1");
+    ASSERT_TRUE(UpdateUntil({manager.get()}, [&] { return first->IsDone() && second->IsDone(); }));
+    EXPECT_GE(first->GetTime(), 0);
+    EXPECT_GE(second->GetTime(), 0);
+    first->Release();
+    second->Release();
 }
 
 TEST_F(NetworkManagerTest, SerializesItsFieldsAndIndexesPrefabsByInstance)

@@ -40,6 +40,8 @@
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -882,6 +884,65 @@ TEST_F(DataBuilderTest, PhysicsSettingsAndMaterialsBuildUnderNewAndOldNames)
         std::filesystem::current_path(previousFolder);
     }
     ASSERT_TRUE(InitializeEngineCore());
+}
+
+const char* const kNetworkScene = R"(objects:
+  - class: NetworkManager
+    id: 16
+    fields:
+      m_DebugLevel: 2
+      m_Sendrate: 30
+      m_AssetToPrefab:
+        - { first: { "data[0]": 1, "data[1]": 2, "data[2]": 3, "data[3]": 4 }, second: { ref: Ship } }
+        - { first: { "data[0]": 9, "data[1]": 9, "data[2]": 9, "data[3]": 9 }, second: { ref: Ship } }
+  - class: MasterServerInterface
+    id: 17
+  - class: GameObject
+    id: 20
+    name: Ship
+    fields: { m_Name: Ship }
+)";
+
+// The network managers from a described main data and from the game's own built one.
+TEST_F(DataBuilderTest, NetworkManagersLoadFromTheMainData)
+{
+    Describe("mainData.yaml", kNetworkScene);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    for (const std::string& folder : {Out(), std::string(VEZUD_BUILD_DATA)})
+    {
+        const std::filesystem::path previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        {
+            PathNamePersistentManager manager;
+            PersistentManager* previous = PersistentManagerInstance();
+            SetPersistentManagerInstance(&manager);
+            auto load = [&](int pathID)
+            { return manager.LoadObject(manager.InstanceIDForPathAndPathID("mainData", pathID)); };
+            auto* network = dynamic_cast<NetworkManager*>(load(16));
+            ASSERT_NE(network, nullptr) << folder;
+            EXPECT_NE(dynamic_cast<MasterServerInterface*>(load(17)), nullptr) << folder;
+            if (folder == Out())
+            {
+                EXPECT_EQ(network->GetDebugLevel(), 2);
+                EXPECT_FLOAT_EQ(network->GetSendRate(), 30.0f);
+                // One entry per prefab: the first GUID listed for it.
+                const SInt32 ship = manager.InstanceIDForPathAndPathID("mainData", 20);
+                ASSERT_EQ(network->GetPrefabToAsset().size(), 1u);
+                ASSERT_EQ(network->GetPrefabToAsset().count(ship), 1u);
+                EXPECT_EQ(network->GetPrefabToAsset().at(ship).data[3], 4u);
+            }
+            else
+            {
+                EXPECT_EQ(network->GetDebugLevel(), 0);
+                EXPECT_FLOAT_EQ(network->GetSendRate(), 15.0f);
+            }
+            CleanupEngine();
+            SetPersistentManagerInstance(previous);
+        }
+        std::filesystem::current_path(previousFolder);
+        ASSERT_TRUE(InitializeEngineCore());
+    }
 }
 
 // The Sandbox of the built data: each of its colliders loads onto a static actor of its own, with no error.
