@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Platform/Net/StringCodec.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -196,6 +197,23 @@ TEST_F(NetworkManagerTest, TheMessageLoopLogsAndBroadcastsEachKitMessage)
     }
 }
 
+TEST_F(NetworkManagerTest, ABatchFromAnyoneButTheServerIsRefused)
+{
+    auto manager = Make();
+    Net::BitStream arguments;
+    arguments.WriteU32(77);
+    Net::BitStream rpc;
+    rpc.WriteU8(Net::kIdRpc);
+    Net::StringCodec::Encode("__RPCReceiveViewIDBatch", rpc);
+    rpc.WriteBit(false);
+    rpc.WriteU32(32);
+    rpc.WriteStream(arguments);
+    LogCapture log;
+    Process(*manager, rpc.GetBytes(), At("10.0.0.3:3"));
+    EXPECT_TRUE(log.Contains("Failed receiving RPC batch index"));
+    EXPECT_TRUE(manager->GetViewIDAllocator().GetReceivedBatches().empty());
+}
+
 TEST_F(NetworkManagerTest, TimeStampedPacketsAreDispatchedOnTheInnerIDOnlyWhenLongerThanNineBytes)
 {
     Net::Packet packet;
@@ -261,13 +279,13 @@ TEST_F(NetworkManagerTest, BatchRequestsAreAnsweredUpToTheCapAndOnlyToPlayers)
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(client->GetPeer().Rpc("__RPCRequestViewIDBatch", nullptr, Net::kHighPriority, Net::kReliableOrdered,
                                           0, client->GetServerAddress(), false, nullptr));
+    // One more batch arrives; the request past the cap is refused.
+    ASSERT_TRUE(UpdateUntil({server.get(), client.get()},
+                            [&] { return client->GetViewIDAllocator().GetReceivedBatches().size() == 4; }));
     ASSERT_TRUE(
         UpdateUntil({server.get(), client.get()}, [&] { return log.Contains("Failed to send RPC batch to client!"); }));
-    EXPECT_EQ(client->GetViewIDAllocator().GetReceivedBatches().size(), 4u);
 
-    // A batch from anyone but the server is refused; so is a request from a stranger.
-    Net::BitStream batch;
-    batch.WriteU32(77);
+    // A connected peer that never asked for its init is no player: it gets no batch.
     Net::Peer stranger;
     ASSERT_TRUE(stranger.Startup(0, 0, "127.0.0.1"));
     ASSERT_TRUE(stranger.Connect("127.0.0.1", server->GetPort(), Net::PasswordKey::FromPassword(nullptr, 0), 12, 100));
