@@ -1,4 +1,5 @@
-// The network kit's readers over any bytes: control and data datagrams, RPC packets, strings and bit fields.
+// The network kit's readers over any bytes: control and data datagrams, RPC packets, strings, bit fields and
+// view IDs (every view ID read is written and read back unchanged).
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +8,7 @@
 #include "Platform/Net/NetAddress.h"
 #include "Platform/Net/NetPeer.h"
 #include "Platform/Net/StringCodec.h"
+#include "Runtime/Network/NetworkViewID.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -66,6 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4:
             ok = stream.ReadBitsValue(value, 29);
             break;
+        case 5:
+        {
+            NetworkViewID viewID;
+            ok = viewID.Read(stream);
+            if (ok)
+            {
+                Net::BitStream written;
+                if (viewID.Write(written))
+                {
+                    NetworkViewID again;
+                    if (!again.Read(written) || !(again == viewID))
+                        __builtin_trap();
+                }
+            }
+            break;
+        }
         default:
             ok = stream.SkipBits(value);
             break;
