@@ -71,6 +71,15 @@ TEST(BitStream, AnAddressIsItsInvertedBitsThenThePort)
     EXPECT_EQ(read.ToString(false), "127.0.0.1");
 }
 
+TEST(BitStream, ATimeStampedMessageIsItsPrefixTheTimeThenItsID)
+{
+    Net::BitStream stream;
+    stream.WriteU8(Net::kIdTimestamp);
+    stream.WriteU64(0x0000018C5A3B2C1Dull);
+    stream.WriteU8(127);
+    EXPECT_EQ(Bytes(stream), (std::vector<uint8_t>{27, 0x00, 0x00, 0x01, 0x8C, 0x5A, 0x3B, 0x2C, 0x1D, 127}));
+}
+
 TEST(BitStream, ReadsPastTheEndFailAndMoveNothing)
 {
     const uint8_t data[] = {0xFF, 0x00, 0x11};

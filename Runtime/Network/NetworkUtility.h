@@ -7,7 +7,7 @@
 
 #include "Platform/Net/NetAddress.h"
 
-struct MessageIdentifier;
+class MessageIdentifier;
 
 // An echo-time request shared by the main thread and the ping worker; every field is read and written under its
 // lock. Made with one reference; each holder releases its own, the last release destroys it.
