@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Net/NetPeer.h"
 #include "Platform/Net/NetTypes.h"
 
 namespace
@@ -152,6 +153,41 @@ TEST(NetSession, PunchThroughTheFacilitatorConnects)
     // A GUID nobody registered: 69.
     Child lost({VEZUD_NET_PEER, "--nat-connect", "12345", "--facilitator", facilitatorAddress, "--seconds", "10"});
     EXPECT_EQ(lost.WaitFor("broadcast OnFailedToConnect"), "broadcast OnFailedToConnect 69");
+}
+
+// A target that never punches back (a bare kit peer) times out into 73; one that leaves the facilitator mid-way
+// gives 71.
+TEST(NetSession, PunchThroughFailsOnSilenceAndOnATargetLeaving)
+{
+    for (bool leave : {false, true})
+    {
+        Child facilitator(
+            {VEZUD_NAT_FACILITATOR, "--port", "0", "--seconds", "20", "--punch-timeout", leave ? "8" : "1"});
+        const std::string ready = facilitator.WaitFor("ready ");
+        ASSERT_FALSE(ready.empty());
+        Net::Address facilitatorAddress;
+        ASSERT_TRUE(facilitatorAddress.FromString("127.0.0.1:" + Word(ready, 1)));
+        Net::Peer target;
+        ASSERT_TRUE(target.Startup(0, 0, "127.0.0.1"));
+        ASSERT_TRUE(
+            target.Connect("127.0.0.1", facilitatorAddress.port, Net::PasswordKey::FromPassword(nullptr, 0), 12, 100));
+        ASSERT_TRUE(target.WaitForPacket(2000));
+        ASSERT_EQ(target.Receive()->data[0], Net::kIdConnectionAccepted);
+        Child client({VEZUD_NET_PEER, "--nat-connect", target.GetGuid().ToString(), "--facilitator",
+                      facilitatorAddress.ToString(), "--seconds", "15"});
+        // The facilitator names the client to the target: now it leaves, or stays silent.
+        bool named = false;
+        const uint64_t end = Net::GetTimeMS() + 5000;
+        while (!named && Net::GetTimeMS() < end)
+            if (target.WaitForPacket(50))
+                while (auto packet = target.Receive())
+                    named = named || packet->data[0] == Net::kIdNatConnectAt;
+        ASSERT_TRUE(named);
+        if (leave)
+            target.CloseConnection(facilitatorAddress, true);
+        EXPECT_EQ(client.WaitFor("broadcast OnFailedToConnect"),
+                  leave ? "broadcast OnFailedToConnect 71" : "broadcast OnFailedToConnect 73");
+    }
 }
 
 TEST(NetSession, TheConnectionTesterReportsReachabilityAndNatTypes)
