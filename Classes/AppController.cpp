@@ -8,6 +8,8 @@
 
 #include "Classes/FramebufferLayer.h"
 #include "Classes/ShellSignals.h"
+#include "Platform/Services/DeviceNotificationCenter.h"
+#include "Platform/Services/DeviceServiceSettings.h"
 #include "Platform/Window/GLWindow.h"
 #include "Platform/Window/HeadlessGLContext.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -163,6 +166,10 @@ bool AppController::DidFinishLaunching()
     InstallScriptingBindings();
     if (!PlayerStartup(m_Options.bundlePath, m_Options.dataPath))
         return false;
+    GetDeviceServiceSettings().urlOpening.headless = m_Options.headless;
+    // The launch options: the remote notifications launched with, the registration's answer.
+    GetDeviceNotificationCenter().Start(GetDeviceServiceSettings().notifications, GetTimeSinceStartup());
+    DeliverNotifications();
     if (m_Options.fixedTimeStep > 0)
         if (TimeManager* time = GetTimeManagerPtr())
             time->SetFrameStep(m_Options.fixedTimeStep);
@@ -219,6 +226,7 @@ void AppController::Repaint()
     ++m_RepaintCount;
     UpdateWindowInput();
     PlayerSampleInput();
+    DeliverNotifications();
     FrameStep();
     if (m_Quitting)
         return;
@@ -234,6 +242,19 @@ void AppController::Repaint()
         }
         --m_AccelerometerCountdown;
     }
+}
+
+void AppController::DeliverNotifications()
+{
+    DeviceNotificationCenter::Delivery due = GetDeviceNotificationCenter().TakeDue(GetTimeSinceStartup());
+    for (const ServiceVariant& payload : due.remoteNotifications)
+        PlayerDidReceiveRemoteNotification(payload);
+    if (due.hasDeviceToken)
+        PlayerDidRegisterForRemoteNotifications(due.deviceToken);
+    if (due.registrationFailed)
+        PlayerDidFailToRegisterForRemoteNotifications(due.registrationError.empty() ? nullptr : &due.registrationError);
+    for (const LocalNotification& notification : due.localNotifications)
+        PlayerDidReceiveLocalNotification(notification);
 }
 
 void AppController::FrameStep()

@@ -102,6 +102,8 @@ private:
     void HandleSignals();
     void PumpWindowEvents();
     void DeliverScriptedInput(int frame);
+    // What the device's notification centre has due, handed to the entry points.
+    void DeliverNotifications();
     void FrameStep();
     void Quit(int status);
     void UpdateViewBounds();

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "Classes/FramebufferLayer.h"
+#include "Platform/Services/DeviceNotificationCenter.h"
+#include "Platform/Services/DeviceServiceSettings.h"
 #include "Platform/Window/HeadlessGLContext.h"
+#include "PlatformDependent/dAvodaVovoru/DeviceNotifications.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -22,6 +25,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/File.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
@@ -523,4 +527,48 @@ TEST(ShellWindow, RealWindowUnderXvfb)
     ReadFileIntoString(childLog, JoinPath(output, "child.log"));
     ASSERT_EQ(status, 0) << command << "\n" << childLog;
     ExpectClearedFrame(JoinPath(output, FramebufferLayer::FrameFileName(8)), 320, 480);
+}
+
+// The device's notifications reach the entry points: the launch options at launch, a local notification scheduled
+// 2 s ahead on the real clock at the first repaint after it fires.
+TEST_F(Shell, NotificationsReachTheEngine)
+{
+    ClearReceivedNotifications();
+    GetDeviceNotificationCenter().Clear();
+    ResetDeviceServiceSettings();
+    std::string error;
+    ASSERT_TRUE(LoadDeviceServiceSettings(R"({"notifications": {
+        "local": [{"after": 2, "body": "Come back", "badge": 3}],
+        "remote": [{"aps": {"alert": "Launched"}}],
+        "deviceToken": "0a0b"}})",
+                                          error))
+        << error;
+    static double s_Arrival;
+    s_Arrival = 0;
+    options.fixedTimeStep = 0; // frames paced on the real clock
+    options.frameCount = 150;
+    engine.actionFrame = 1;
+    engine.action = []()
+    {
+        if (!GetReceivedLocalNotifications().empty())
+        {
+            s_Arrival = GetTimeSinceStartup();
+            s_Engine->quit = true;
+        }
+        s_Engine->actionFrame = s_Engine->loops + 1;
+    };
+    const double start = GetTimeSinceStartup();
+    AppController controller(options);
+    EXPECT_EQ(controller.Run(), 0);
+    ASSERT_EQ(GetReceivedRemoteNotifications().size(), 1u);
+    EXPECT_EQ(GetReceivedRemoteNotifications()[0].alertBody, "Launched");
+    ASSERT_NE(GetDeviceToken(), nullptr);
+    EXPECT_EQ(*GetDeviceToken(), (std::vector<UInt8>{0x0a, 0x0b}));
+    ASSERT_EQ(GetReceivedLocalNotifications().size(), 1u);
+    EXPECT_EQ(GetReceivedLocalNotifications()[0].alertBody, "Come back");
+    EXPECT_EQ(GetReceivedLocalNotifications()[0].badgeNumber, 3);
+    EXPECT_GE(s_Arrival - start, 2.0);
+    EXPECT_LT(s_Arrival - start, 4.0);
+    ResetDeviceServiceSettings();
+    ClearReceivedNotifications();
 }

@@ -52,7 +52,7 @@ const char* PlayerUsage()
     return "usage: vezud-player [--data DIR] [--headless] [--frames N] [--input FILE] [--output DIR]\n"
            "                    [--timestep SECONDS] [--screenshots N] [--device SIZE] [--orientation N]\n"
            "                    [--data-home DIR] [--cache-home DIR] [--config-home DIR] [--trace FILE]\n"
-           "                    [--seed N] [--level NAME] [--audio-out FILE]\n"
+           "                    [--seed N] [--level NAME] [--audio-out FILE] [--services FILE]\n"
            "  --data DIR          the data folder (\"mainData\", \"Managed\" ...); default ./Data\n"
            "  --headless          no window: an off-screen surface (also without a display)\n"
            "  --frames N          quit after N repaints (default: until the window closes or a script quits)\n"
@@ -72,6 +72,7 @@ const char* PlayerUsage()
            "  --level NAME        loads the build level NAME (\"Sandbox\") once the boot scene runs\n"
            "  --audio-out FILE    writes the mixed sound to FILE as a WAV file (with --timestep or headless it\n"
            "                      follows the game clock and is the same every run)\n"
+           "  --services FILE     what the device services answer (notifications, URL launcher ...), as JSON\n"
            "  --help              this text";
 }
 
@@ -107,6 +108,16 @@ bool ParsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
             if (options.level.empty())
             {
                 error = "--level needs a level name";
+                return false;
+            }
+        }
+        else if (argument == "--services")
+        {
+            if (!value(options.services))
+                return false;
+            if (options.services.empty())
+            {
+                error = "--services needs a file";
                 return false;
             }
         }

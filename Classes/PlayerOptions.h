@@ -22,7 +22,8 @@ struct PlayerOptions
     std::string audioOutput;  // the mixed sound as a WAV file
     bool hasSeed = false;     // the script random generator's seed; otherwise the wall clock's seconds
     unsigned seed = 0;
-    std::string level; // a build level, by name, loaded once the boot scene runs; empty: none
+    std::string level;    // a build level, by name, loaded once the boot scene runs; empty: none
+    std::string services; // the device-service settings (JSON); empty: the defaults
     bool showHelp = false;
 };
 

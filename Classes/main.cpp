@@ -9,6 +9,7 @@
 #include "Classes/AppController.h"
 #include "Classes/PlayerOptions.h"
 #include "Platform/Audio/Audio.h"
+#include "Platform/Services/DeviceServiceSettings.h"
 #include "Runtime/Math/EngineRandom.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -85,6 +86,15 @@ int main(int argc, char** argv)
 
     if (!options.traceFile.empty())
         SetPlayerLoopTraceFile(options.traceFile);
+    if (!options.services.empty())
+    {
+        std::string servicesError;
+        if (!LoadDeviceServiceSettingsFile(options.services, servicesError))
+        {
+            ErrorString(Format("vezud-player: %s", servicesError.c_str()));
+            return 2;
+        }
+    }
 
     RegisterMonoModules();
     ConsolePrintf("-> registered mono modules %p\n", GetRegisteredMonoModulesMarker());

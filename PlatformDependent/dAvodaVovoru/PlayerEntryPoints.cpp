@@ -1,5 +1,7 @@
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 
+#include "PlatformDependent/dAvodaVovoru/DeviceNotifications.h"
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -201,6 +203,26 @@ void PlayerTouches(const PlatformTouchList& changed, const PlatformTouchList& al
 void PlayerAccelerometer(float x, float y, float z, double timestamp)
 {
     AddAccelerationSample(x, y, z, timestamp);
+}
+
+void PlayerDidReceiveLocalNotification(const LocalNotification& notification)
+{
+    AddLocalNotification(notification);
+}
+
+void PlayerDidReceiveRemoteNotification(const ServiceVariant& notification)
+{
+    AddRemoteNotification(notification);
+}
+
+void PlayerDidRegisterForRemoteNotifications(const std::vector<UInt8>& deviceToken)
+{
+    SetDeviceToken(deviceToken);
+}
+
+void PlayerDidFailToRegisterForRemoteNotifications(const std::string* localizedDescription)
+{
+    SetRemoteNotificationError(localizedDescription);
 }
 
 int InterfaceOrientationToEngine(int orientation, int* mask)

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "Platform/Services/DeviceNotificationCenter.h"
+#include "Platform/Services/ServiceVariant.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
+#include "Runtime/Utilities/Types.h"
 
 // The engine behind the entry points: the real one unless a test installs its own.
 struct PlayerEngineHooks
@@ -53,6 +57,13 @@ void PlayerQuit();
 
 void PlayerTouches(const PlatformTouchList& changed, const PlatformTouchList& all);
 void PlayerAccelerometer(float x, float y, float z, double timestamp);
+
+// Notifications the device delivers, handed on unchanged (DeviceNotifications).
+void PlayerDidReceiveLocalNotification(const LocalNotification& notification);
+void PlayerDidReceiveRemoteNotification(const ServiceVariant& notification);
+void PlayerDidRegisterForRemoteNotifications(const std::vector<UInt8>& deviceToken);
+// Null: the failure has no description.
+void PlayerDidFailToRegisterForRemoteNotifications(const std::string* localizedDescription);
 
 // 3 and 4 stay (masks 4 and 8), 2 stays (mask 2), anything else is portrait 1 (mask 1).
 int InterfaceOrientationToEngine(int orientation, int* mask);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "PlatformDependent/dAvodaVovoru/OpenURL.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -233,6 +234,12 @@ int Application_get_systemLanguage()
     return GetSystemLanguage();
 }
 
+// A null address is refused like any other the launcher does not take.
+void Application_OpenURL(MonoString* url)
+{
+    OpenURL(url != nullptr ? ScriptingStringToCpp(url) : std::string());
+}
+
 // ---- the hosting page and the log
 
 // There is no page to call: the call is only logged.
@@ -331,6 +338,7 @@ void RegisterApplicationBindings()
     VEZUD_BIND_INTERNAL_CALL(Application, get_srcValue);
     VEZUD_BIND_INTERNAL_CALL(Application, get_internetReachability);
     VEZUD_BIND_INTERNAL_CALL(Application, get_systemLanguage);
+    VEZUD_BIND_INTERNAL_CALL(Application, OpenURL);
     VEZUD_BIND_INTERNAL_CALL(Application, Internal_ExternalCall);
     VEZUD_BIND_INTERNAL_CALL(Application, SetLogCallbackDefined);
     VEZUD_BIND_INTERNAL_CALL(Application, RequestUserAuthorization);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
+#include "Platform/Services/DeviceServiceSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -15,6 +20,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
+#include "Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -232,5 +238,38 @@ TEST_F(ApplicationBindings, CommitSuicideModesThatLeaveTheProcessRunning)
     mode = -1;
     CallProbe("CommitSuicide", &mode);
     EXPECT_EQ(log.Take(), "");
+}
+// A script's Application.OpenURL reaches the launcher with the address as its one argument; other schemes and a
+// null address are only logged.
+TEST_F(ApplicationBindings, OpenURLFromAScript)
+{
+    TemporaryFolder folder("vezud-openurl");
+    const std::string record = folder.File("record");
+    const std::string script = folder.File("launcher.sh");
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\n{ printf '%s' \"$#\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '"
+             << record << "'\n";
+    }
+    chmod(script.c_str(), 0755);
+    ResetDeviceServiceSettings();
+    GetDeviceServiceSettings().urlOpening.launcher = script;
+    LogCapture log;
+    CallProbe("OpenURL", mono_string_new(mono_domain_get(), "file:///etc/passwd"));
+    CallProbe("OpenURL", nullptr);
+    CallProbe("OpenURL", mono_string_new(mono_domain_get(), "https://example.com/x y"));
+    std::string text;
+    for (int i = 0; i < 500 && text.find('\n') == std::string::npos; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream file(record);
+        std::ostringstream read;
+        read << file.rdbuf();
+        text = read.str();
+    }
+    EXPECT_EQ(text, "1 [https://example.com/x y]\n");
+    EXPECT_TRUE(log.Contains("\"file:///etc/passwd\" is not opened"));
+    EXPECT_TRUE(log.Contains("OpenURL: \"\" is not opened: the address is empty"));
+    ResetDeviceServiceSettings();
 }
 } // namespace

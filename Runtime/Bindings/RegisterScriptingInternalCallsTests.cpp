@@ -111,6 +111,7 @@ constexpr ClassCalls kEngineClasses[] = {
 const char* const kCompleteClasses[] = {
     "VezudEngine.AnimationClip",
     "VezudEngine.AnimationEvent",
+    "VezudEngine.Application",
     "VezudEngine.AssetBundle",
     "VezudEngine.AssetBundleCreateRequest",
     "VezudEngine.AsyncOperation",
@@ -153,9 +154,7 @@ struct PendingClass
 };
 
 // Classes complete but for calls that come with another subsystem: they register exactly this many.
-constexpr PendingClass kPendingClasses[] = {
-    {"VezudEngine.Application", 44, "OpenURL comes with the device services"},
-};
+const std::vector<PendingClass> kPendingClasses = {};
 
 struct Addition
 {

@@ -249,6 +249,10 @@ namespace VezudEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
+        // Opens a web address in the desktop's browser: http and https only; anything else is only logged.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void OpenURL(string url);
+
         // ---- calls into the hosting page (only logged: this player has no page)
 
         // Calls the page's function with the arguments as script literals.

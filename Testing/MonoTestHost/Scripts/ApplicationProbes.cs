@@ -21,6 +21,11 @@ namespace VezudTests
             return Application.LoadLevelAsync(index);
         }
 
+        public static void OpenURL(string url)
+        {
+            Application.OpenURL(url);
+        }
+
         public static string Levels()
         {
             return Application.levelCount + " " + Application.CanStreamedLevelBeLoaded(1) + " " +

@@ -1,0 +1,225 @@
+#include "Platform/Services/DeviceServiceSettings.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace
+{
+typedef nlohmann::ordered_json Json;
+
+DeviceServiceSettings& Settings()
+{
+    static DeviceServiceSettings settings;
+    return settings;
+}
+
+// Reading fails with a message naming the key path.
+struct Reader
+{
+    std::string error;
+
+    bool Fail(const std::string& path, const std::string& message)
+    {
+        if (error.empty())
+            error = path + ": " + message;
+        return false;
+    }
+
+    bool OnlyKeys(const Json& object, const std::string& path, std::initializer_list<const char*> keys)
+    {
+        if (!object.is_object())
+            return Fail(path, "must be an object");
+        for (auto it = object.begin(); it != object.end(); ++it)
+        {
+            bool known = false;
+            for (const char* key : keys)
+                known = known || it.key() == key;
+            if (!known)
+                return Fail(path, "unknown key \"" + it.key() + "\"");
+        }
+        return true;
+    }
+
+    bool Text(const Json& object, const char* key, const std::string& path, std::string& value)
+    {
+        if (!object.contains(key))
+            return true;
+        if (!object[key].is_string())
+            return Fail(path + "." + key, "must be a text");
+        value = object[key].get<std::string>();
+        return true;
+    }
+
+    bool Number(const Json& object, const char* key, const std::string& path, double& value)
+    {
+        if (!object.contains(key))
+            return true;
+        if (!object[key].is_number())
+            return Fail(path + "." + key, "must be a number");
+        value = object[key].get<double>();
+        return true;
+    }
+
+    bool Integer(const Json& object, const char* key, const std::string& path, int32_t& value)
+    {
+        if (!object.contains(key))
+            return true;
+        if (!object[key].is_number_integer() || object[key].get<int64_t>() < INT32_MIN ||
+            object[key].get<int64_t>() > INT32_MAX)
+            return Fail(path + "." + key, "must be a 32-bit whole number");
+        value = object[key].get<int32_t>();
+        return true;
+    }
+
+    bool Variant(const Json& json, const std::string& path, ServiceVariant& value)
+    {
+        std::string message;
+        if (!ServiceVariant::FromJSON(json.dump(), value, message))
+            return Fail(path, message);
+        return true;
+    }
+
+    bool Hex(const std::string& digits, const std::string& path, std::vector<uint8_t>& bytes)
+    {
+        ServiceVariant data;
+        std::string message;
+        if (!ServiceVariant::FromJSON(Json({{"$data", digits}}).dump(), data, message))
+            return Fail(path, message);
+        bytes = data.GetData();
+        return true;
+    }
+
+    bool URLOpening(const Json& json, URLOpeningSettings& settings)
+    {
+        return OnlyKeys(json, "urlOpening", {"launcher"}) && Text(json, "launcher", "urlOpening", settings.launcher);
+    }
+
+    bool Notifications(const Json& json, NotificationSettings& settings)
+    {
+        const std::string path = "notifications";
+        if (!OnlyKeys(json, path, {"local", "remote", "deviceToken", "registrationError"}))
+            return false;
+        if (json.contains("local"))
+        {
+            if (!json["local"].is_array())
+                return Fail(path + ".local", "must be a list");
+            settings.localNotifications.clear();
+            for (size_t i = 0; i < json["local"].size(); ++i)
+            {
+                const Json& item = json["local"][i];
+                const std::string itemPath = path + ".local[" + std::to_string(i) + "]";
+                ScheduledLocalNotification notification;
+                if (!OnlyKeys(item, itemPath, {"after", "body", "action", "sound", "badge", "userInfo"}) ||
+                    !Number(item, "after", itemPath, notification.fireAfterSeconds) ||
+                    !Text(item, "body", itemPath, notification.alertBody) ||
+                    !Text(item, "action", itemPath, notification.alertAction) ||
+                    !Text(item, "sound", itemPath, notification.soundName) ||
+                    !Integer(item, "badge", itemPath, notification.badgeNumber))
+                    return false;
+                if (item.contains("userInfo") &&
+                    !Variant(item["userInfo"], itemPath + ".userInfo", notification.userInfo))
+                    return false;
+                settings.localNotifications.push_back(std::move(notification));
+            }
+        }
+        if (json.contains("remote"))
+        {
+            if (!json["remote"].is_array())
+                return Fail(path + ".remote", "must be a list");
+            settings.remoteNotifications.clear();
+            for (size_t i = 0; i < json["remote"].size(); ++i)
+            {
+                ServiceVariant payload;
+                const std::string itemPath = path + ".remote[" + std::to_string(i) + "]";
+                if (!json["remote"][i].is_object())
+                    return Fail(itemPath, "must be an object");
+                if (!Variant(json["remote"][i], itemPath, payload))
+                    return false;
+                settings.remoteNotifications.push_back(std::move(payload));
+            }
+        }
+        if (json.contains("deviceToken"))
+        {
+            std::string digits;
+            if (!Text(json, "deviceToken", path, digits) || !Hex(digits, path + ".deviceToken", settings.deviceToken))
+                return false;
+            settings.hasDeviceToken = true;
+        }
+        if (json.contains("registrationError"))
+        {
+            if (!Text(json, "registrationError", path, settings.registrationError))
+                return false;
+            settings.registrationFails = true;
+        }
+        return true;
+    }
+};
+} // namespace
+
+DeviceServiceSettings& GetDeviceServiceSettings()
+{
+    return Settings();
+}
+
+void ResetDeviceServiceSettings()
+{
+    Settings() = DeviceServiceSettings();
+}
+
+bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
+{
+    // Nesting is bounded while parsing, so no later step recurses deeply.
+    bool tooDeep = false;
+    const Json::parser_callback_t limit = [&](int level, Json::parse_event_t event, Json&)
+    {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            level >= ServiceVariant::kMaxDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    const Json json = Json::parse(text, limit, false);
+    if (tooDeep)
+    {
+        error = "the device-service settings are nested too deeply";
+        return false;
+    }
+    if (json.is_discarded())
+    {
+        error = "the device-service settings are not valid JSON";
+        return false;
+    }
+    DeviceServiceSettings settings = Settings();
+    Reader reader;
+    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications"});
+    if (ok && json.contains("urlOpening"))
+        ok = reader.URLOpening(json["urlOpening"], settings.urlOpening);
+    if (ok && json.contains("notifications"))
+        ok = reader.Notifications(json["notifications"], settings.notifications);
+    if (!ok)
+    {
+        error = reader.error;
+        return false;
+    }
+    Settings() = std::move(settings);
+    return true;
+}
+
+bool LoadDeviceServiceSettingsFile(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = "cannot read the device-service settings " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!LoadDeviceServiceSettings(text.str(), error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/Services/ServiceVariant.h"
+
+// What the local device-service stand-ins answer. Each stand-in has its defaults here; tests change them through
+// GetDeviceServiceSettings, the player reads them from a JSON file (LoadDeviceServiceSettings).
+
+struct URLOpeningSettings
+{
+    std::string launcher = "xdg-open"; // a path, or a name looked up on PATH
+    bool headless = false;             // no desktop to open addresses on: only logged
+};
+
+// A local notification the device fires after a delay, counted from when the schedule starts.
+struct ScheduledLocalNotification
+{
+    double fireAfterSeconds = 0;
+    std::string alertBody;
+    std::string alertAction;
+    std::string soundName;
+    int32_t badgeNumber = 0;
+    ServiceVariant userInfo;
+};
+
+struct NotificationSettings
+{
+    std::vector<ScheduledLocalNotification> localNotifications;
+    // Remote notifications the application is launched with.
+    std::vector<ServiceVariant> remoteNotifications;
+    // The token remote registration produces, or the registration's failure (description empty: none given).
+    bool hasDeviceToken = false;
+    std::vector<uint8_t> deviceToken;
+    bool registrationFails = false;
+    std::string registrationError;
+};
+
+struct DeviceServiceSettings
+{
+    URLOpeningSettings urlOpening;
+    NotificationSettings notifications;
+};
+
+DeviceServiceSettings& GetDeviceServiceSettings();
+// Back to the defaults.
+void ResetDeviceServiceSettings();
+
+// Reads a JSON object over the defaults:
+//   { "urlOpening": { "launcher": "xdg-open" },
+//     "notifications": { "local": [ { "after": 2, "body": "...", "action": "...", "sound": "...", "badge": 1,
+//                                     "userInfo": { ... } } ],
+//                        "remote": [ { "aps": { "alert": "..." } } ],
+//                        "deviceToken": "hex digits", "registrationError": "description" } }
+// Unknown keys and values of the wrong kind are refused: false with the reason, and the settings stay as they were.
+bool LoadDeviceServiceSettings(const std::string& json, std::string& error);
+bool LoadDeviceServiceSettingsFile(const std::string& path, std::string& error);
