@@ -19,9 +19,9 @@ TEST(PlayerOptions, ParsesEveryOption)
 
     PlayerOptions more;
     ASSERT_TRUE(ParsePlayerOptions(
-        {"--device",     "768x1024", "--orientation", "3",      "--screenshots", "10",    "--data-home", "d",
-         "--cache-home", "c",        "--config-home", "p",      "--trace",       "t.txt", "--seed",      "4294967295",
-         "--level",      "Sandbox",  "--audio-out",   "out.wav"},
+        {"--device",     "768x1024", "--orientation", "3",       "--screenshots", "10",    "--data-home", "d",
+         "--cache-home", "c",        "--config-home", "p",       "--trace",       "t.txt", "--seed",      "4294967295",
+         "--level",      "Sandbox",  "--audio-out",   "out.wav", "--services",    "s.json"},
         more, error))
         << error;
     EXPECT_EQ(more.device, 2);
@@ -35,6 +35,7 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_FALSE(options.hasSeed);
     EXPECT_EQ(more.level, "Sandbox");
     EXPECT_EQ(options.level, "");
+    EXPECT_EQ(more.services, "s.json");
 }
 
 TEST(PlayerOptions, RefusesMalformedCommandLines)
@@ -57,6 +58,7 @@ TEST(PlayerOptions, RefusesMalformedCommandLines)
         {{"--data-home"}, "missing value after --data-home"},
         {{"--level"}, "missing value after --level"},
         {{"--level", ""}, "--level needs a level name"},
+        {{"--services", ""}, "--services needs a file"},
         {{"--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not '-1'"},
         {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
         {{"--seed", "7x"}, "--seed takes a whole number from 0 to 4294967295, not '7x'"},

@@ -96,6 +96,56 @@ struct Reader
         return OnlyKeys(json, "urlOpening", {"launcher"}) && Text(json, "launcher", "urlOpening", settings.launcher);
     }
 
+    bool Bool(const Json& object, const char* key, const std::string& path, bool& value)
+    {
+        if (!object.contains(key))
+            return true;
+        if (!object[key].is_boolean())
+            return Fail(path + "." + key, "must be true or false");
+        value = object[key].get<bool>();
+        return true;
+    }
+
+    bool Camera(const Json& json, CameraSettings& settings)
+    {
+        const std::string path = "camera";
+        if (!OnlyKeys(json, path, {"available", "devices", "presets", "delivers"}) ||
+            !Bool(json, "available", path, settings.captureAvailable) ||
+            !Bool(json, "delivers", path, settings.delivers))
+            return false;
+        if (json.contains("devices"))
+        {
+            if (!json["devices"].is_array())
+                return Fail(path + ".devices", "must be a list");
+            settings.devices.clear();
+            for (size_t i = 0; i < json["devices"].size(); ++i)
+            {
+                const Json& item = json["devices"][i];
+                const std::string itemPath = path + ".devices[" + std::to_string(i) + "]";
+                CameraDeviceDescription device;
+                if (!OnlyKeys(item, itemPath, {"name", "front"}) || !Text(item, "name", itemPath, device.name) ||
+                    !Bool(item, "front", itemPath, device.frontFacing))
+                    return false;
+                settings.devices.push_back(device);
+            }
+        }
+        if (json.contains("presets"))
+        {
+            if (!json["presets"].is_array())
+                return Fail(path + ".presets", "must be a list");
+            for (bool& accepted : settings.presetAccepted)
+                accepted = false;
+            for (const Json& entry : json["presets"])
+            {
+                if (!entry.is_number_integer() || entry.get<int64_t>() < 0 ||
+                    entry.get<int64_t>() >= kCameraSessionPresetCount)
+                    return Fail(path + ".presets", "entries are 0 to 3");
+                settings.presetAccepted[entry.get<int>()] = true;
+            }
+        }
+        return true;
+    }
+
     bool Notifications(const Json& json, NotificationSettings& settings)
     {
         const std::string path = "notifications";
@@ -192,11 +242,13 @@ bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
     }
     DeviceServiceSettings settings = Settings();
     Reader reader;
-    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications"});
+    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications", "camera"});
     if (ok && json.contains("urlOpening"))
         ok = reader.URLOpening(json["urlOpening"], settings.urlOpening);
     if (ok && json.contains("notifications"))
         ok = reader.Notifications(json["notifications"], settings.notifications);
+    if (ok && json.contains("camera"))
+        ok = reader.Camera(json["camera"], settings.camera);
     if (!ok)
     {
         error = reader.error;

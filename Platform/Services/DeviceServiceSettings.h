@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Services/CameraCapture.h"
 #include "Platform/Services/ServiceVariant.h"
 
 // What the local device-service stand-ins answer. Each stand-in has its defaults here; tests change them through
@@ -42,6 +43,7 @@ struct DeviceServiceSettings
 {
     URLOpeningSettings urlOpening;
     NotificationSettings notifications;
+    CameraSettings camera;
 };
 
 DeviceServiceSettings& GetDeviceServiceSettings();
@@ -53,7 +55,10 @@ void ResetDeviceServiceSettings();
 //     "notifications": { "local": [ { "after": 2, "body": "...", "action": "...", "sound": "...", "badge": 1,
 //                                     "userInfo": { ... } } ],
 //                        "remote": [ { "aps": { "alert": "..." } } ],
-//                        "deviceToken": "hex digits", "registrationError": "description" } }
+//                        "deviceToken": "hex digits", "registrationError": "description" },
+//     "camera": { "available": true, "devices": [ { "name": "Camera", "front": false } ],
+//                 "presets": [0, 1, 2, 3], "delivers": true } }
+// ("presets": the session presets accepted, by entry.)
 // Unknown keys and values of the wrong kind are refused: false with the reason, and the settings stay as they were.
 bool LoadDeviceServiceSettings(const std::string& json, std::string& error);
 bool LoadDeviceServiceSettingsFile(const std::string& path, std::string& error);

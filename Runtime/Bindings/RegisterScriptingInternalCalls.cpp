@@ -37,6 +37,7 @@ void RegisterTouchScreenKeyboardBindings();
 void RegisterTransformBindings();
 void RegisterVector3Bindings();
 void RegisterVezudLogWriterBindings();
+void RegisterWebCamTextureBindings();
 
 void RegisterScriptingInternalCalls()
 {
@@ -74,6 +75,7 @@ void RegisterScriptingInternalCalls()
     RegisterTransformBindings();
     RegisterVector3Bindings();
     RegisterVezudLogWriterBindings();
+    RegisterWebCamTextureBindings();
 }
 
 void InstallScriptingBindings()

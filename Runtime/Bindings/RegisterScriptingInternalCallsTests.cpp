@@ -143,6 +143,7 @@ const char* const kCompleteClasses[] = {
     "VezudEngine.Transform",
     "VezudEngine.Vector3",
     "VezudEngine.VezudLogWriter",
+    "VezudEngine.WebCamTexture",
 };
 // clang-format on
 

@@ -35,6 +35,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/WebCamTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -142,6 +143,7 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(NavMeshSettings::GetClassIDStatic(), &NavMeshSettings::RegisterClass,
                                     &NavMeshSettings::InitializeClass, &NavMeshSettings::CleanupClass);
     RegisterClassLifecycleCallbacks(NavMeshAgent::GetClassIDStatic(), &NavMeshAgent::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(WebCamTexture::GetClassIDStatic(), &WebCamTexture::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(NetworkManager::GetClassIDStatic(), &NetworkManager::RegisterClass, nullptr,
                                     nullptr);
 }
