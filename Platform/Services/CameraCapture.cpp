@@ -9,7 +9,10 @@ const CameraSessionPreset kCameraSessionPresets[kCameraSessionPresetCount] = {
 CameraCaptureSession::CameraCaptureSession(int deviceIndex, const CameraSettings& settings)
     : m_DeviceIndex(deviceIndex)
     , m_Delivers(settings.delivers)
+    , m_FixedSize(settings.frameWidth > 0 && settings.frameHeight > 0)
 {
+    if (m_FixedSize)
+        SetDeliveredSize(settings.frameWidth, settings.frameHeight);
     for (int i = 0; i < kCameraSessionPresetCount; ++i)
         m_PresetAccepted[i] = settings.presetAccepted[i];
 }
@@ -29,7 +32,8 @@ void CameraCaptureSession::SetSessionPreset(int preset)
     if (!CanSetSessionPreset(preset))
         return;
     m_Preset = preset;
-    SetDeliveredSize(kCameraSessionPresets[preset].width, kCameraSessionPresets[preset].height);
+    if (!m_FixedSize)
+        SetDeliveredSize(kCameraSessionPresets[preset].width, kCameraSessionPresets[preset].height);
 }
 
 void CameraCaptureSession::SetFrameRate(int framesPerSecond)

@@ -26,6 +26,9 @@ struct CameraSettings
     // The session presets a session accepts: 192x144, 480x360, 640x480, 1280x720.
     bool presetAccepted[4] = {true, true, true, true};
     bool delivers = true; // false: a session runs but no frame ever comes
+    // Frames of this size whatever the preset; 0 by 0 follows the preset.
+    int frameWidth = 0;
+    int frameHeight = 0;
 };
 
 struct CameraSessionPreset
@@ -77,6 +80,7 @@ private:
     int m_DeviceIndex;
     bool m_Delivers;
     bool m_PresetAccepted[kCameraSessionPresetCount];
+    bool m_FixedSize;
     int m_Preset = -1;
     int m_FrameRate = 30;
     std::atomic<int> m_Width{640};

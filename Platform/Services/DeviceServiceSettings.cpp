@@ -109,10 +109,15 @@ struct Reader
     bool Camera(const Json& json, CameraSettings& settings)
     {
         const std::string path = "camera";
-        if (!OnlyKeys(json, path, {"available", "devices", "presets", "delivers"}) ||
+        if (!OnlyKeys(json, path, {"available", "devices", "presets", "delivers", "frameWidth", "frameHeight"}) ||
             !Bool(json, "available", path, settings.captureAvailable) ||
-            !Bool(json, "delivers", path, settings.delivers))
+            !Bool(json, "delivers", path, settings.delivers) ||
+            !Integer(json, "frameWidth", path, settings.frameWidth) ||
+            !Integer(json, "frameHeight", path, settings.frameHeight))
             return false;
+        if (settings.frameWidth < 0 || settings.frameHeight < 0 || settings.frameWidth > 4096 ||
+            settings.frameHeight > 4096)
+            return Fail(path, "frame sizes are 0 to 4096");
         if (json.contains("devices"))
         {
             if (!json["devices"].is_array())

@@ -57,7 +57,7 @@ void ResetDeviceServiceSettings();
 //                        "remote": [ { "aps": { "alert": "..." } } ],
 //                        "deviceToken": "hex digits", "registrationError": "description" },
 //     "camera": { "available": true, "devices": [ { "name": "Camera", "front": false } ],
-//                 "presets": [0, 1, 2, 3], "delivers": true } }
+//                 "presets": [0, 1, 2, 3], "delivers": true, "frameWidth": 0, "frameHeight": 0 } }
 // ("presets": the session presets accepted, by entry.)
 // Unknown keys and values of the wrong kind are refused: false with the reason, and the settings stay as they were.
 bool LoadDeviceServiceSettings(const std::string& json, std::string& error);

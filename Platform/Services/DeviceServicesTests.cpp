@@ -249,6 +249,9 @@ TEST(DeviceServiceSettings, ReadsJSONOverTheDefaultsAndRefusesMistakes)
          "notifications.local[0].badge: must be a 32-bit whole number"},
         {R"({"notifications": {"remote": [3]}})", "notifications.remote[0]: must be an object"},
         {R"({"notifications": {"remote": [{"a": null}]}})", "notifications.remote[0]: null is not a value"},
+        {R"({"camera": {"presets": [4]}})", "camera.presets: entries are 0 to 3"},
+        {R"({"camera": {"frameWidth": -1}})", "camera: frame sizes are 0 to 4096"},
+        {R"({"camera": {"devices": [{"name": "A", "back": true}]}})", "camera.devices[0]: unknown key \"back\""},
         {R"({"notifications": {"deviceToken": "abc"}})",
          "notifications.deviceToken: \"$data\" needs an even number of hexadecimal digits"},
     };

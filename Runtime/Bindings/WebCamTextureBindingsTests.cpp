@@ -14,6 +14,8 @@
 TEST(WebCamTextureBindings, AScriptCameraShowsTheDevicePicture)
 {
     ResetDeviceServiceSettings();
+    GetDeviceServiceSettings().camera.frameWidth = 40;
+    GetDeviceServiceSettings().camera.frameHeight = 30;
     {
         LogCapture log;
         EXPECT_EQ(MonoTestHost::CallTestMethodForString("WebCamProbe", "PixelOfAStoppedCamera"), "0 0 0 0");
@@ -28,7 +30,6 @@ TEST(WebCamTextureBindings, AScriptCameraShowsTheDevicePicture)
     EXPECT_EQ(texture->GetDevice(), "");
     ASSERT_TRUE(texture->IsPlaying());
     ASSERT_NE(texture->GetCaptureSession(), nullptr);
-    texture->GetCaptureSession()->SetDeliveredSize(40, 30);
     bool shown = false;
     for (int i = 0; i < 5000 && !shown; ++i)
     {
@@ -47,4 +48,5 @@ TEST(WebCamTextureBindings, AScriptCameraShowsTheDevicePicture)
     y = 29;
     EXPECT_EQ(MonoTestHost::CallTestMethodForString("WebCamProbe", "Pixel", arguments), "1 1 1 1");
     texture->Stop();
+    ResetDeviceServiceSettings();
 }

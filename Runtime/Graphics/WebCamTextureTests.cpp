@@ -169,12 +169,13 @@ TEST_F(WebCam, PlayWithoutACameraAndStopTwice)
 // The first frame only sizes the buffer; the next ones bring the pattern, a new size at the next update.
 TEST_F(WebCam, FramesSizeTheBufferThenFlowAndFollowASizeChange)
 {
+    Camera().frameWidth = 40;
+    Camera().frameHeight = 30;
     WebCamTexture* texture = MakeCamera();
     texture->SetRequestedFPS(200);
     texture->Play();
     CameraCaptureSession* session = texture->GetCaptureSession();
     ASSERT_NE(session, nullptr);
-    session->SetDeliveredSize(40, 30);
     while (session->GetDeliveredFrameCount() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     texture->Update();
@@ -246,10 +247,11 @@ class WebCamOnDevice : public DeviceOnHeadlessGL
 TEST_F(WebCamOnDevice, DrawnTextureEqualsThePattern)
 {
     ResetDeviceServiceSettings();
+    GetDeviceServiceSettings().camera.frameWidth = kSize;
+    GetDeviceServiceSettings().camera.frameHeight = kSize;
     WebCamTexture* texture = MakeCamera();
     texture->SetRequestedFPS(200);
     texture->Play();
-    texture->GetCaptureSession()->SetDeliveredSize(kSize, kSize);
     ASSERT_TRUE(UpdateUntilPixels(*texture, kSize, kSize));
     texture->Stop(); // the uploaded texture stays
     DrawTexturedQuad(texture->GetTextureID());
