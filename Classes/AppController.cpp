@@ -12,6 +12,8 @@
 #include "Platform/Services/DeviceServiceSettings.h"
 #include "Platform/Window/GLWindow.h"
 #include "Platform/Window/HeadlessGLContext.h"
+#include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
+#include "PlatformDependent/dAvodaVovoru/AdBanners.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 #include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
@@ -227,6 +229,7 @@ void AppController::Repaint()
     UpdateWindowInput();
     PlayerSampleInput();
     DeliverNotifications();
+    AdBannerView::UpdateAll(GetTimeSinceStartup());
     FrameStep();
     if (m_Quitting)
         return;
@@ -393,6 +396,7 @@ void AppController::ApplyOrientation()
         return;
     PlayerGLFinish();
     HideKeyboardViewsForRotation();
+    NotifyBannerObserversWillRotate();
     const int previous = m_CurrentOrientation;
     m_CurrentOrientation = wanted;
     UpdateViewBounds();
@@ -412,6 +416,7 @@ void AppController::ApplyOrientation()
             PresentSurface();
     }
     ShowKeyboardViewsAfterRotation();
+    NotifyBannerObserversDidRotate();
 }
 
 // ---- Views, context and drawing surface
@@ -547,6 +552,9 @@ void AppController::PresentSurface()
     if (m_PresentSuppressed || m_Surface.colorRenderbuffer == 0)
         return;
     DrawInputOverlay(int(m_Surface.width), int(m_Surface.height));
+    const float scale = PlayerGetContentScale() > 0 ? PlayerGetContentScale() : 1.0f;
+    AdBannerView::DrawAll(int(m_Surface.width), int(m_Surface.height), m_Surface.width / scale,
+                          m_Surface.height / scale);
     PrepareSurfaceForPresent(m_Surface);
     GLES_CHK(BindRenderbufferOES(GL_RENDERBUFFER_OES, m_Surface.colorRenderbuffer));
     if (!m_Layer->PresentRenderbuffer(m_Surface))

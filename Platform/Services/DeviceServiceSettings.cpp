@@ -151,6 +151,20 @@ struct Reader
         return true;
     }
 
+    bool Ads(const Json& json, AdSettings& settings)
+    {
+        const std::string path = "ads";
+        if (!OnlyKeys(json, path, {"source", "timeout", "actionSeconds", "identifiers"}) ||
+            !Text(json, "source", path, settings.sourceURL) ||
+            !Number(json, "timeout", path, settings.timeoutSeconds) ||
+            !Number(json, "actionSeconds", path, settings.actionSeconds) ||
+            !Integer(json, "identifiers", path, settings.identifiers))
+            return false;
+        if (settings.identifiers < 0 || settings.identifiers > 2)
+            return Fail(path + ".identifiers", "is 0, 1 or 2");
+        return true;
+    }
+
     bool Notifications(const Json& json, NotificationSettings& settings)
     {
         const std::string path = "notifications";
@@ -247,13 +261,15 @@ bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
     }
     DeviceServiceSettings settings = Settings();
     Reader reader;
-    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications", "camera"});
+    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications", "camera", "ads"});
     if (ok && json.contains("urlOpening"))
         ok = reader.URLOpening(json["urlOpening"], settings.urlOpening);
     if (ok && json.contains("notifications"))
         ok = reader.Notifications(json["notifications"], settings.notifications);
     if (ok && json.contains("camera"))
         ok = reader.Camera(json["camera"], settings.camera);
+    if (ok && json.contains("ads"))
+        ok = reader.Ads(json["ads"], settings.ads);
     if (!ok)
     {
         error = reader.error;

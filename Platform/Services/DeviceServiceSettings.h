@@ -39,11 +39,23 @@ struct NotificationSettings
     std::string registrationError;
 };
 
+// Advertising banners: where the ad comes from and how the device's ad framework behaves.
+struct AdSettings
+{
+    std::string sourceURL;      // the ad, a PNG over http or https; empty: no source, every load fails
+    double timeoutSeconds = 10; // a load gives up after this long
+    double actionSeconds = 1;   // a banner's action ends after this long; below 0 only a call ends it
+    // The content-size identifiers the system has: 2 the portrait and landscape pair, 1 only the 320x50 and
+    // 480x32 pair, 0 none.
+    int identifiers = 2;
+};
+
 struct DeviceServiceSettings
 {
     URLOpeningSettings urlOpening;
     NotificationSettings notifications;
     CameraSettings camera;
+    AdSettings ads;
 };
 
 DeviceServiceSettings& GetDeviceServiceSettings();
@@ -58,6 +70,7 @@ void ResetDeviceServiceSettings();
 //                        "deviceToken": "hex digits", "registrationError": "description" },
 //     "camera": { "available": true, "devices": [ { "name": "Camera", "front": false } ],
 //                 "presets": [0, 1, 2, 3], "delivers": true, "frameWidth": 0, "frameHeight": 0 } }
+//     "ads": { "source": "https://...", "timeout": 10, "actionSeconds": 1, "identifiers": 2 } }
 // ("presets": the session presets accepted, by entry.)
 // Unknown keys and values of the wrong kind are refused: false with the reason, and the settings stay as they were.
 bool LoadDeviceServiceSettings(const std::string& json, std::string& error);

@@ -250,6 +250,8 @@ TEST(DeviceServiceSettings, ReadsJSONOverTheDefaultsAndRefusesMistakes)
         {R"({"notifications": {"remote": [3]}})", "notifications.remote[0]: must be an object"},
         {R"({"notifications": {"remote": [{"a": null}]}})", "notifications.remote[0]: null is not a value"},
         {R"({"camera": {"presets": [4]}})", "camera.presets: entries are 0 to 3"},
+        {R"({"ads": {"identifiers": 3}})", "ads.identifiers: is 0, 1 or 2"},
+        {R"({"ads": {"source": 1}})", "ads.source: must be a text"},
         {R"({"camera": {"frameWidth": -1}})", "camera: frame sizes are 0 to 4096"},
         {R"({"camera": {"devices": [{"name": "A", "back": true}]}})", "camera.devices[0]: unknown key \"back\""},
         {R"({"notifications": {"deviceToken": "abc"}})",

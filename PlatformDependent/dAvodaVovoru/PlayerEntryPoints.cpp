@@ -1,5 +1,6 @@
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 
+#include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
 #include "PlatformDependent/dAvodaVovoru/DeviceNotifications.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
+#include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -197,6 +199,10 @@ void PlayerQuit()
 
 void PlayerTouches(const PlatformTouchList& changed, const PlatformTouchList& all)
 {
+    // A touch that begins on a loaded banner taps it.
+    for (const PlatformTouch& touch : changed)
+        if (touch.phase == kTouchBegan)
+            AdBannerView::TapAll(touch.x, touch.y, GetTimeSinceStartup());
     ProcessTouches(changed, all);
 }
 
