@@ -17,7 +17,7 @@ inline const char* const kPlayerLoopStepsBeforeFixed[] = {
     "PreloadManager::UpdatePreloading",
     "Scene::UpdateVisibilityStates",
     "RenderBufferManager::FrameStep",
-    "TextMeshGenerator2::GarbageCollect",
+    "TextMeshGenerator2::ExpireUnused",
     "InputManager::ProcessInput",
     "DelayedCallManager::RunDueCalls 4",
 };

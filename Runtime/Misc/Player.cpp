@@ -367,7 +367,7 @@ const PlayerLoopStep kPlayerLoop[] = {
              if (RenderBufferManager* manager = RenderBufferManagerInstance())
                  manager->FrameStep();
          }),
-    Step("TextMeshGenerator2::GarbageCollect", [](PlayerFrame&) { TextMeshGeneratorGarbageCollect(); }),
+    Step("TextMeshGenerator2::ExpireUnused", [](PlayerFrame&) { TextMeshGenerator2::ExpireUnused(); }),
     Step("InputManager::ProcessInput",
          [](PlayerFrame& frame)
          {
@@ -494,7 +494,7 @@ const PlayerLoopStep kPlayerLoop[] = {
              if (frame.input != nullptr)
                  frame.input->EndFrame();
          }),
-    Step("Font::IncrementFrameCounter", [](PlayerFrame&) { IncrementFontFrameCounter(); }),
+    Step("Font::IncrementFrameCounter", [](PlayerFrame&) { Font::IncrementFrameCounter(); }),
     Step(
         "InputManager::ResetInput", [](PlayerFrame& frame) { frame.input->ResetInput(); }, &TextFieldTookInput),
     Step("MemoryManager::EndOfFrameCheck", [](PlayerFrame&) { GetMemoryManager().EndOfFrameCheck(); }),

@@ -29,6 +29,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -93,6 +94,7 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(TextAsset::GetClassIDStatic(), &TextAsset::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Vezud::Material::GetClassIDStatic(), &Vezud::Material::RegisterClass,
                                     &Vezud::Material::InitializeClass, &Vezud::Material::CleanupClass);
+    RegisterClassLifecycleCallbacks(Font::GetClassIDStatic(), &Font::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(Collider::GetClassIDStatic(), &Collider::RegisterClass, &Collider::InitializeClass,
                                     nullptr);
     RegisterClassLifecycleCallbacks(MeshCollider::GetClassIDStatic(), &MeshCollider::RegisterClass,

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderLoops/RenderKeywords.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -128,6 +129,7 @@ bool InitializeEngineGraphics()
 
 void CleanupEngine()
 {
+    TextMeshGenerator2::DiscardAll();
     // By ID: destroying one object may destroy others.
     std::vector<SInt32> objects;
     Object::FindAllDerivedObjects(Object::GetClassIDStatic(), &objects, true);
@@ -219,6 +221,7 @@ void ShutdownEngine()
 {
     Renderer::CleanupIdentityTransform();
     RenderTexture::ReleaseAll(); // the back buffer becomes the target while the device still exists
+    TextMeshGenerator2::DiscardAll();
     DestroyAllObjects();
     ScreenManager::Destroy();
     RunClassCleanups();
@@ -450,8 +453,9 @@ void CollectKeptObjects(const std::set<SInt32>& keptRoots, std::set<SInt32>& kep
 
 void DestroySceneObjects(const std::set<SInt32>& kept)
 {
-    // No visible list may name a renderer about to go.
+    // No visible list may name a renderer about to go; no cached text keeps a mesh across the change.
     FlushAllCullers();
+    TextMeshGenerator2::DiscardAll();
     for (SInt32 instanceID : LiveObjectsOf(Vezud::GameObject::GetClassIDStatic()))
     {
         // Children may already have gone with their parents.
@@ -482,6 +486,7 @@ void AwakeLoadedLevelObjects(const std::string& levelFile)
 void IntegrateLoadedLevel(const std::string& levelFile, const std::vector<SInt32>& managerIDs)
 {
     RebuildManagerContext(managerIDs);
+    TextMeshGenerator2::DiscardAll();
     AwakeLoadedLevelObjects(levelFile);
     GarbageCollectSharedAssets(true);
     RenderTexture::ReleaseAll();
