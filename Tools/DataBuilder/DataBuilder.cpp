@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataBuilder/AudioClipDescription.h"
 #include "Tools/DataBuilder/FieldWriter.h"
+#include "Tools/DataBuilder/FontDescription.h"
 #include "Tools/DataBuilder/MeshDescription.h"
 #include "Tools/DataBuilder/TextureDescription.h"
 #include "Tools/DataBuilder/WebStreamDescription.h"
@@ -67,6 +69,8 @@ struct BuiltObject
     SInt32 instanceID = 0;
     Object* object = nullptr;
     YAML::Node description;
+    SInt32 bakedTexture = 0; // a font's atlas, made with the font
+    bool baked = false;      // filled by the bake of another object
 };
 
 bool Report(const std::string& message, std::string* error)
@@ -257,7 +261,7 @@ private:
             for (YAML::const_iterator it = entry.begin(); it != entry.end(); ++it)
             {
                 std::string key = it->first.as<std::string>();
-                if (key != "class" && key != "id" && key != "name" && key != "fields" && key != "mesh")
+                if (key != "class" && key != "id" && key != "name" && key != "fields" && key != "mesh" && key != "bake")
                     return Fail(file, it->first, Format("unknown key '%s'", key.c_str()));
             }
             std::string className = entry["class"].as<std::string>();
@@ -292,12 +296,42 @@ private:
             if (object.object == nullptr)
                 return Fail(file, entry, Format("the class '%s' cannot be produced", className.c_str()));
             object.object->ResetToDefaults();
+            if (entry["bake"] && classID != Font::GetClassIDStatic())
+                return Fail(file, entry["bake"], "only a Font has a 'bake:' block");
+            BakedTextureTarget atlas;
+            if (entry["bake"] && !ReadBakedTextureTarget(file, entry["bake"], atlas, m_Message))
+                return false;
             m_Built.push_back(object);
             if (entry["name"])
             {
                 std::string name = entry["name"].as<std::string>();
                 if (!file.names.emplace(name, object.instanceID).second)
                     return Fail(file, entry["name"], Format("the name '%s' is used twice", name.c_str()));
+            }
+            if (entry["bake"])
+            {
+                // The atlas is an object of the file at its own path ID.
+                const YAML::Node at = entry["bake"]["texture"];
+                if (std::find(used.begin(), used.end(), atlas.pathID) != used.end())
+                    return Fail(file, at, Format("the id %d is used twice", atlas.pathID));
+                used.push_back(atlas.pathID);
+                nextPathID = std::max(nextPathID, atlas.pathID + 1);
+                BuiltObject texture;
+                texture.file = &file;
+                texture.pathID = atlas.pathID;
+                texture.instanceID = m_Manager.InstanceIDForPathAndPathID(file.outputPath, atlas.pathID);
+                texture.description = entry;
+                texture.baked = true;
+                texture.object = ProduceObject(Texture2D::GetClassIDStatic(), texture.instanceID, kMemBaseObject,
+                                               kCreateObjectDefault);
+                if (texture.object == nullptr)
+                    return Fail(file, at, "the atlas cannot be produced");
+                texture.object->ResetToDefaults();
+                texture.object->SetName(atlas.name.c_str());
+                m_Built.back().bakedTexture = texture.instanceID;
+                m_Built.push_back(texture);
+                if (!file.names.emplace(atlas.name, texture.instanceID).second)
+                    return Fail(file, at, Format("the name '%s' is used twice", atlas.name.c_str()));
             }
         }
         return true;
@@ -324,6 +358,8 @@ private:
 
     bool Fill(BuiltObject& entry)
     {
+        if (entry.baked)
+            return true;
         Object& object = *entry.object;
         YAML::Node fields = entry.description["fields"];
         const bool scripted = s_Scripting != nullptr && s_Scripting->NeedsRuntime(object.GetClassID());
@@ -354,6 +390,14 @@ private:
         }
         if (entry.description["mesh"])
             return Fail(*entry.file, entry.description["mesh"], "only a Mesh has a 'mesh:' block");
+        // A baked font is rendered from its font file into its atlas; fields merge over it.
+        if (Font* font = dynamic_cast<Font*>(&object); font != nullptr && entry.description["bake"])
+        {
+            auto* atlas = dynamic_cast<Texture2D*>(InstanceIDToObject(entry.bakedTexture));
+            if (atlas == nullptr || !BakeFont(*font, *atlas, *entry.file, entry.description["bake"], m_Message))
+                return false;
+            return Merge(entry, fields.IsDefined() ? fields : YAML::Node(YAML::NodeType::Map));
+        }
         // A texture's pixels come from its PNG; the other fields merge over them.
         if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
         {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "External/shaderlab/Library/PropertyNames.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/SceneUtility.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
@@ -1571,4 +1574,144 @@ TEST_F(DataBuilderTest, CreatePrimitiveGetsEachBuiltinMesh)
     CleanupEngine();
     SetPersistentManagerInstance(previous);
     ASSERT_TRUE(InitializeEngineCore());
+}
+
+namespace
+{
+const char* const kFontAssets = R"(objects:
+  - class: Font
+    id: 2
+    name: Baked
+    bake: { font: DejaVuSans.ttf, size: 16, characters: [[32, 126], 233], texture: { id: 3, name: Atlas } }
+  # The plain field form: a rectangle font with kerning and a list entry standing for its position.
+  - class: Font
+    id: 4
+    fields:
+      m_GridFont: false
+      m_LineSpacing: 12
+      m_FontSize: 10
+      m_CharacterRects:
+        - { index: 65, uv: { x: 0, y: 0, width: 0.5, height: 0.5 }, vert: { x: 0, y: 0, width: 4, height: -6 },
+            width: 5 }
+        - { index: 4294967295, width: 3 }
+      m_KerningValues: [{ first: { first: 65, second: 86 }, second: -1.5 }]
+)";
+
+// The built file read back: each object by path ID.
+struct BuiltFonts
+{
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    std::string file;
+    explicit BuiltFonts(const std::string& path)
+        : file(path)
+    {
+        SetPersistentManagerInstance(&manager);
+    }
+    ~BuiltFonts()
+    {
+        CleanupEngine();
+        SetPersistentManagerInstance(previous);
+    }
+    template <class T> T* Load(SInt32 pathID)
+    {
+        return dynamic_cast<T*>(manager.LoadObject(manager.InstanceIDForPathAndPathID(file, pathID)));
+    }
+};
+} // namespace
+
+// The bake renders DejaVu Sans into a power-of-two Alpha8 atlas with the same bytes every time.
+TEST_F(DataBuilderTest, FontsBakeFromTheInstalledFontAndComeFromTheirFields)
+{
+    Describe("sharedassets0.assets.yaml", kFontAssets);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    const std::string built = Out() + "/sharedassets0.assets";
+    std::ifstream first(built, std::ios::binary);
+    const std::vector<char> firstBytes((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out() + "2", &error)) << error;
+    std::ifstream second(Out() + "2/sharedassets0.assets", std::ios::binary);
+    EXPECT_EQ(firstBytes,
+              std::vector<char>((std::istreambuf_iterator<char>(second)), std::istreambuf_iterator<char>()));
+    {
+        BuiltFonts fonts(built);
+        Font* font = fonts.Load<Font>(2);
+        ASSERT_NE(font, nullptr);
+        font->OnAfterLoad(1);
+        auto* atlas = fonts.Load<Texture2D>(3);
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(font->GetTexturePPtr().GetInstanceID(), atlas->GetInstanceID());
+        EXPECT_EQ(atlas->GetTextureFormat(), kTexFormatAlpha8);
+        EXPECT_FALSE(atlas->HasMipChain());
+        const int width = atlas->GetImageWidth(), height = atlas->GetImageHeight();
+        EXPECT_EQ(width & (width - 1), 0);
+        EXPECT_EQ(height & (height - 1), 0);
+        EXPECT_FALSE(font->IsGridFont());
+        EXPECT_EQ(font->GetFontSize(), 16);
+        EXPECT_EQ(font->GetCharacterRects().size(), 96u);
+        EXPECT_GT(font->GetLineHeight(0), 16.0F);
+        EXPECT_GT(font->GetAscent(), 10.0F);
+        for (const CharacterInfo& info : font->GetCharacterRects())
+        {
+            SCOPED_TRACE(info.index);
+            EXPECT_GE(info.uv.x * float(width), 1.0F - 1e-3F);
+            EXPECT_GE(info.uv.y * float(height), 1.0F - 1e-3F);
+            EXPECT_LE((info.uv.x + info.uv.width) * float(width), float(width - 1) + 1e-3F);
+            EXPECT_LE((info.uv.y + info.uv.height) * float(height), float(height - 1) + 1e-3F);
+            EXPECT_LE(info.vert.height, 0.0F);
+        }
+        // 'A' stands upright: narrow at its top (the highest data rows), wide at the baseline.
+        Rectf vert, uv;
+        bool flipped = false;
+        font->LookupGlyph('A', 0, 0, vert, uv, flipped);
+        EXPECT_LT(vert.y, 0.0F); // the pen at the line's top
+        EXPECT_FLOAT_EQ(font->GetAdvance('A', 0, 0), std::round(font->GetAdvance('A', 0, 0)));
+        const int x0 = int(std::lround(uv.x * float(width))), y0 = int(std::lround(uv.y * float(height)));
+        const int w = int(std::lround(uv.width * float(width))), rows = int(std::lround(uv.height * float(height)));
+        auto inked = [&](int row)
+        {
+            int count = 0;
+            for (int x = x0; x < x0 + w; ++x)
+                count += atlas->GetRawImageData()[size_t(row) * size_t(width) + size_t(x)] > 128 ? 1 : 0;
+            return count;
+        };
+        EXPECT_LT(inked(y0 + rows - 1), inked(y0));
+        EXPECT_GT(inked(y0 + rows - 1), 0);
+
+        Font* plain = fonts.Load<Font>(4);
+        ASSERT_NE(plain, nullptr);
+        plain->OnAfterLoad(1);
+        EXPECT_FLOAT_EQ(plain->GetAdvance('A', 0, 0), 5.0F);
+        EXPECT_FLOAT_EQ(plain->GetAdvance(1, 0, 0), 3.0F); // the second entry's position
+        float offset = 0.0F;
+        EXPECT_TRUE(plain->FindKerning('A', 'V', offset));
+        EXPECT_FLOAT_EQ(offset, -1.5F);
+        EXPECT_FLOAT_EQ(plain->GetLineHeight(20), 24.0F);
+    }
+    ASSERT_TRUE(InitializeEngineCore());
+
+    // Bad bakes name their file and line.
+    const std::pair<const char*, const char*> broken[] = {
+        {"bake: { font: ../x.ttf, size: 16, characters: [65], texture: { id: 3, name: A } }",
+         ":4: bake: 'font' is a file name in /usr/share/fonts/truetype/dejavu"},
+        {"bake: { font: Nope.ttf, size: 16, characters: [65], texture: { id: 3, name: A } }",
+         ":4: bake: cannot read the font"},
+        {"bake: { font: DejaVuSans.ttf, size: 0, characters: [65], texture: { id: 3, name: A } }",
+         ":4: bake: 'size' is a pixel size from 1 to 256"},
+        {"bake: { font: DejaVuSans.ttf, size: 16, characters: [[66, 65]], texture: { id: 3, name: A } }",
+         ":4: bake: a character is a code or a [first, last] range"},
+        {"bake: { font: DejaVuSans.ttf, size: 16, characters: [65] }", ":4: bake: 'texture' is { id"},
+        {"bake: { font: DejaVuSans.ttf, size: 16, characters: [65], texture: { id: 2, name: A } }",
+         ":4: the id 2 is used twice"},
+    };
+    for (const auto& c : broken)
+    {
+        SCOPED_TRACE(c.first);
+        Describe("sharedassets0.assets.yaml",
+                 std::string("objects:\n  - class: Font\n    id: 2\n    ") + c.first + "\n");
+        LogCapture capture;
+        EXPECT_FALSE(BuildDataFolder((m_Folder / "Content").string(), Out() + "3", &error));
+        EXPECT_NE(error.find(c.second), std::string::npos) << error;
+        EXPECT_TRUE(capture.Contains(c.second));
+    }
 }

@@ -194,18 +194,20 @@ void Font::SetUpDynamicFont()
 
 void Font::RebuildPerCharacterKerning()
 {
+    // Sorted by index; a later duplicate does not replace an earlier one.
     m_PerCharacterKerningLookup.clear();
+    m_PerCharacterKerningLookup.reserve(m_PerCharacterKerning.size());
     for (const std::pair<int, float>& entry : m_PerCharacterKerning)
     {
         const SInt64 wide = SInt64(entry.first) - m_AsciiStartOffset;
-        const int index = int(std::clamp<SInt64>(wide, INT_MIN, INT_MAX));
-        // A later duplicate does not replace an earlier one.
-        PerCharacterKerning::iterator at =
-            std::lower_bound(m_PerCharacterKerningLookup.begin(), m_PerCharacterKerningLookup.end(), index,
-                             [](const std::pair<int, float>& a, int key) { return a.first < key; });
-        if (at == m_PerCharacterKerningLookup.end() || at->first != index)
-            m_PerCharacterKerningLookup.insert(at, std::make_pair(index, entry.second));
+        m_PerCharacterKerningLookup.emplace_back(int(std::clamp<SInt64>(wide, INT_MIN, INT_MAX)), entry.second);
     }
+    auto byIndex = [](const std::pair<int, float>& a, const std::pair<int, float>& b) { return a.first < b.first; };
+    std::stable_sort(m_PerCharacterKerningLookup.begin(), m_PerCharacterKerningLookup.end(), byIndex);
+    m_PerCharacterKerningLookup.erase(
+        std::unique(m_PerCharacterKerningLookup.begin(), m_PerCharacterKerningLookup.end(),
+                    [](const std::pair<int, float>& a, const std::pair<int, float>& b) { return a.first == b.first; }),
+        m_PerCharacterKerningLookup.end());
 }
 
 void Font::RebuildCharacterCache()
@@ -218,16 +220,17 @@ void Font::RebuildCharacterCache()
         CharacterInfo& info = m_CharacterRects[position];
         if (info.index == -1)
             info.index = int(std::min<size_t>(position, INT_MAX));
+        // A later record for the same direct slot overwrites; in the set the first one stays.
         if (UInt32(info.index) < UInt32(kDirectTableSize) && info.size == 0 && info.style == 0)
-        {
             m_DirectTable[info.index] = info;
-            continue;
-        }
-        CharacterRects::iterator at =
-            std::lower_bound(m_CharacterSet.begin(), m_CharacterSet.end(), info, CharacterLess);
-        if (at == m_CharacterSet.end() || CharacterLess(info, *at))
-            m_CharacterSet.insert(at, info);
+        else
+            m_CharacterSet.push_back(info);
     }
+    std::stable_sort(m_CharacterSet.begin(), m_CharacterSet.end(), CharacterLess);
+    m_CharacterSet.erase(std::unique(m_CharacterSet.begin(), m_CharacterSet.end(),
+                                     [](const CharacterInfo& a, const CharacterInfo& b)
+                                     { return !CharacterLess(a, b) && !CharacterLess(b, a); }),
+                         m_CharacterSet.end());
 }
 
 void Font::SetRectangleFont(const CharacterRects& characters, float lineSpacing, int fontSize, float ascent)

@@ -143,13 +143,12 @@ private:
     CharacterRects m_CharacterSet; // every other (index, size, style), sorted
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
-    // The glyph texture of a dynamic font.
+    // The glyph texture of a dynamic font (glyphs 1 pixel apart, were any rendered).
     std::vector<Rectf> m_UsedRects;
     std::vector<std::pair<int, int>> m_FreeCorners;
     size_t m_CornerCursor = 0;
     int m_TextureWidth = 256;
     int m_TextureHeight = 256;
-    int m_Padding = 1;
     UInt32 m_DefaultStyle = 0;
     float m_Ascent = 0.0F;
 };
