@@ -296,12 +296,12 @@ private:
             if (object.object == nullptr)
                 return Fail(file, entry, Format("the class '%s' cannot be produced", className.c_str()));
             object.object->ResetToDefaults();
+            m_Built.push_back(object); // from here on destroyed with the others, whatever fails
             if (entry["bake"] && classID != Font::GetClassIDStatic())
                 return Fail(file, entry["bake"], "only a Font has a 'bake:' block");
             BakedTextureTarget atlas;
             if (entry["bake"] && !ReadBakedTextureTarget(file, entry["bake"], atlas, m_Message))
                 return false;
-            m_Built.push_back(object);
             if (entry["name"])
             {
                 std::string name = entry["name"].as<std::string>();
