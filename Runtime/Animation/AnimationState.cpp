@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -33,6 +34,11 @@ int PingPongCycle(double time, const std::pair<float, float>& range)
 void SetAnimationScriptingHooks(const AnimationScriptingHooks* hooks)
 {
     s_Hooks = hooks;
+}
+
+const AnimationScriptingHooks* GetAnimationScriptingHooks()
+{
+    return s_Hooks;
 }
 
 float WrapTime(float time, const std::pair<float, float>& range, int wrapMode)
@@ -349,6 +355,7 @@ bool AnimationState::FireEvents(float endTime, bool forward, Vezud::GameObject* 
     const int count = int(events.size());
     const float startWrapped = m_WrappedTime;
     const int startSign = Sign(m_SyncedSpeed);
+    const SInt32 ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
     if (m_EventCursor == kEventSearch)
     {
         int found = -1;
@@ -382,7 +389,11 @@ bool AnimationState::FireEvents(float endTime, bool forward, Vezud::GameObject* 
             return true;
         const float eventTime = event.time;
         if (s_Hooks != nullptr && s_Hooks->fireEvent != nullptr)
+        {
             s_Hooks->fireEvent(event, *this, owner);
+            // A handler may have destroyed the animated object.
+            owner = ownerID != 0 ? static_cast<Vezud::GameObject*>(InstanceIDToObject(ownerID)) : nullptr;
+        }
         // A handler may have changed the clip's events: re-read what is needed.
         if (m_Clip == nullptr)
             return false;

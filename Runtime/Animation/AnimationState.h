@@ -10,18 +10,24 @@
 class Transform;
 namespace Vezud
 {
+class Component;
 class GameObject;
-}
+} // namespace Vezud
 
-// What states need of the scripting host, which installs it: delivering one event to the scripts of the
-// animated game object (false when the object is inactive), and cutting a managed state object from its
-// native state. Without it events fire into nothing.
+// What animations need of the scripting host, which installs it: delivering one event to the scripts of the
+// animated game object (false when the object is inactive), cutting a managed state object from its native
+// state, and binding script fields: whether a script component's class is the script's class or derives from
+// it, and a float or bool field of its script object by name (its offset in the object and 1 for a float, 5
+// for a bool; false when there is none). Without it events fire into nothing and no script field binds.
 struct AnimationScriptingHooks
 {
     bool (*fireEvent)(AnimationEvent& event, class AnimationState& state, Vezud::GameObject* owner);
     void (*clearNativePointer)(UInt32 gcHandle);
+    bool (*behaviourIsOfScript)(Vezud::Component& behaviour, SInt32 scriptInstanceID);
+    bool (*findScriptField)(Vezud::Component& behaviour, const char* name, int* offset, int* kind);
 };
 void SetAnimationScriptingHooks(const AnimationScriptingHooks* hooks);
+const AnimationScriptingHooks* GetAnimationScriptingHooks();
 
 // The play state of one clip in one animation: time, wrapped time, speed, weight, wrap and blend mode, the fade
 // that drives the weight, the transforms it is limited to, the event cursor and the links to the clip's curves.
@@ -80,6 +86,7 @@ public:
     void AllocateBindings(int count);
     void FreeBindings();
     CurveBinding* GetBindings() { return m_CurveBindings; }
+    const CurveBinding* GetBindingsConst() const { return m_CurveBindings; }
 
     void BeginFinalSample();
     void EndFinalSample();
@@ -120,6 +127,10 @@ public:
     AnimationClip* GetClip() const { return m_Clip; }
     const std::string& GetName() const { return m_StateName; }
     void SetAutoRemoveClone(bool on) { SetFlag(kAutoRemoveClone, on); }
+    void MarkForRemoval() { m_Flags |= kMarkedForRemoval; }
+    bool IsMarkedForRemoval() const { return (m_Flags & kMarkedForRemoval) != 0; }
+    const std::string& GetParentName() const { return m_ParentName; }
+    void SetParentName(const std::string& name) { m_ParentName = name; }
 
     UInt32 m_ScriptingHandle = 0;
 

@@ -23,7 +23,7 @@ struct FiredEvents
 };
 std::string FiredEvents::names;
 std::function<void(AnimationEvent&, AnimationState&)> FiredEvents::handler;
-const AnimationScriptingHooks kHooks = {&FiredEvents::Fire, nullptr};
+const AnimationScriptingHooks kHooks = {&FiredEvents::Fire, nullptr, nullptr, nullptr};
 
 struct AnimationStateTest : ::testing::Test
 {

@@ -2,8 +2,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 
-// Samples an animation clip (class 74) at a time into a game object's hierarchy. Stand-in until the animation
-// clip exists: the animation system installs the sampler; without one nothing is sampled. Main thread only.
-typedef void (*AnimationClipSampler)(Vezud::GameObject& gameObject, Object& clip, float time);
-void SetAnimationClipSampler(AnimationClipSampler sampler);
+class AnimationClip;
+
+// Samples a clip at a time, wrapped by the wrap mode, into a game object's hierarchy, without an animation
+// component: every record of two keys or more is bound anew and written. Main thread only.
+void SampleAnimation(Vezud::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);
+// The same with the clip's own wrap mode; nothing for an object that is no clip.
 void SampleAnimation(Vezud::GameObject& gameObject, Object& clip, float time);

@@ -108,6 +108,8 @@ public:
     void InvalidateCachedMatrices();
     bool IsMatrixCacheValid() const { return m_HasCachedMatrix; }
     int GetLocalScaleKind() const { return m_LocalScaleKind; }
+    // After the local scale was written in place (animation sampling).
+    void RecalculateLocalScaleKind() { m_LocalScaleKind = static_cast<UInt8>(ComputeScaleKind(m_LocalScale)); }
     static int ComputeScaleKind(const Vector3f& scale);
     static int NormalizeScaleKind(int bits, const Transform& transform);
 
@@ -115,7 +117,6 @@ private:
     int ComputeLocalToWorldIteratively(Matrix4x4f& out);
     // Drops the cache and sends the message to this transform's game object alone.
     void NotifyTransformChanged(int mask);
-    void RecalculateLocalScaleKind() { m_LocalScaleKind = static_cast<UInt8>(ComputeScaleKind(m_LocalScale)); }
     Vector3f ParentInverseTransformPoint(const Vector3f& point) const;
     Transform* FindChildByName(const char* name, size_t length);
 

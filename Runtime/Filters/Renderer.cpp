@@ -1,5 +1,6 @@
 #include "Runtime/Filters/Renderer.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Culler.h"
@@ -37,6 +38,8 @@ Renderer::Renderer(MemoryLabel label, ObjectCreationMode mode, int rendererType)
 
 Renderer::~Renderer()
 {
+    if (m_AnimationCullingOwner != nullptr)
+        m_AnimationCullingOwner->RemoveCullingRenderer(this);
     if (m_LODGroup != nullptr)
         m_LODGroup->RemoveFromCachedRenderers(*this);
     // Removal normally happened on deactivation; a record left behind must not keep a dangling renderer.
@@ -139,6 +142,8 @@ void Renderer::Deactivate(int mode)
     Super::Deactivate(mode);
     RemoveFromScene();
     SetPendingSceneUpdate(false);
+    if (m_AnimationCullingOwner != nullptr)
+        m_AnimationCullingOwner->RecomputeVisibilityFromRenderers();
 }
 
 void Renderer::SupportedMessagesDidChange(int mask)
@@ -379,12 +384,16 @@ void Renderer::RendererBecameVisible()
 {
     m_IsVisible = true;
     SendMessage(kBecameVisible);
+    if (m_AnimationCullingOwner != nullptr)
+        m_AnimationCullingOwner->SetVisible(true);
 }
 
 void Renderer::RendererBecameInvisible()
 {
     m_IsVisible = false;
     SendMessage(kBecameInvisible);
+    if (m_AnimationCullingOwner != nullptr)
+        m_AnimationCullingOwner->RecomputeVisibilityFromRenderers();
 }
 
 // ---- transform information ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class Animation;
 class LODGroup;
 class Renderer;
 class Transform;
@@ -90,6 +91,10 @@ public:
     // The transform drawn with: the game object's, or a static batch's root, or the shared identity.
     Transform* GetRenderTransform();
 
+    // The animation whose culling this renderer's visibility drives, if any.
+    Animation* GetAnimationCullingOwner() const { return m_AnimationCullingOwner; }
+    void SetAnimationCullingOwner(Animation* owner) { m_AnimationCullingOwner = owner; }
+
     LODGroup* GetLODGroup() const { return m_LODGroup; }
     void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
     // Writes a LOD index and mask into the scene record when there is one.
@@ -121,6 +126,7 @@ private:
     bool m_UseLightProbes;
     PPtr<Transform> m_LightProbeAnchor;
     UInt8 m_IsBatchable = 0;
+    Animation* m_AnimationCullingOwner = nullptr;
 };
 
 // The bounds of what a game object shows: its first renderer's while the object is active and the renderer has

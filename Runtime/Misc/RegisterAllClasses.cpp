@@ -1,6 +1,8 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
@@ -128,6 +130,10 @@ void RegisterAllClasses()
                                     &LODGroup::CleanupClass);
     RegisterClassLifecycleCallbacks(AnimationClip::GetClassIDStatic(), &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr);
+    RegisterClassLifecycleCallbacks(Animation::GetClassIDStatic(), &Animation::RegisterClass,
+                                    &Animation::InitializeClass, &Animation::CleanupClass);
+    RegisterClassLifecycleCallbacks(AnimationManager::GetClassIDStatic(), &AnimationManager::RegisterClass, nullptr,
+                                    nullptr);
     RegisterClassLifecycleCallbacks(PhysicsManager::GetClassIDStatic(), &PhysicsManager::RegisterClassAndFieldRenames,
                                     &PhysicsManager::InitializePhysicsClass, &PhysicsManager::CleanupPhysicsClass);
     RegisterClassLifecycleCallbacks(PhysicMaterial::GetClassIDStatic(), &PhysicMaterial::RegisterClassAndFieldRenames,

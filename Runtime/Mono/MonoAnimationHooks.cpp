@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <mono/metadata/attrdefs.h>
+
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
@@ -162,7 +164,32 @@ void ClearNativePointer(UInt32 gcHandle)
         SetFirstFieldPointer(managed, nullptr);
 }
 
-const AnimationScriptingHooks kHooks = {&FireEvent, &ClearNativePointer};
+bool BehaviourIsOfScript(Vezud::Component& component, SInt32 scriptInstanceID)
+{
+    MonoScript* script = PPtr<MonoScript>(scriptInstanceID).Get();
+    MonoClass* wanted = script != nullptr ? script->GetClass() : nullptr;
+    MonoClass* own = static_cast<MonoBehaviour&>(component).GetClass();
+    return wanted != nullptr && own != nullptr && (own == wanted || mono_class_is_subclass_of(own, wanted, false));
+}
+
+// An instance field of the script object, looked up through the class and its parents.
+bool FindScriptField(Vezud::Component& component, const char* name, int* offset, int* kind)
+{
+    MonoObject* instance = static_cast<MonoBehaviour&>(component).GetInstance();
+    if (instance == nullptr || name == nullptr)
+        return false;
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(instance), name);
+    if (field == nullptr || (mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
+        return false;
+    const int type = mono_type_get_type(mono_field_get_type(field));
+    if (type != MONO_TYPE_R4 && type != MONO_TYPE_BOOLEAN)
+        return false;
+    *offset = int(mono_field_get_offset(field));
+    *kind = type == MONO_TYPE_R4 ? 1 : 5;
+    return true;
+}
+
+const AnimationScriptingHooks kHooks = {&FireEvent, &ClearNativePointer, &BehaviourIsOfScript, &FindScriptField};
 } // namespace
 
 MonoObject* CreateManagedAnimationEvent(AnimationEvent* event)
