@@ -3,8 +3,11 @@
 #include "Runtime/Mono/ScriptingBindingHooks.h"
 
 // One per managed class, each in Runtime/Bindings/<Class>Bindings.cpp.
+void RegisterAnimationBindings();
 void RegisterAnimationClipBindings();
+void RegisterAnimationCurveBindings();
 void RegisterAnimationEventBindings();
+void RegisterAnimationStateBindings();
 void RegisterApplicationBindings();
 void RegisterAssetBundleBindings();
 void RegisterAssetBundleCreateRequestBindings();
@@ -41,8 +44,11 @@ void RegisterWebCamTextureBindings();
 
 void RegisterScriptingInternalCalls()
 {
+    RegisterAnimationBindings();
     RegisterAnimationClipBindings();
+    RegisterAnimationCurveBindings();
     RegisterAnimationEventBindings();
+    RegisterAnimationStateBindings();
     RegisterApplicationBindings();
     RegisterAssetBundleBindings();
     RegisterAssetBundleCreateRequestBindings();

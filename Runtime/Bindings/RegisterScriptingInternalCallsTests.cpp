@@ -109,8 +109,11 @@ constexpr ClassCalls kEngineClasses[] = {
 // alphabetical order; add a class here when its last call lands.
 // clang-format off
 const char* const kCompleteClasses[] = {
+    "VezudEngine.Animation",
     "VezudEngine.AnimationClip",
+    "VezudEngine.AnimationCurve",
     "VezudEngine.AnimationEvent",
+    "VezudEngine.AnimationState",
     "VezudEngine.Application",
     "VezudEngine.AssetBundle",
     "VezudEngine.AssetBundleCreateRequest",
