@@ -232,6 +232,34 @@ TEST(PlayerProgram, LevelFlagLoadsTheSandbox)
     EXPECT_EQ(LinesStartingWith(other, "Boot: scripts running").size(), 1u) << other;
 }
 
+// The Sandbox's beacon: its animation bobs it and pulses its script's field, the script cross-fades on a timer and
+// hears the pulse's events, at the same frames every run.
+TEST(PlayerProgram, SandboxBeaconAnimatesAtTheSameFramesEveryRun)
+{
+    const TemporaryFolder temporary("vezud-program-beacon");
+    const fs::path folder = temporary.Path();
+    const Lines expected = {
+        "Beacon: playing Bob with 3 clips",
+        "Beacon: pulse starts at frame 2, pulse 1.00",
+        "Beacon: cross-fade to Spin at frame 20, height 0.30, pulse 1.40",
+        "Beacon: fade out Spin at frame 40, height 0.85, pulse 1.24",
+        "Beacon: pulse ends at frame 52 (1), pulse 1.00",
+        "Beacon: pulse starts at frame 52, pulse 1.00",
+        "Beacon: cross-fade to Spin at frame 60, height 0.93, pulse 1.12",
+    };
+    for (int index = 0; index < 2; ++index)
+    {
+        const fs::path output = folder / ("run" + std::to_string(index));
+        ProgramRun run = RunPlayer(
+            folder, "--headless --frames 60 --timestep 0.02 --level Sandbox --data '" VEZUD_BUILD_DATA "' --output " +
+                        Quoted(output));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string log = ReadText(output / "player.log");
+        EXPECT_EQ(LinesStartingWith(log, "Beacon: "), expected) << log;
+        EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    }
+}
+
 // The Sandbox's sound: each clip says its length, and a fixed time step writes the same WAV file every run (the
 // halved hum, the ball's clicks in 3D and the level's clips).
 TEST(PlayerProgram, SandboxSoundIsTheSameEveryRun)

@@ -2,6 +2,7 @@
 // per-frame update, and the blending of the states by layer and weight into those members.
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -170,15 +171,23 @@ void BlendInto(const BoundCurve& bound, int b, AnimationState* const* states, co
     {
     case kBoundRotation:
     {
-        Quaternionf q(0.0F, 0.0F, 0.0F, 0.0F);
+        float x = 0.0F, y = 0.0F, z = 0.0F, w = 0.0F;
         for (int i = 0; i < count; ++i)
         {
             const Quaternionf v = EvaluateRotation(*states[i], b);
-            const float sign = Dot(v, q) < 0.0F ? -1.0F : 1.0F;
-            const float w = sign * weights[i];
-            q = Quaternionf(q.x + w * v.x, q.y + w * v.y, q.z + w * v.z, q.w + w * v.w);
+            const float share = (v.x * x + v.y * y + v.z * z + v.w * w) < 0.0F ? -weights[i] : weights[i];
+            x += share * v.x;
+            y += share * v.y;
+            z += share * v.z;
+            w += share * v.w;
         }
-        *static_cast<Quaternionf*>(bound.target) = QuaternionNormalizeSafe(q);
+        // QuaternionNormalizeSafe, inline: the identity for a length below the epsilon.
+        const float length = std::sqrt(x * x + y * y + z * z + w * w);
+        Quaternionf& target = *static_cast<Quaternionf*>(bound.target);
+        if (length < Vector3f::epsilon)
+            target = Quaternionf::identity();
+        else
+            target = Quaternionf(x / length, y / length, z / length, w / length);
         break;
     }
     case kBoundPosition:

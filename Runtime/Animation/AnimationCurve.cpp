@@ -260,11 +260,9 @@ template <class T> T AnimationCurveTpl<T>::EvaluateUncached(float time) const
     return EvaluateWithoutCache(time);
 }
 
-template <class T> T AnimationCurveTpl<T>::EvaluateClamp(float time) const
+template <class T> T AnimationCurveTpl<T>::EvaluateClampUncached(float time) const
 {
     Cache& cache = m_ClampCache;
-    if (time >= cache.time && time < cache.timeEnd)
-        return EvaluateCache(cache, time);
     const int n = int(m_Curve.size());
     if (n == 0)
         return CurveValue<T>::Zero();

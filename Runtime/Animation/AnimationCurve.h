@@ -110,8 +110,14 @@ public:
             return EvaluateCache(cache, time);
         return EvaluateUncached(time);
     }
-    // The curve should have a key; an empty one gives zero.
-    T EvaluateClamp(float time) const;
+    // The curve should have a key; an empty one gives zero. A hit of the cached segment is answered inline.
+    T EvaluateClamp(float time) const
+    {
+        const Cache& cache = m_ClampCache;
+        if (time >= cache.time && time < cache.timeEnd)
+            return EvaluateCache(cache, time);
+        return EvaluateClampUncached(time);
+    }
     // Wraps the time into the key range by the wrap modes (two keys or more).
     float WrapTime(float time) const;
     T EvaluateWithoutCache(float time) const;
@@ -173,6 +179,7 @@ private:
     void CalculateSegmentCache(Cache& cache, int left, int right, float offset) const;
     void SetClampRecord(Cache& cache, float start, float end, const T& value) const;
     T EvaluateUncached(float time) const;
+    T EvaluateClampUncached(float time) const;
     static T EvaluateCache(const Cache& cache, float time)
     {
         const float u = time - cache.time;
