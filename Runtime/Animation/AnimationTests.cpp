@@ -321,5 +321,31 @@ TEST_F(AnimationComponentTest, HandlersMayRemoveTheFiringStateOrTheAnimation)
     };
     Frame();
     EXPECT_EQ(m_Manager->GetAnimations().Size(), 1U);
+
+    // Destroying the clip under its firing state leaves the state without a clip.
+    s_Handler = nullptr;
+    AnimationClip* doomedClip = MakeClip("Beat", 1, kWrapModeLoop);
+    doomedClip->InsertEvent(event);
+    doomedClip->NotifyChanged();
+    Animation* orphan = MakeAnimation("Orphan", {doomedClip});
+    orphan->Play("Beat", Animation::kStopSameLayer);
+    Frame();
+    bool destroyed = false;
+    s_Handler = [&](AnimationEvent&, AnimationState&)
+    {
+        DestroyObjectImmediate(doomedClip);
+        destroyed = true;
+        s_Handler = nullptr;
+    };
+    // Round the loop to the event again, then one more frame.
+    for (int frame = 0; frame < 12 && !destroyed; ++frame)
+        Frame();
+    ASSERT_TRUE(destroyed);
+    Frame();
+    ASSERT_NE(orphan->GetState("Beat"), nullptr);
+    EXPECT_EQ(orphan->GetState("Beat")->GetClip(), nullptr);
+    // The next sampling rebinds first: nothing is left bound to the clip's curves.
+    orphan->SampleAndApply();
+    EXPECT_TRUE(orphan->GetBoundCurves().empty());
 }
 } // namespace

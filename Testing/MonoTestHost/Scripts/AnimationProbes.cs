@@ -84,6 +84,11 @@ namespace VezudTests
             result += Expect(sorted.AddKey(3, 3) == 3, "add and smooth");
             result += Raises<IndexOutOfRangeException>(() => { Keyframe k = new AnimationCurve()[0]; }, "");
             result += Raises<IndexOutOfRangeException>(() => sorted.RemoveKey(9), "");
+            // A curve whose constructor never ran has no native curve.
+            AnimationCurve bare = (AnimationCurve)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(
+                typeof(AnimationCurve));
+            result += Raises<NullReferenceException>(() => bare.Evaluate(0), "");
+            GC.SuppressFinalize(bare);
             return result;
         }
     }
