@@ -948,7 +948,8 @@ TEST_F(DataBuilderTest, NetworkManagersLoadFromTheMainData)
     }
 }
 
-// The Sandbox of the built data: each of its colliders loads onto a static actor of its own, with no error.
+// The Sandbox of the built data: each of its colliders loads onto a static actor of its own (the mound's mesh from
+// the built-in resources), with no error.
 TEST_F(DataBuilderTest, BuiltSandboxPutsItsShapesInThePhysicsWorld)
 {
     LogCapture log;
@@ -956,20 +957,21 @@ TEST_F(DataBuilderTest, BuiltSandboxPutsItsShapesInThePhysicsWorld)
     std::filesystem::current_path(VEZUD_BUILD_DATA);
     {
         PathNamePersistentManager manager;
+        manager.SetPathRemap(kBuiltinResourcesPath, "vezud default resources");
         PersistentManager* previous = PersistentManagerInstance();
         SetPersistentManagerInstance(&manager);
         auto load = [&](SInt32 pathID)
         { return dynamic_cast<Collider*>(manager.LoadObject(manager.InstanceIDForPathAndPathID("level2", pathID))); };
-        // Floor, four walls, ramp, two pillars, trigger volume.
-        for (SInt32 pathID : {202, 205, 208, 211, 214, 217, 220, 223, 226})
+        // Floor, four walls, ramp, two pillars, trigger volume, mesh mound.
+        for (SInt32 pathID : {202, 205, 208, 211, 214, 217, 220, 223, 226, 229})
         {
             Collider* collider = load(pathID);
             ASSERT_NE(collider, nullptr) << pathID;
             EXPECT_NE(collider->GetShape(), nullptr) << pathID;
         }
         Physics::Scene* scene = PhysicsManager::GetDynamicsScene();
-        EXPECT_EQ(scene->GetNbActors(), 9u);
-        EXPECT_EQ(scene->GetNbStaticShapes(), 9u);
+        EXPECT_EQ(scene->GetNbActors(), 10u);
+        EXPECT_EQ(scene->GetNbStaticShapes(), 10u);
         const AABB floor = load(202)->GetBounds();
         EXPECT_NEAR(floor.m_Center.y, -0.5f, 1e-5f);
         EXPECT_NEAR(floor.m_Extent.x, 20.0f, 1e-5f);
@@ -980,6 +982,14 @@ TEST_F(DataBuilderTest, BuiltSandboxPutsItsShapesInThePhysicsWorld)
         EXPECT_NE(load(217)->GetShape()->GetMaterial(), load(220)->GetShape()->GetMaterial());
         EXPECT_TRUE(load(226)->GetShape()->GetFlag(Physics::kTriggerOnEnter));
         EXPECT_TRUE(load(223)->GetShape()->Is(Physics::kShapeCapsule));
+        // The mound is the built-in sphere's triangles with its scale baked in.
+        Physics::Shape* mound = load(229)->GetShape();
+        ASSERT_TRUE(mound->Is(Physics::kShapeTriangleMesh));
+        EXPECT_GT(mound->GetTriangleMesh()->GetTriangleCount(), 100u);
+        const AABB moundBounds = load(229)->GetBounds();
+        EXPECT_NEAR(moundBounds.m_Extent.x, 3.0f, 0.05f);
+        EXPECT_NEAR(moundBounds.m_Extent.y, 1.0f, 0.05f);
+        EXPECT_NEAR(moundBounds.m_Center.z, -10.0f, 1e-4f);
         CleanupEngine();
         SetPersistentManagerInstance(previous);
     }
