@@ -7,7 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -246,6 +249,7 @@ public:
 
     btCollisionShape* GetBulletShape() const;
     btTransform WorldTransform() const;
+    bool IsTrigger() const { return (m_Flags & kTriggerEnable) != 0; }
     int index = 0;
 
 private:
@@ -284,15 +288,57 @@ public:
     void SetGlobalPose(const Pose& pose) override;
     void SetGlobalPosition(const Vec3& position) override;
     void SetGlobalOrientationQuat(const Quat& rotation) override;
-    Pose GetGlobalPose() const override { return FromBullet(m_Object->getWorldTransform()); }
+    Pose GetGlobalPose() const override { return FromBullet(ActorTransform()); }
     void SetGroup(uint16_t group) override { m_Group = group; }
     uint16_t GetGroup() const override { return m_Group; }
     float GetMass() const override { return m_Mass; }
     void UpdateMassFromShapes(float density, float totalMass) override;
 
+    bool IsSleeping() const override;
+    void WakeUp(float wakeCounter) override;
+    void PutToSleep() override;
+    void RaiseBodyFlag(uint32_t flags) override { SetBodyFlags(m_BodyFlags | flags); }
+    void ClearBodyFlag(uint32_t flags) override { SetBodyFlags(m_BodyFlags & ~flags); }
+    bool ReadBodyFlag(uint32_t flag) const override { return m_Body != nullptr && (m_BodyFlags & flag) != 0; }
+    void SetLinearVelocity(const Vec3& velocity) override;
+    Vec3 GetLinearVelocity() const override;
+    void SetAngularVelocity(const Vec3& velocity) override;
+    Vec3 GetAngularVelocity() const override;
+    Vec3 GetPointVelocity(const Vec3& worldPoint) const override;
+    void AddForce(const Vec3& force, int mode, bool wakeUp) override;
+    void AddLocalForce(const Vec3& force, int mode, bool wakeUp) override;
+    void AddTorque(const Vec3& torque, int mode, bool wakeUp) override;
+    void AddLocalTorque(const Vec3& torque, int mode, bool wakeUp) override;
+    void AddForceAtPos(const Vec3& force, const Vec3& worldPosition, int mode, bool wakeUp) override;
+    void SetLinearDamping(float damping) override;
+    float GetLinearDamping() const override { return m_Body != nullptr ? m_LinearDamping : 0.0f; }
+    void SetAngularDamping(float damping) override;
+    float GetAngularDamping() const override { return m_Body != nullptr ? m_AngularDamping : 0.0f; }
+    void SetMass(float mass) override;
+    void SetMassSpaceInertiaTensor(const Vec3& inertia) override;
+    Vec3 GetMassSpaceInertiaTensor() const override { return m_Body != nullptr ? FromBullet(m_Inertia) : Vec3{}; }
+    void SetCMassOffsetLocalPosition(const Vec3& position) override;
+    Vec3 GetCMassLocalPosition() const override
+    {
+        return m_Body != nullptr ? FromBullet(m_MassFrame.getOrigin()) : Vec3{};
+    }
+    Vec3 GetCMassGlobalPosition() const override
+    {
+        return m_Body != nullptr ? FromBullet(m_Object->getWorldTransform().getOrigin()) : Vec3{};
+    }
+    void MoveGlobalPose(const Pose& pose) override;
+    void MoveGlobalPosition(const Vec3& position) override;
+    void MoveGlobalOrientationQuat(const Quat& rotation) override;
+    bool SaveBodyToDesc(BodyDesc& desc) const override;
+
     BulletScene& Owner() const { return m_Scene; }
     btCollisionObject& Object() const { return *m_Object; }
+    btRigidBody* Body() const { return m_Body; }
+    bool IsKinematic() const { return m_Body != nullptr && (m_BodyFlags & kBodyKinematic) != 0; }
     btCompoundShape& Compound() const { return *m_Compound; }
+    // Actor frame to the body's mass frame (identity for a static actor).
+    const btTransform& MassFrame() const { return m_MassFrame; }
+    btTransform ActorTransform() const { return m_Object->getWorldTransform() * m_MassFrame.inverse(); }
     const std::vector<BulletShape*>& Shapes() const { return m_Shapes; }
     // Adds, replaces or removes a child, keeping child i the shape of index i; the world sees the change.
     void AddChild(BulletShape& shape, const btTransform& local);
@@ -305,18 +351,36 @@ public:
     // Whether any shape of this actor collides with any of the other's by their groups.
     bool GroupsCollide(const BulletActor& other) const;
     void UpdateTriggerResponse();
+    // Before a step: a kinematic body takes its move target.
+    void ApplyMoveTarget();
+    // After a step: the angular speed limit.
+    void ClampAngularVelocity(float maximum);
 
 private:
     void AddToWorld();
     void RemoveFromWorld();
+    void SetBodyFlags(uint32_t flags);
+    void ApplyMassProperties();
+    void SetMassFrame(const btTransform& frame);
+    void SetBodyTransform(const btTransform& actor);
+    void Activate();
+    btVector3 ToWorldDirection(const Vec3& local) const;
 
     BulletScene& m_Scene;
     std::unique_ptr<btCompoundShape> m_Compound;
+    std::unique_ptr<btEmptyShape> m_Empty;
     std::unique_ptr<btCollisionObject> m_Object;
     btRigidBody* m_Body = nullptr;
     std::vector<BulletShape*> m_Shapes;
     uint16_t m_Group;
     float m_Mass;
+    btVector3 m_Inertia{1.0f, 1.0f, 1.0f};
+    btTransform m_MassFrame = btTransform::getIdentity();
+    uint32_t m_BodyFlags = 0;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.0f;
+    bool m_HasMoveTarget = false;
+    btTransform m_MoveTarget = btTransform::getIdentity();
     bool m_InWorld = false;
 };
 
@@ -354,7 +418,22 @@ public:
         m_TimingMethod = method;
     }
     void Simulate(float elapsed) override;
-    bool FetchResults() override { return true; }
+    bool FetchResults() override;
+    void FlushCaches() override {}
+    void SetSolverIterationCount(uint32_t count) override
+    {
+        m_World->getSolverInfo().m_numIterations = int(std::max(1u, std::min(count, 255u)));
+    }
+    uint32_t GetSolverIterationCount() const override { return uint32_t(m_World->getSolverInfo().m_numIterations); }
+    void SetUserTriggerReport(TriggerReport* report) override { m_TriggerReport = report; }
+    TriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
+    void SetUserContactReport(ContactReport* report) override { m_ContactReport = report; }
+    ContactReport* GetUserContactReport() const override { return m_ContactReport; }
+    Shape* RaycastClosestShape(const Ray& ray, uint32_t shapesType, RaycastHit& hit, uint32_t groups,
+                               float maxDistance) const override;
+    uint32_t RaycastAllShapes(const Ray& ray, RaycastReport& report, uint32_t shapesType, uint32_t groups,
+                              float maxDistance) const override;
+    bool RaycastAnyShape(const Ray& ray, uint32_t shapesType, uint32_t groups, float maxDistance) const override;
 
     void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags) override;
     uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const override;
@@ -380,13 +459,48 @@ public:
     BulletSDK& SDKOwner() const { return m_SDK; }
     btDiscreteDynamicsWorld& World() const { return *m_World; }
     const BulletMaterial& MaterialOrDefault(uint16_t index) const;
-    // Drops the broadphase pairs of an object (and the collision algorithms cached on them).
+    // Drops the broadphase pairs of an object (and the collision algorithms cached on them), waking the bodies
+    // that touched it.
     void ForgetPairs(btCollisionObject& object);
+    void WakeTouching(const btCollisionObject& object);
     // Every actor out of the world and back in, under the new group table.
     void Refilter();
+    // A shape or actor going away leaves the pairs of the reports.
+    void ForgetShape(const BulletShape& shape);
+    void ForgetActor(const BulletActor& actor);
 
 private:
+    struct TouchingPair
+    {
+        BulletActor* actors[2];
+        bool seen;
+    };
+    struct TriggerPair
+    {
+        BulletShape* trigger;
+        BulletShape* other;
+        bool seen;
+    };
     uint32_t CountShapes(bool dynamic) const;
+    // The hits of every shape the ray may see, in creation order.
+    template <class Visit>
+    void VisitRayHits(const Ray& ray, uint32_t shapesType, uint32_t groups, float maxDistance, Visit visit) const;
+    // Reports of the step just taken, handed out by FetchResults.
+    void FindContacts(float elapsed);
+    void FindTriggers();
+
+    TriggerReport* m_TriggerReport = nullptr;
+    ContactReport* m_ContactReport = nullptr;
+    std::vector<TouchingPair> m_Touching;
+    std::vector<TriggerPair> m_Triggering;
+    std::vector<std::pair<ContactPair, uint32_t>> m_PendingContacts;
+    struct PendingTrigger
+    {
+        BulletShape* trigger;
+        BulletShape* other;
+        uint32_t status;
+    };
+    std::vector<PendingTrigger> m_PendingTriggers;
 
     BulletSDK& m_SDK;
     uint32_t m_Flags;
@@ -545,6 +659,9 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
     const BulletShape* shape1 = ShapeOfContact(wrapper1);
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
+    // The point remembers its shapes for the contact reports.
+    point.m_partId0 = shape0->index;
+    point.m_partId1 = shape1->index;
     const BulletScene& scene = static_cast<BulletActor&>(shape0->GetActor()).Owner();
     const MaterialDesc& a = scene.MaterialOrDefault(shape0->GetMaterial()).Desc();
     const MaterialDesc& b = scene.MaterialOrDefault(shape1->GetMaterial()).Desc();
@@ -553,6 +670,19 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
         noFriction ? 0.0f : Combine(a.dynamicFriction, a.frictionCombineMode, b.dynamicFriction, b.frictionCombineMode);
     point.m_combinedRestitution =
         Combine(a.restitution, a.restitutionCombineMode, b.restitution, b.restitutionCombineMode);
+    return true;
+}
+
+// Trigger shapes meet nothing in the dynamics; the scene finds their overlaps itself. Primitives name their shape;
+// a mesh is shared, so a trigger mesh on an actor with other shapes still responds.
+bool ChildrenRespond(const btCollisionShape* child0, const btCollisionShape* child1)
+{
+    for (const btCollisionShape* child : {child0, child1})
+    {
+        const auto* shape = static_cast<const BulletShape*>(child->getUserPointer());
+        if (shape != nullptr && shape->IsTrigger())
+            return false;
+    }
     return true;
 }
 
@@ -600,6 +730,7 @@ BulletShape::BulletShape(BulletActor& actor, const ShapeDesc& desc)
 
 BulletShape::~BulletShape()
 {
+    m_Actor.Owner().ForgetShape(*this);
     if (m_Convex != nullptr)
         --m_Convex->references;
     if (m_TriangleMesh != nullptr)
@@ -642,6 +773,8 @@ void BulletShape::RebuildPrimitive()
     default:
         return;
     }
+    // The compounds' child pairs find the shape, and its trigger flag, through this.
+    made->setUserPointer(this);
     std::unique_ptr<btCollisionShape> old = std::move(m_Primitive);
     m_Primitive = std::move(made);
     if (old != nullptr)
@@ -660,27 +793,31 @@ void BulletShape::SetFlag(uint32_t flag, bool value)
 {
     m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
     if ((flag & kTriggerEnable) != 0)
+    {
         m_Actor.UpdateTriggerResponse();
+        // Contacts already made would go on responding.
+        m_Actor.ChildrenChanged();
+    }
 }
 
 void BulletShape::SetLocalPose(const Pose& pose)
 {
     if (!pose.IsFinite())
         return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetLocalPose: not finite", __LINE__);
-    m_Actor.Compound().updateChildTransform(index, ToBullet(pose), true);
+    m_Actor.Compound().updateChildTransform(index, m_Actor.MassFrame().inverse() * ToBullet(pose), true);
     m_Actor.ChildMoved();
 }
 
 Pose BulletShape::GetLocalPose() const
 {
-    return FromBullet(m_Actor.Compound().getChildTransform(index));
+    return FromBullet(m_Actor.MassFrame() * m_Actor.Compound().getChildTransform(index));
 }
 
 void BulletShape::SetGlobalPose(const Pose& pose)
 {
     if (!pose.IsFinite())
         return m_Actor.Owner().SDKOwner().Report(kErrorInvalidParameter, "Shape::SetGlobalPose: not finite", __LINE__);
-    SetLocalPose(FromBullet(m_Actor.Object().getWorldTransform().inverse() * ToBullet(pose)));
+    SetLocalPose(FromBullet(m_Actor.ActorTransform().inverse() * ToBullet(pose)));
 }
 
 btTransform BulletShape::WorldTransform() const
@@ -808,25 +945,54 @@ BulletActor::BulletActor(BulletScene& scene, const ActorDesc& desc)
 {
     userData = desc.userData;
     m_Compound = std::make_unique<btCompoundShape>(true, int(desc.shapeCount));
+    m_Empty = std::make_unique<btEmptyShape>();
+    const btTransform pose = ToBullet(desc.globalPose);
     if (desc.body != nullptr)
     {
-        btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Compound.get());
-        auto body = std::make_unique<btRigidBody>(info);
-        m_Body = body.get();
-        m_Object = std::move(body);
+        const BodyDesc& body = *desc.body;
+        m_Inertia = ToBullet(body.massSpaceInertia);
+        m_MassFrame = ToBullet(body.massLocalPose);
+        m_BodyFlags = body.flags;
+        m_LinearDamping = body.linearDamping;
+        m_AngularDamping = body.angularDamping;
+        btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Empty.get(), m_Inertia);
+        const BulletSDK& sdk = scene.SDKOwner();
+        info.m_linearSleepingThreshold = body.sleepLinearVelocity >= 0.0f
+                                             ? body.sleepLinearVelocity
+                                             : std::sqrt(sdk.GetParameter(kDefaultSleepLinearVelocitySquared));
+        info.m_angularSleepingThreshold = body.sleepAngularVelocity >= 0.0f
+                                              ? body.sleepAngularVelocity
+                                              : std::sqrt(sdk.GetParameter(kDefaultSleepAngularVelocitySquared));
+        auto made = std::make_unique<btRigidBody>(info);
+        m_Body = made.get();
+        m_Object = std::move(made);
+        m_Body->setDamping(std::clamp(m_LinearDamping, 0.0f, 1.0f), std::clamp(m_AngularDamping, 0.0f, 1.0f));
+        m_Body->setCenterOfMassTransform(pose * m_MassFrame);
+        ApplyMassProperties();
+        m_Body->setLinearVelocity(ToBullet(body.linearVelocity));
+        m_Body->setAngularVelocity(ToBullet(body.angularVelocity));
+        if (IsKinematic())
+            m_Body->forceActivationState(DISABLE_DEACTIVATION);
+        else if (body.sleeping)
+            m_Body->forceActivationState(ISLAND_SLEEPING);
+        else
+            m_Body->setDeactivationTime(std::max(0.0f, gDeactivationTime - body.wakeUpCounter));
     }
     else
     {
         m_Object = std::make_unique<btCollisionObject>();
         m_Object->setCollisionShape(m_Compound.get());
+        m_Object->setWorldTransform(pose);
+        m_Object->setInterpolationWorldTransform(pose);
     }
     m_Object->setUserPointer(this);
-    m_Object->setWorldTransform(ToBullet(desc.globalPose));
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                                 (m_Body == nullptr ? btCollisionObject::CF_STATIC_OBJECT : 0));
+    if (m_Body != nullptr)
+        AddToWorld();
     for (uint32_t i = 0; i < desc.shapeCount; ++i)
         CreateShape(desc.shapes[i]);
-    if (m_Body != nullptr)
+    if (m_Body != nullptr && desc.shapeCount != 0)
         UpdateMassFromShapes(0.0f, m_Mass);
 }
 
@@ -844,13 +1010,19 @@ Scene& BulletActor::GetScene() const
 
 void BulletActor::AddToWorld()
 {
-    if (m_InWorld || m_Shapes.empty())
+    if (m_InWorld)
         return;
     if (m_Body != nullptr)
+    {
+        // A body without shapes moves but meets nothing.
+        m_Body->setCollisionShape(m_Shapes.empty() ? static_cast<btCollisionShape*>(m_Empty.get()) : m_Compound.get());
         m_Scene.World().addRigidBody(m_Body);
-    else
+    }
+    else if (!m_Shapes.empty())
         m_Scene.World().addCollisionObject(m_Object.get(), btBroadphaseProxy::StaticFilter,
                                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    else
+        return;
     m_InWorld = true;
 }
 
@@ -886,9 +1058,12 @@ Shape* BulletActor::CreateShape(const ShapeDesc& desc)
 
 void BulletActor::AddChild(BulletShape& shape, const btTransform& local)
 {
+    // A body's first shape replaces its empty one.
+    if (m_Body != nullptr && m_Shapes.empty())
+        RemoveFromWorld();
     shape.index = int(m_Shapes.size());
     m_Shapes.push_back(&shape);
-    m_Compound->addChildShape(local, shape.GetBulletShape());
+    m_Compound->addChildShape(m_MassFrame.inverse() * local, shape.GetBulletShape());
     AddToWorld();
     UpdateTriggerResponse();
     ChildrenChanged();
@@ -920,7 +1095,11 @@ void BulletActor::ReleaseShape(Shape& released)
     m_Shapes.pop_back();
     delete &shape;
     if (m_Shapes.empty())
+    {
         RemoveFromWorld();
+        if (m_Body != nullptr)
+            AddToWorld();
+    }
     else
     {
         m_Compound->recalculateLocalAabb();
@@ -947,6 +1126,7 @@ void BulletActor::Reinsert()
 {
     if (!m_InWorld)
         return;
+    m_Scene.WakeTouching(*m_Object);
     RemoveFromWorld();
     AddToWorld();
 }
@@ -965,17 +1145,30 @@ void BulletActor::UpdateTriggerResponse()
     // An actor of trigger shapes only reports: it has no contact response.
     bool allTriggers = !m_Shapes.empty();
     for (const BulletShape* shape : m_Shapes)
-        allTriggers = allTriggers && (shape->GetFlags() & kTriggerEnable) != 0;
+        allTriggers = allTriggers && shape->IsTrigger();
     int flags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     m_Object->setCollisionFlags(flags | (allTriggers ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+}
+
+void BulletActor::SetBodyTransform(const btTransform& actor)
+{
+    const btTransform world = actor * m_MassFrame;
+    if (m_Body != nullptr)
+        m_Body->setCenterOfMassTransform(world);
+    else
+    {
+        m_Object->setWorldTransform(world);
+        m_Object->setInterpolationWorldTransform(world);
+    }
+    ChildMoved();
 }
 
 void BulletActor::SetGlobalPose(const Pose& pose)
 {
     if (!pose.IsFinite())
         return m_Scene.SDKOwner().Report(kErrorInvalidParameter, "Actor::SetGlobalPose: not finite", __LINE__);
-    m_Object->setWorldTransform(ToBullet(pose));
-    ChildMoved();
+    SetBodyTransform(ToBullet(pose));
+    Activate();
 }
 
 void BulletActor::SetGlobalPosition(const Vec3& position)
@@ -990,24 +1183,397 @@ void BulletActor::SetGlobalOrientationQuat(const Quat& rotation)
     SetGlobalPose(Pose::FromQuat(rotation, GetGlobalPose().position));
 }
 
+void BulletActor::MoveGlobalPose(const Pose& pose)
+{
+    if (!IsKinematic())
+        return SetGlobalPose(pose);
+    if (!pose.IsFinite())
+        return m_Scene.SDKOwner().Report(kErrorInvalidParameter, "Actor::MoveGlobalPose: not finite", __LINE__);
+    m_MoveTarget = ToBullet(pose);
+    m_HasMoveTarget = true;
+}
+
+void BulletActor::MoveGlobalPosition(const Vec3& position)
+{
+    Pose pose = m_HasMoveTarget ? FromBullet(m_MoveTarget) : GetGlobalPose();
+    pose.position = position;
+    MoveGlobalPose(pose);
+}
+
+void BulletActor::MoveGlobalOrientationQuat(const Quat& rotation)
+{
+    const Pose pose = m_HasMoveTarget ? FromBullet(m_MoveTarget) : GetGlobalPose();
+    MoveGlobalPose(Pose::FromQuat(rotation, pose.position));
+}
+
+void BulletActor::ApplyMoveTarget()
+{
+    if (!m_HasMoveTarget || !IsKinematic())
+        return;
+    // The world transform alone: the step derives the body's velocity from where it was.
+    m_Body->setWorldTransform(m_MoveTarget * m_MassFrame);
+    m_HasMoveTarget = false;
+    ChildMoved();
+}
+
+void BulletActor::ClampAngularVelocity(float maximum)
+{
+    if (m_Body == nullptr || IsKinematic() || !(maximum > 0.0f))
+        return;
+    const btVector3 velocity = m_Body->getAngularVelocity();
+    const btScalar speed = velocity.length();
+    if (speed > maximum)
+        m_Body->setAngularVelocity(velocity * (maximum / speed));
+}
+
+bool BulletActor::IsSleeping() const
+{
+    return m_Body != nullptr && m_Body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void BulletActor::WakeUp(float wakeCounter)
+{
+    if (m_Body == nullptr || IsKinematic())
+        return;
+    m_Body->forceActivationState(ACTIVE_TAG);
+    m_Body->setDeactivationTime(std::max(0.0f, gDeactivationTime - wakeCounter));
+}
+
+void BulletActor::Activate()
+{
+    WakeUp(kDefaultWakeUpCounter);
+}
+
+void BulletActor::PutToSleep()
+{
+    if (m_Body == nullptr || IsKinematic())
+        return;
+    m_Body->setLinearVelocity(btVector3(0, 0, 0));
+    m_Body->setAngularVelocity(btVector3(0, 0, 0));
+    m_Body->forceActivationState(ISLAND_SLEEPING);
+}
+
+void BulletActor::SetBodyFlags(uint32_t flags)
+{
+    if (m_Body == nullptr)
+        return;
+    const bool wasKinematic = IsKinematic();
+    m_BodyFlags = flags;
+    ApplyMassProperties();
+    if (wasKinematic == IsKinematic())
+        return;
+    m_HasMoveTarget = false;
+    if (IsKinematic())
+        m_Body->forceActivationState(DISABLE_DEACTIVATION);
+    else
+    {
+        m_Body->forceActivationState(ACTIVE_TAG);
+        m_Body->setDeactivationTime(0.0f);
+    }
+    // Kinematic bodies filter like static ones in the broadphase.
+    Reinsert();
+}
+
+void BulletActor::ApplyMassProperties()
+{
+    const auto axis = [this](uint32_t flag) { return (m_BodyFlags & flag) != 0 ? 0.0f : 1.0f; };
+    m_Body->setLinearFactor(
+        btVector3(axis(kBodyFrozenPositionX), axis(kBodyFrozenPositionY), axis(kBodyFrozenPositionZ)));
+    m_Body->setAngularFactor(
+        btVector3(axis(kBodyFrozenRotationX), axis(kBodyFrozenRotationY), axis(kBodyFrozenRotationZ)));
+    int collisionFlags = 0;
+    if (IsKinematic())
+    {
+        m_Body->setMassProps(0.0f, btVector3(0, 0, 0));
+        collisionFlags = (m_Body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                         ~btCollisionObject::CF_STATIC_OBJECT;
+    }
+    else
+    {
+        m_Body->setMassProps(m_Mass, m_Inertia);
+        collisionFlags = m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    m_Body->setCollisionFlags(collisionFlags);
+    const bool gravity = (m_BodyFlags & kBodyDisableGravity) == 0 && !IsKinematic();
+    m_Body->setFlags(gravity ? (m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
+                             : (m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY));
+    m_Body->setGravity(gravity ? m_Scene.World().getGravity() : btVector3(0, 0, 0));
+    m_Body->updateInertiaTensor();
+}
+
+void BulletActor::SetMassFrame(const btTransform& frame)
+{
+    const btTransform actor = ActorTransform();
+    const btTransform inverse = frame.inverse();
+    for (int i = 0; i < m_Compound->getNumChildShapes(); ++i)
+        m_Compound->updateChildTransform(i, inverse * (m_MassFrame * m_Compound->getChildTransform(i)), false);
+    m_Compound->recalculateLocalAabb();
+    m_MassFrame = frame;
+    const btVector3 linear = m_Body->getLinearVelocity(), angular = m_Body->getAngularVelocity();
+    SetBodyTransform(actor);
+    m_Body->setLinearVelocity(linear);
+    m_Body->setAngularVelocity(angular);
+}
+
+// Volume of a shape for the mass split; meshes count their box.
+btScalar ShapeVolume(const BulletShape& shape, const btVector3& boxHalfExtents)
+{
+    constexpr btScalar kPi = btScalar(3.14159265358979);
+    switch (shape.GetType())
+    {
+    case kShapeBox:
+    {
+        const Vec3 d = shape.GetDimensions();
+        return 8.0f * d.x * d.y * d.z;
+    }
+    case kShapeSphere:
+        return 4.0f / 3.0f * kPi * std::pow(shape.GetRadius(), 3.0f);
+    case kShapeCapsule:
+    {
+        const btScalar r = shape.GetRadius();
+        return kPi * r * r * shape.GetHeight() + 4.0f / 3.0f * kPi * r * r * r;
+    }
+    default:
+        return 8.0f * boxHalfExtents.x() * boxHalfExtents.y() * boxHalfExtents.z();
+    }
+}
+
 void BulletActor::UpdateMassFromShapes(float density, float totalMass)
 {
     if (m_Body == nullptr)
         return;
-    float mass = totalMass;
-    if (!(mass > 0.0f))
+    struct Part
     {
-        // From the density over the shapes' boxes.
+        btScalar volume;
+        btVector3 centre;
+        btMatrix3x3 rotation;
+        btVector3 inertia; // for unit mass
+    };
+    std::vector<Part> parts;
+    btScalar volume = 0.0f;
+    for (const BulletShape* shape : m_Shapes)
+    {
+        if (shape->IsTrigger())
+            continue;
+        const btTransform local = ToBullet(shape->GetLocalPose());
         btVector3 low, high;
-        m_Compound->getAabb(btTransform::getIdentity(), low, high);
-        const btVector3 size = m_Shapes.empty() ? btVector3(0, 0, 0) : high - low;
-        mass = density * size.x() * size.y() * size.z();
+        shape->GetBulletShape()->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 half = 0.5f * (high - low);
+        Part part{ShapeVolume(*shape, half), local * (0.5f * (low + high)), local.getBasis(), btVector3(0, 0, 0)};
+        if (shape->Is(kShapeBox) || shape->Is(kShapeSphere) || shape->Is(kShapeCapsule))
+            shape->GetBulletShape()->calculateLocalInertia(1.0f, part.inertia);
+        else
+        {
+            // The box of a mesh.
+            const btVector3 size = 2.0f * half;
+            part.inertia =
+                btVector3(size.y() * size.y() + size.z() * size.z(), size.x() * size.x() + size.z() * size.z(),
+                          size.x() * size.x() + size.y() * size.y()) /
+                12.0f;
+        }
+        volume += part.volume;
+        parts.push_back(part);
     }
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0.0f && !m_Shapes.empty())
-        m_Compound->calculateLocalInertia(mass, inertia);
-    m_Body->setMassProps(mass, inertia);
+    const float mass = totalMass > 0.0f ? totalMass : density * volume;
+    if (parts.empty() || !(volume > 0.0f) || !(mass > 0.0f))
+        return;
+    btVector3 centre(0, 0, 0);
+    for (const Part& part : parts)
+        centre += part.centre * (part.volume / volume);
+    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (const Part& part : parts)
+    {
+        const btScalar partMass = mass * part.volume / volume;
+        const btMatrix3x3 own = part.rotation.scaled(part.inertia * partMass) * part.rotation.transpose();
+        const btVector3 d = part.centre - centre;
+        const btScalar d2 = d.length2();
+        const btMatrix3x3 shift(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(), d2 - d.y() * d.y(),
+                                -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
+        for (int row = 0; row < 3; ++row)
+            tensor[row] += own[row] + shift[row] * partMass;
+    }
+    btMatrix3x3 axes;
+    axes.setIdentity();
+    tensor.diagonalize(axes, btScalar(1e-6), 20);
     m_Mass = mass;
+    m_Inertia = btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
+    SetMassFrame(btTransform(axes, centre));
+    ApplyMassProperties();
+}
+
+void BulletActor::SetMass(float mass)
+{
+    if (m_Body == nullptr || !(mass > 0.0f) || !std::isfinite(mass))
+        return;
+    m_Mass = mass;
+    ApplyMassProperties();
+}
+
+void BulletActor::SetMassSpaceInertiaTensor(const Vec3& inertia)
+{
+    if (m_Body == nullptr || !IsFinite(inertia))
+        return;
+    m_Inertia = ToBullet(inertia);
+    ApplyMassProperties();
+}
+
+void BulletActor::SetCMassOffsetLocalPosition(const Vec3& position)
+{
+    if (m_Body == nullptr || !IsFinite(position))
+        return;
+    btTransform frame = m_MassFrame;
+    frame.setOrigin(ToBullet(position));
+    SetMassFrame(frame);
+}
+
+void BulletActor::SetLinearVelocity(const Vec3& velocity)
+{
+    if (m_Body == nullptr || !IsFinite(velocity))
+        return;
+    m_Body->setLinearVelocity(ToBullet(velocity));
+    if (!m_Body->getLinearVelocity().isZero())
+        Activate();
+}
+
+Vec3 BulletActor::GetLinearVelocity() const
+{
+    return m_Body != nullptr ? FromBullet(m_Body->getLinearVelocity()) : Vec3{};
+}
+
+void BulletActor::SetAngularVelocity(const Vec3& velocity)
+{
+    if (m_Body == nullptr || !IsFinite(velocity))
+        return;
+    m_Body->setAngularVelocity(ToBullet(velocity));
+    if (!m_Body->getAngularVelocity().isZero())
+        Activate();
+}
+
+Vec3 BulletActor::GetAngularVelocity() const
+{
+    return m_Body != nullptr ? FromBullet(m_Body->getAngularVelocity()) : Vec3{};
+}
+
+Vec3 BulletActor::GetPointVelocity(const Vec3& worldPoint) const
+{
+    if (m_Body == nullptr)
+        return Vec3{};
+    return FromBullet(m_Body->getVelocityInLocalPoint(ToBullet(worldPoint) - m_Body->getCenterOfMassPosition()));
+}
+
+btVector3 BulletActor::ToWorldDirection(const Vec3& local) const
+{
+    return ActorTransform().getBasis() * ToBullet(local);
+}
+
+void BulletActor::AddForce(const Vec3& force, int mode, bool wakeUp)
+{
+    if (m_Body == nullptr || IsKinematic() || !IsFinite(force))
+        return;
+    const btVector3 f = ToBullet(force);
+    switch (mode)
+    {
+    case kForceModeForce:
+        m_Body->applyCentralForce(f);
+        break;
+    case kForceModeImpulse:
+        m_Body->applyCentralImpulse(f);
+        break;
+    case kForceModeVelocityChange:
+        m_Body->setLinearVelocity(m_Body->getLinearVelocity() + f * m_Body->getLinearFactor());
+        break;
+    case kForceModeAcceleration:
+        m_Body->applyCentralForce(f * m_Mass);
+        break;
+    default:
+        return m_Scene.SDKOwner().Report(kErrorInvalidParameter, "Actor::AddForce: no such force mode", __LINE__);
+    }
+    if (wakeUp)
+        Activate();
+}
+
+void BulletActor::AddTorque(const Vec3& torque, int mode, bool wakeUp)
+{
+    if (m_Body == nullptr || IsKinematic() || !IsFinite(torque))
+        return;
+    const btVector3 t = ToBullet(torque);
+    switch (mode)
+    {
+    case kForceModeForce:
+        m_Body->applyTorque(t);
+        break;
+    case kForceModeImpulse:
+        m_Body->applyTorqueImpulse(t);
+        break;
+    case kForceModeVelocityChange:
+        m_Body->setAngularVelocity(m_Body->getAngularVelocity() + t * m_Body->getAngularFactor());
+        break;
+    case kForceModeAcceleration:
+    {
+        const btMatrix3x3& rotation = m_Body->getWorldTransform().getBasis();
+        m_Body->applyTorque(rotation.scaled(m_Inertia) * rotation.transpose() * t);
+        break;
+    }
+    default:
+        return m_Scene.SDKOwner().Report(kErrorInvalidParameter, "Actor::AddTorque: no such force mode", __LINE__);
+    }
+    if (wakeUp)
+        Activate();
+}
+
+void BulletActor::AddLocalForce(const Vec3& force, int mode, bool wakeUp)
+{
+    AddForce(FromBullet(ToWorldDirection(force)), mode, wakeUp);
+}
+
+void BulletActor::AddLocalTorque(const Vec3& torque, int mode, bool wakeUp)
+{
+    AddTorque(FromBullet(ToWorldDirection(torque)), mode, wakeUp);
+}
+
+void BulletActor::AddForceAtPos(const Vec3& force, const Vec3& worldPosition, int mode, bool wakeUp)
+{
+    if (m_Body == nullptr || IsKinematic() || !IsFinite(force) || !IsFinite(worldPosition))
+        return;
+    AddForce(force, mode, wakeUp);
+    const btVector3 arm = ToBullet(worldPosition) - m_Body->getCenterOfMassPosition();
+    AddTorque(FromBullet(arm.cross(ToBullet(force))), mode, wakeUp);
+}
+
+void BulletActor::SetLinearDamping(float damping)
+{
+    if (m_Body == nullptr)
+        return;
+    m_LinearDamping = damping;
+    m_Body->setDamping(std::clamp(m_LinearDamping, 0.0f, 1.0f), std::clamp(m_AngularDamping, 0.0f, 1.0f));
+}
+
+void BulletActor::SetAngularDamping(float damping)
+{
+    if (m_Body == nullptr)
+        return;
+    m_AngularDamping = damping;
+    m_Body->setDamping(std::clamp(m_LinearDamping, 0.0f, 1.0f), std::clamp(m_AngularDamping, 0.0f, 1.0f));
+}
+
+bool BulletActor::SaveBodyToDesc(BodyDesc& desc) const
+{
+    if (m_Body == nullptr)
+        return false;
+    desc.mass = m_Mass;
+    desc.massSpaceInertia = FromBullet(m_Inertia);
+    desc.massLocalPose = FromBullet(m_MassFrame);
+    desc.linearVelocity = FromBullet(m_Body->getLinearVelocity());
+    desc.angularVelocity = FromBullet(m_Body->getAngularVelocity());
+    desc.linearDamping = m_LinearDamping;
+    desc.angularDamping = m_AngularDamping;
+    desc.flags = m_BodyFlags;
+    desc.wakeUpCounter = std::max(0.0f, gDeactivationTime - m_Body->getDeactivationTime());
+    desc.sleepLinearVelocity = m_Body->getLinearSleepingThreshold();
+    desc.sleepAngularVelocity = m_Body->getAngularSleepingThreshold();
+    desc.sleeping = IsSleeping();
+    desc.solverIterationCount = uint32_t(m_Scene.World().getSolverInfo().m_numIterations);
+    return true;
 }
 
 // ---- scene implementation --------------------------------------------------------------------------------------
@@ -1041,10 +1607,405 @@ void BulletScene::Simulate(float elapsed)
 {
     if (!(elapsed >= 0.0f) || !std::isfinite(elapsed))
         return m_SDK.Report(kErrorInvalidParameter, "Scene::Simulate: the elapsed time is not valid", __LINE__);
+    if (elapsed > 0.0f)
+        for (const auto& actor : m_Actors)
+            actor->ApplyMoveTarget();
     if (m_TimingMethod == kTimeStepVariable)
         m_World->stepSimulation(elapsed, 0);
     else
         m_World->stepSimulation(elapsed, int(m_MaxIterations), m_MaxTimestep);
+    if (elapsed > 0.0f)
+    {
+        const float maximum = m_SDK.GetParameter(kMaxAngularVelocity);
+        for (const auto& actor : m_Actors)
+            actor->ClampAngularVelocity(maximum);
+    }
+    else
+        // No step ran: the contacts of the poses as they are.
+        m_World->performDiscreteCollisionDetection();
+    FindContacts(elapsed);
+    FindTriggers();
+}
+
+bool BulletScene::FetchResults()
+{
+    // The lists are taken first: a report may change the scene.
+    std::vector<PendingTrigger> triggers;
+    triggers.swap(m_PendingTriggers);
+    std::vector<std::pair<ContactPair, uint32_t>> contacts;
+    contacts.swap(m_PendingContacts);
+    if (m_TriggerReport != nullptr)
+        for (const PendingTrigger& trigger : triggers)
+            m_TriggerReport->OnTrigger(*trigger.trigger, *trigger.other, trigger.status);
+    if (m_ContactReport != nullptr)
+        for (auto& contact : contacts)
+            m_ContactReport->OnContactNotify(contact.first, contact.second);
+    return true;
+}
+
+namespace
+{
+// A manifold point touches when the solver pushed on it or the shapes overlap.
+bool Touches(const btManifoldPoint& point)
+{
+    return point.getAppliedImpulse() > 0.0f || point.getDistance() <= 0.0f;
+}
+
+const BulletShape* ChildShape(const BulletActor& actor, int child)
+{
+    const std::vector<BulletShape*>& shapes = actor.Shapes();
+    if (shapes.empty())
+        return nullptr;
+    return child >= 0 && size_t(child) < shapes.size() ? shapes[size_t(child)] : shapes[0];
+}
+} // namespace
+
+void BulletScene::FindContacts(float elapsed)
+{
+    struct Found
+    {
+        BulletActor* actors[2];
+        ContactPair pair;
+    };
+    std::vector<Found> found;
+    std::unordered_map<const void*, std::vector<size_t>> foundByActor;
+    const auto findFound = [&](BulletActor* a, BulletActor* b) -> Found*
+    {
+        auto it = foundByActor.find(a);
+        if (it != foundByActor.end())
+            for (size_t index : it->second)
+                if (found[index].actors[1] == b)
+                    return &found[index];
+        return nullptr;
+    };
+    const float inverse = elapsed > 0.0f ? 1.0f / elapsed : 0.0f;
+    const int count = m_Dispatcher->getNumManifolds();
+    for (int m = 0; m < count; ++m)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        auto* actor0 = static_cast<BulletActor*>(manifold->getBody0()->getUserPointer());
+        auto* actor1 = static_cast<BulletActor*>(manifold->getBody1()->getUserPointer());
+        if (actor0 == nullptr || actor1 == nullptr || manifold->getNumContacts() == 0)
+            continue;
+        if (GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
+            continue;
+        // One pair of actors each way round: the second order swaps sides.
+        bool swapped = false;
+        Found* entry = findFound(actor0, actor1);
+        if (entry == nullptr && (entry = findFound(actor1, actor0)) != nullptr)
+            swapped = true;
+        ContactShapePair shapes;
+        ContactPatch patch;
+        Vec3 normalForce, frictionForce;
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            const BulletShape* shape0 = ChildShape(*actor0, point.m_partId0);
+            const BulletShape* shape1 = ChildShape(*actor1, point.m_partId1);
+            if (shape0 == nullptr || shape1 == nullptr || shape0->IsTrigger() || shape1->IsTrigger() || !Touches(point))
+                continue;
+            if (patch.points.empty())
+            {
+                shapes.shapes[0] = const_cast<BulletShape*>(shape0);
+                shapes.shapes[1] = const_cast<BulletShape*>(shape1);
+                patch.normal = FromBullet(point.m_normalWorldOnB);
+            }
+            patch.points.push_back(FromBullet(point.getPositionWorldOnB()));
+            const btVector3 normal = point.m_normalWorldOnB * (point.getAppliedImpulse() * inverse);
+            const btVector3 friction = (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                        point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
+                                       inverse;
+            normalForce = Vec3{normalForce.x + normal.x(), normalForce.y + normal.y(), normalForce.z + normal.z()};
+            frictionForce =
+                Vec3{frictionForce.x + friction.x(), frictionForce.y + friction.y(), frictionForce.z + friction.z()};
+        }
+        if (patch.points.empty())
+            continue;
+        if (entry == nullptr)
+        {
+            foundByActor[actor0].push_back(found.size());
+            found.push_back(Found{{actor0, actor1}, ContactPair()});
+            entry = &found.back();
+            entry->pair.actors[0] = actor0;
+            entry->pair.actors[1] = actor1;
+        }
+        const float sign = swapped ? -1.0f : 1.0f;
+        if (swapped)
+        {
+            std::swap(shapes.shapes[0], shapes.shapes[1]);
+            patch.normal = Vec3{-patch.normal.x, -patch.normal.y, -patch.normal.z};
+        }
+        Vec3& sumNormal = entry->pair.sumNormalForce;
+        Vec3& sumFriction = entry->pair.sumFrictionForce;
+        sumNormal = Vec3{sumNormal.x + sign * normalForce.x, sumNormal.y + sign * normalForce.y,
+                         sumNormal.z + sign * normalForce.z};
+        sumFriction = Vec3{sumFriction.x + sign * frictionForce.x, sumFriction.y + sign * frictionForce.y,
+                           sumFriction.z + sign * frictionForce.z};
+        shapes.patches.push_back(std::move(patch));
+        entry->pair.stream.push_back(std::move(shapes));
+    }
+
+    // Start and touch from this step's pairs, end from the last step's pairs that are gone.
+    std::unordered_map<const void*, std::vector<size_t>> previousByActor;
+    for (size_t i = 0; i < m_Touching.size(); ++i)
+    {
+        m_Touching[i].seen = false;
+        previousByActor[m_Touching[i].actors[0]].push_back(i);
+    }
+    const auto findPrevious = [&](BulletActor* a, BulletActor* b) -> TouchingPair*
+    {
+        for (BulletActor* first : {a, b})
+        {
+            auto it = previousByActor.find(first);
+            if (it == previousByActor.end())
+                continue;
+            for (size_t index : it->second)
+                if (m_Touching[index].actors[1] == (first == a ? b : a))
+                    return &m_Touching[index];
+        }
+        return nullptr;
+    };
+    std::vector<TouchingPair> touching;
+    touching.reserve(found.size());
+    for (Found& entry : found)
+    {
+        const uint32_t flags = GetActorGroupPairFlags(entry.actors[0]->GetGroup(), entry.actors[1]->GetGroup());
+        TouchingPair* previous = findPrevious(entry.actors[0], entry.actors[1]);
+        uint32_t events = flags & kNotifyOnTouch;
+        if (previous != nullptr)
+            previous->seen = true;
+        else
+            events |= flags & kNotifyOnStartTouch;
+        touching.push_back(TouchingPair{{entry.actors[0], entry.actors[1]}, false});
+        if (events != 0)
+            m_PendingContacts.emplace_back(std::move(entry.pair), events);
+    }
+    for (const TouchingPair& previous : m_Touching)
+    {
+        if (previous.seen)
+            continue;
+        const uint32_t events =
+            GetActorGroupPairFlags(previous.actors[0]->GetGroup(), previous.actors[1]->GetGroup()) & kNotifyOnEndTouch;
+        if (events == 0)
+            continue;
+        ContactPair pair;
+        pair.actors[0] = previous.actors[0];
+        pair.actors[1] = previous.actors[1];
+        m_PendingContacts.emplace_back(std::move(pair), events);
+    }
+    m_Touching.swap(touching);
+}
+
+namespace
+{
+// Whether two shapes overlap where they are now.
+class OverlapCallback final : public btCollisionWorld::ContactResultCallback
+{
+public:
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        overlapping = overlapping || point.getDistance() <= 0.0f;
+        return 0.0f;
+    }
+    bool overlapping = false;
+};
+
+bool BoundsOverlap(const Bounds& a, const Bounds& b)
+{
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
+           b.min.z <= a.max.z;
+}
+} // namespace
+
+void BulletScene::FindTriggers()
+{
+    for (TriggerPair& pair : m_Triggering)
+        pair.seen = false;
+    std::vector<TriggerPair> current;
+    for (const auto& owner : m_Actors)
+        for (BulletShape* trigger : owner->Shapes())
+        {
+            if (!trigger->IsTrigger())
+                continue;
+            const Bounds triggerBounds = trigger->GetWorldBounds();
+            for (const auto& other : m_Actors)
+            {
+                // Triggers see bodies, and bodies see static triggers.
+                if (other.get() == owner.get() || (!owner->IsDynamic() && !other->IsDynamic()))
+                    continue;
+                for (BulletShape* shape : other->Shapes())
+                {
+                    if (shape->IsTrigger() || !GetGroupCollisionFlag(trigger->GetGroup(), shape->GetGroup()) ||
+                        !BoundsOverlap(triggerBounds, shape->GetWorldBounds()))
+                        continue;
+                    btCollisionObject a, b;
+                    a.setCollisionShape(trigger->GetBulletShape());
+                    a.setWorldTransform(trigger->WorldTransform());
+                    b.setCollisionShape(shape->GetBulletShape());
+                    b.setWorldTransform(shape->WorldTransform());
+                    OverlapCallback overlap;
+                    m_World->contactPairTest(&a, &b, overlap);
+                    if (overlap.overlapping)
+                        current.push_back(TriggerPair{trigger, shape, false});
+                }
+            }
+        }
+    for (const TriggerPair& pair : current)
+    {
+        uint32_t status = kTriggerEnter;
+        for (TriggerPair& previous : m_Triggering)
+            if (previous.trigger == pair.trigger && previous.other == pair.other)
+            {
+                previous.seen = true;
+                status = kTriggerStay;
+                break;
+            }
+        if (pair.trigger->GetFlag(status))
+            m_PendingTriggers.push_back(PendingTrigger{pair.trigger, pair.other, status});
+    }
+    for (const TriggerPair& previous : m_Triggering)
+        if (!previous.seen && previous.trigger->GetFlag(kTriggerLeave))
+            m_PendingTriggers.push_back(PendingTrigger{previous.trigger, previous.other, kTriggerLeave});
+    m_Triggering.swap(current);
+}
+
+void BulletScene::ForgetShape(const BulletShape& shape)
+{
+    const auto named = [&](const BulletShape* a, const BulletShape* b) { return a == &shape || b == &shape; };
+    m_Triggering.erase(std::remove_if(m_Triggering.begin(), m_Triggering.end(),
+                                      [&](const TriggerPair& p) { return named(p.trigger, p.other); }),
+                       m_Triggering.end());
+    m_PendingTriggers.erase(std::remove_if(m_PendingTriggers.begin(), m_PendingTriggers.end(),
+                                           [&](const PendingTrigger& p) { return named(p.trigger, p.other); }),
+                            m_PendingTriggers.end());
+    for (auto& contact : m_PendingContacts)
+        for (ContactShapePair& pair : contact.first.stream)
+            for (int side = 0; side < 2; ++side)
+                if (pair.shapes[side] == &shape)
+                {
+                    pair.shapes[side] = nullptr;
+                    pair.flags |= side == 0 ? kContactDeletedShape0 : kContactDeletedShape1;
+                }
+}
+
+void BulletScene::ForgetActor(const BulletActor& actor)
+{
+    const auto named = [&](const Actor* a, const Actor* b) { return a == &actor || b == &actor; };
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(),
+                                    [&](const TouchingPair& p) { return named(p.actors[0], p.actors[1]); }),
+                     m_Touching.end());
+    m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
+                                           [&](const std::pair<ContactPair, uint32_t>& p)
+                                           { return named(p.first.actors[0], p.first.actors[1]); }),
+                            m_PendingContacts.end());
+}
+
+namespace
+{
+// Whether the ray meets the box within the distance.
+bool RayMeetsBounds(const btVector3& origin, const btVector3& direction, float maxDistance, const Bounds& bounds)
+{
+    float near = 0.0f, far = maxDistance;
+    const float low[3] = {bounds.min.x, bounds.min.y, bounds.min.z};
+    const float high[3] = {bounds.max.x, bounds.max.y, bounds.max.z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float o = origin[axis], d = direction[axis];
+        if (std::fabs(d) < 1e-12f)
+        {
+            if (o < low[axis] || o > high[axis])
+                return false;
+            continue;
+        }
+        float t0 = (low[axis] - o) / d, t1 = (high[axis] - o) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+template <class Visit>
+void BulletScene::VisitRayHits(const Ray& ray, uint32_t shapesType, uint32_t groups, float maxDistance,
+                               Visit visit) const
+{
+    btVector3 direction = ToBullet(ray.direction);
+    const btScalar length = direction.length();
+    if (!(length > 1e-12f) || !IsFinite(ray.origin) || !(maxDistance > 0.0f))
+        return;
+    direction /= length;
+    const btVector3 origin = ToBullet(ray.origin);
+    for (const auto& actor : m_Actors)
+    {
+        if ((shapesType & (actor->IsDynamic() ? kDynamicShapes : kStaticShapes)) == 0)
+            continue;
+        for (const BulletShape* shape : actor->Shapes())
+        {
+            if ((groups & (1u << shape->GetGroup())) == 0 || shape->GetFlag(kDisableRaycasting) ||
+                !RayMeetsBounds(origin, direction, maxDistance, shape->GetWorldBounds()))
+                continue;
+            RaycastHit hit;
+            if (shape->Raycast(ray, maxDistance, 0xFFFFFFFF, hit, false) && !visit(hit))
+                return;
+        }
+    }
+}
+
+Shape* BulletScene::RaycastClosestShape(const Ray& ray, uint32_t shapesType, RaycastHit& hit, uint32_t groups,
+                                        float maxDistance) const
+{
+    Shape* closest = nullptr;
+    VisitRayHits(ray, shapesType, groups, maxDistance,
+                 [&](const RaycastHit& candidate)
+                 {
+                     if (closest == nullptr || candidate.distance < hit.distance)
+                     {
+                         hit = candidate;
+                         closest = candidate.shape;
+                     }
+                     return true;
+                 });
+    return closest;
+}
+
+uint32_t BulletScene::RaycastAllShapes(const Ray& ray, RaycastReport& report, uint32_t shapesType, uint32_t groups,
+                                       float maxDistance) const
+{
+    std::vector<RaycastHit> hits;
+    VisitRayHits(ray, shapesType, groups, maxDistance,
+                 [&](const RaycastHit& hit)
+                 {
+                     hits.push_back(hit);
+                     return true;
+                 });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    uint32_t reported = 0;
+    for (const RaycastHit& hit : hits)
+    {
+        ++reported;
+        if (!report.OnHit(hit))
+            break;
+    }
+    return reported;
+}
+
+bool BulletScene::RaycastAnyShape(const Ray& ray, uint32_t shapesType, uint32_t groups, float maxDistance) const
+{
+    bool any = false;
+    VisitRayHits(ray, shapesType, groups, maxDistance,
+                 [&](const RaycastHit&)
+                 {
+                     any = true;
+                     return false;
+                 });
+    return any;
 }
 
 void BulletScene::SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags)
@@ -1080,8 +2041,24 @@ void BulletScene::Refilter()
         actor->Reinsert();
 }
 
+void BulletScene::WakeTouching(const btCollisionObject& object)
+{
+    // Bodies resting on the object would sleep on through the change.
+    for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        if (manifold->getBody0() != &object && manifold->getBody1() != &object)
+            continue;
+        for (const btCollisionObject* touched : {manifold->getBody0(), manifold->getBody1()})
+            if (auto* actor = static_cast<BulletActor*>(touched->getUserPointer()))
+                if (actor->IsSleeping())
+                    actor->WakeUp(kDefaultWakeUpCounter);
+    }
+}
+
 void BulletScene::ForgetPairs(btCollisionObject& object)
 {
+    WakeTouching(object);
     if (object.getBroadphaseHandle() != nullptr)
         m_World->getPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), m_Dispatcher.get());
 }
@@ -1158,7 +2135,10 @@ void BulletScene::ReleaseActor(Actor& actor)
 {
     for (auto it = m_Actors.begin(); it != m_Actors.end(); ++it)
         if (it->get() == &actor)
+        {
+            ForgetActor(**it);
             return void(m_Actors.erase(it));
+        }
     m_SDK.Report(kErrorInvalidOperation, "Scene::ReleaseActor: not an actor of this scene", __LINE__);
 }
 
@@ -1202,6 +2182,10 @@ BulletSDK::BulletSDK(Allocator* allocator, OutputStream* output)
         m_InstalledAllocator = true;
     }
     gContactAddedCallback = &CombineContactMaterials;
+    gCompoundCompoundChildShapePairCallback = &ChildrenRespond;
+    gCompoundChildShapePairCallback = &ChildrenRespond;
+    // Bodies sleep after the wake counter's time of slow motion.
+    gDeactivationTime = kDefaultWakeUpCounter;
 }
 
 BulletSDK::~BulletSDK()

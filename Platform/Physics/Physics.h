@@ -380,10 +380,51 @@ public:
     virtual uint32_t GetMeshFlags() const = 0;
 };
 
-// A dynamic actor's body.
+// Body flags.
+enum BodyFlag
+{
+    kBodyDisableGravity = 1,
+    kBodyFrozenPositionX = 2,
+    kBodyFrozenPositionY = 4,
+    kBodyFrozenPositionZ = 8,
+    kBodyFrozenRotationX = 16,
+    kBodyFrozenRotationY = 32,
+    kBodyFrozenRotationZ = 64,
+    kBodyFrozen = 0x7E,
+    kBodyKinematic = 0x80,
+};
+
+// How a force or torque applies: over the step, at once, as a velocity change or as an acceleration.
+enum ForceMode
+{
+    kForceModeForce = 0,
+    kForceModeImpulse = 1,
+    kForceModeVelocityChange = 2,
+    kForceModeAcceleration = 5,
+};
+
+constexpr float kDefaultWakeUpCounter = 0.4f;
+
+// A body: a dynamic actor's mass properties, motion and flags. Kinematic bodies never sleep and follow their move
+// targets.
 struct BodyDesc
 {
     float mass = 1.0f;
+    // Inertia about the principal axes of the mass frame, which sits in the actor's frame.
+    Vec3 massSpaceInertia{1.0f, 1.0f, 1.0f};
+    Pose massLocalPose;
+    Vec3 linearVelocity;
+    Vec3 angularVelocity;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    uint32_t flags = 0;
+    // Seconds of slow motion before the body may sleep.
+    float wakeUpCounter = kDefaultWakeUpCounter;
+    // Below 0: the SDK's default sleep velocities.
+    float sleepLinearVelocity = -1.0f;
+    float sleepAngularVelocity = -1.0f;
+    bool sleeping = false;
+    uint32_t solverIterationCount = 4;
 };
 
 struct ActorDesc
@@ -418,8 +459,121 @@ public:
     virtual void SetGroup(uint16_t group) = 0;
     virtual uint16_t GetGroup() const = 0;
     virtual float GetMass() const = 0;
-    // Mass properties from the shapes: the total mass when above 0, else from the density.
+    // Mass properties from the shapes that are not triggers, by volume: the total mass when above 0, else from the
+    // density. The centre of mass moves; the actor's frame stays.
     virtual void UpdateMassFromShapes(float density, float totalMass) = 0;
+
+    // Of a body; on a static actor the setters do nothing and the getters answer zero.
+    virtual bool IsSleeping() const = 0;
+    virtual void WakeUp(float wakeCounter = kDefaultWakeUpCounter) = 0;
+    virtual void PutToSleep() = 0;
+    virtual void RaiseBodyFlag(uint32_t flags) = 0;
+    virtual void ClearBodyFlag(uint32_t flags) = 0;
+    virtual bool ReadBodyFlag(uint32_t flag) const = 0;
+    virtual void SetLinearVelocity(const Vec3& velocity) = 0;
+    virtual Vec3 GetLinearVelocity() const = 0;
+    virtual void SetAngularVelocity(const Vec3& velocity) = 0;
+    virtual Vec3 GetAngularVelocity() const = 0;
+    virtual Vec3 GetPointVelocity(const Vec3& worldPoint) const = 0;
+    // Nothing on a kinematic body; a local force or torque is in the actor's frame.
+    virtual void AddForce(const Vec3& force, int mode, bool wakeUp = true) = 0;
+    virtual void AddLocalForce(const Vec3& force, int mode, bool wakeUp = true) = 0;
+    virtual void AddTorque(const Vec3& torque, int mode, bool wakeUp = true) = 0;
+    virtual void AddLocalTorque(const Vec3& torque, int mode, bool wakeUp = true) = 0;
+    virtual void AddForceAtPos(const Vec3& force, const Vec3& worldPosition, int mode, bool wakeUp = true) = 0;
+    virtual void SetLinearDamping(float damping) = 0;
+    virtual float GetLinearDamping() const = 0;
+    virtual void SetAngularDamping(float damping) = 0;
+    virtual float GetAngularDamping() const = 0;
+    virtual void SetMass(float mass) = 0;
+    virtual void SetMassSpaceInertiaTensor(const Vec3& inertia) = 0;
+    virtual Vec3 GetMassSpaceInertiaTensor() const = 0;
+    // The centre of mass in the actor's frame; setting it shifts the mass frame, not the actor.
+    virtual void SetCMassOffsetLocalPosition(const Vec3& position) = 0;
+    virtual Vec3 GetCMassLocalPosition() const = 0;
+    virtual Vec3 GetCMassGlobalPosition() const = 0;
+    // A kinematic body's target, reached at the next step; a dynamic body is placed at once.
+    virtual void MoveGlobalPose(const Pose& pose) = 0;
+    virtual void MoveGlobalPosition(const Vec3& position) = 0;
+    virtual void MoveGlobalOrientationQuat(const Quat& rotation) = 0;
+    // The body's whole state, for an actor made again elsewhere; false for a static actor.
+    virtual bool SaveBodyToDesc(BodyDesc& desc) const = 0;
+};
+
+enum TriggerStatus
+{
+    kTriggerEnter = 1,
+    kTriggerLeave = 2,
+    kTriggerStay = 4,
+};
+
+// What the scene hands its trigger report at FetchResults: a trigger shape and a shape that entered, stayed in or
+// left it during the step. Triggers report no other triggers, and two actors without bodies report nothing.
+class TriggerReport
+{
+public:
+    virtual ~TriggerReport() = default;
+    virtual void OnTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
+};
+
+enum ContactPairFlag
+{
+    kNotifyOnStartTouch = 2,
+    kNotifyOnEndTouch = 4,
+    kNotifyOnTouch = 8,
+};
+
+// Shapes of a contact pair; a shape released since is named null with its flag set.
+enum ContactShapeFlag
+{
+    kContactDeletedShape0 = 8,
+    kContactDeletedShape1 = 16,
+};
+
+struct ContactPatch
+{
+    Vec3 normal;
+    std::vector<Vec3> points;
+};
+
+struct ContactShapePair
+{
+    Shape* shapes[2] = {nullptr, nullptr};
+    uint32_t flags = 0;
+    std::vector<ContactPatch> patches;
+};
+
+// Two actors touching: the forces summed over the step's contact impulses, and one patch a touching shape pair.
+struct ContactPair
+{
+    Actor* actors[2] = {nullptr, nullptr};
+    Vec3 sumNormalForce;
+    Vec3 sumFrictionForce;
+    std::vector<ContactShapePair> stream;
+};
+
+// Pairs report by their actors' groups (Scene::SetActorGroupPairFlags): start, end and touch events, found by
+// comparing the touching pairs of consecutive steps.
+class ContactReport
+{
+public:
+    virtual ~ContactReport() = default;
+    virtual void OnContactNotify(ContactPair& pair, uint32_t events) = 0;
+};
+
+// Each hit of a ray cast over every shape; false stops the cast.
+class RaycastReport
+{
+public:
+    virtual ~RaycastReport() = default;
+    virtual bool OnHit(const RaycastHit& hit) = 0;
+};
+
+enum ShapesType
+{
+    kStaticShapes = 1,
+    kDynamicShapes = 2,
+    kAllShapes = 3,
 };
 
 enum SceneFlag
@@ -448,8 +602,28 @@ public:
     virtual Vec3 GetGravity() const = 0;
     virtual void SetTiming(float maxTimestep, uint32_t maxIterations, int method) = 0;
     // Steps the world by elapsed on the calling thread (variable timing: one step of exactly that length).
+    // Single-threaded, in creation order, the solver order not randomised: the same run gives the same bits.
     virtual void Simulate(float elapsed) = 0;
+    // Hands the step's reports to the report objects.
     virtual bool FetchResults() = 0;
+    virtual void FlushCaches() = 0;
+    // Iterations of the contact solver, for every body of the scene.
+    virtual void SetSolverIterationCount(uint32_t count) = 0;
+    virtual uint32_t GetSolverIterationCount() const = 0;
+    // Null: no reports. The scene does not own them.
+    virtual void SetUserTriggerReport(TriggerReport* report) = 0;
+    virtual TriggerReport* GetUserTriggerReport() const = 0;
+    virtual void SetUserContactReport(ContactReport* report) = 0;
+    virtual ContactReport* GetUserContactReport() const = 0;
+
+    // Over the shapes of the type whose group's bit is set in groups and that are not hidden from ray casts.
+    // The closest hit; null without one.
+    virtual Shape* RaycastClosestShape(const Ray& ray, uint32_t shapesType, RaycastHit& hit, uint32_t groups,
+                                       float maxDistance) const = 0;
+    // Every hit, nearest first (ties in creation order); the count reported.
+    virtual uint32_t RaycastAllShapes(const Ray& ray, RaycastReport& report, uint32_t shapesType, uint32_t groups,
+                                      float maxDistance) const = 0;
+    virtual bool RaycastAnyShape(const Ray& ray, uint32_t shapesType, uint32_t groups, float maxDistance) const = 0;
 
     virtual void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags) = 0;
     virtual uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const = 0;
