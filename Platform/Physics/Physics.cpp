@@ -382,6 +382,7 @@ private:
     bool m_HasMoveTarget = false;
     btTransform m_MoveTarget = btTransform::getIdentity();
     bool m_InWorld = false;
+    bool m_Dying = false;
 };
 
 // ---- scenes ----------------------------------------------------------------------------------------------------
@@ -998,6 +999,7 @@ BulletActor::BulletActor(BulletScene& scene, const ActorDesc& desc)
 
 BulletActor::~BulletActor()
 {
+    m_Dying = true;
     RemoveFromWorld();
     while (!m_Shapes.empty())
         ReleaseShape(*m_Shapes.back());
@@ -1010,7 +1012,7 @@ Scene& BulletActor::GetScene() const
 
 void BulletActor::AddToWorld()
 {
-    if (m_InWorld)
+    if (m_InWorld || m_Dying)
         return;
     if (m_Body != nullptr)
     {
