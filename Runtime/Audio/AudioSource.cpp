@@ -8,7 +8,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Dynamics/RigidbodyHooks.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -681,13 +681,10 @@ void AudioSource::BeginUpdateStep()
     Transform* transform = TransformOf(gameObject);
     m_StepPosition = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
     m_StepUpdated = false;
-    const RigidbodyHooks* rigidbodies = GetRigidbodyHooks();
-    Vezud::Component* body = rigidbodies != nullptr && rigidbodies->find != nullptr && gameObject != nullptr
-                                 ? rigidbodies->find(*gameObject)
-                                 : nullptr;
-    if (body != nullptr && rigidbodies->getVelocity != nullptr)
+    Rigidbody* body = gameObject != nullptr ? gameObject->QueryComponent<Rigidbody>() : nullptr;
+    if (body != nullptr)
     {
-        m_StepVelocity = rigidbodies->getVelocity(*body);
+        m_StepVelocity = body->GetVelocity();
         return;
     }
     TimeManager* time = GetTimeManagerPtr();

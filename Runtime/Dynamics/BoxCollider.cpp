@@ -75,7 +75,7 @@ void BoxCollider::SetCenter(const Vector3f& center)
     HandleTransformChange(kOffsetChanged | 3);
 }
 
-void BoxCollider::BuildShape(Vezud::Component* ignoredRigidbody)
+void BoxCollider::BuildShape(Rigidbody* ignoredRigidbody)
 {
     if (m_Shape != nullptr)
         ReleaseShape();

@@ -26,7 +26,7 @@ public:
     Vector3f GetScaledHalfSize();
 
 protected:
-    void BuildShape(Vezud::Component* ignoredRigidbody) override;
+    void BuildShape(Rigidbody* ignoredRigidbody) override;
     void ApplyScaledSize() override;
     bool ComputeBodyPose(Transform& own, Transform& body, Matrix4x4f& out) override;
     void PlaceStaticShape() override;

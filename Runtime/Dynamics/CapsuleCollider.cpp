@@ -132,7 +132,7 @@ void CapsuleCollider::SetCenter(const Vector3f& center)
     HandleTransformChange(kOffsetChanged | 3);
 }
 
-void CapsuleCollider::BuildShape(Vezud::Component* ignoredRigidbody)
+void CapsuleCollider::BuildShape(Rigidbody* ignoredRigidbody)
 {
     if (m_Shape != nullptr)
         ReleaseShape();

@@ -36,7 +36,7 @@ public:
     Matrix4x4f GetShapeWorldMatrix();
 
 protected:
-    void BuildShape(Vezud::Component* ignoredRigidbody) override;
+    void BuildShape(Rigidbody* ignoredRigidbody) override;
     void ApplyScaledSize() override;
     bool ComputeBodyPose(Transform& own, Transform& body, Matrix4x4f& out) override;
     void PlaceStaticShape() override;

@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastHit.h"
-#include "Runtime/Dynamics/RigidbodyHooks.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Math/Quaternion.h"
@@ -16,8 +16,6 @@
 
 namespace
 {
-const RigidbodyHooks* g_RigidbodyHooks = nullptr;
-
 const char* const kIllegalParameters =
     "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
 const char* const kCouldNotCreateActor =
@@ -29,22 +27,11 @@ Transform* TransformOf(Vezud::Component& component)
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
-Vezud::Component* RigidbodyOf(Vezud::GameObject& gameObject)
+Rigidbody* RigidbodyOf(Vezud::GameObject& gameObject)
 {
-    return g_RigidbodyHooks != nullptr && g_RigidbodyHooks->find != nullptr ? g_RigidbodyHooks->find(gameObject)
-                                                                            : nullptr;
+    return gameObject.QueryComponent<Rigidbody>();
 }
 } // namespace
-
-void SetRigidbodyHooks(const RigidbodyHooks* hooks)
-{
-    g_RigidbodyHooks = hooks;
-}
-
-const RigidbodyHooks* GetRigidbodyHooks()
-{
-    return g_RigidbodyHooks;
-}
 
 Physics::Pose PoseFromMatrix(const Matrix4x4f& matrix)
 {
@@ -132,12 +119,12 @@ void Collider::ApplyLayerToShape()
         m_Shape->SetGroup(UInt16(GetGameObjectPtr()->GetLayer()));
 }
 
-Vezud::Component* Collider::LocateRigidbody(Vezud::Component* ignoredRigidbody)
+Rigidbody* Collider::LocateRigidbody(Rigidbody* ignoredRigidbody)
 {
     Vezud::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    Vezud::Component* own = RigidbodyOf(*gameObject);
+    Rigidbody* own = RigidbodyOf(*gameObject);
     if (own != nullptr && own->IsGameObjectActive() && own != ignoredRigidbody)
         return own;
     Transform* transform = GetTransformPtr();
@@ -147,16 +134,16 @@ Vezud::Component* Collider::LocateRigidbody(Vezud::Component* ignoredRigidbody)
         Vezud::GameObject* parentObject = parent->GetGameObjectPtr();
         if (parentObject == nullptr)
             continue;
-        Vezud::Component* body = RigidbodyOf(*parentObject);
+        Rigidbody* body = RigidbodyOf(*parentObject);
         if (body != nullptr && body->IsGameObjectActive() && body != ignoredRigidbody)
             return body;
     }
     return nullptr;
 }
 
-Vezud::Component* Collider::GetAttachedRigidbody() const
+Rigidbody* Collider::GetAttachedRigidbody() const
 {
-    return m_Shape != nullptr ? static_cast<Vezud::Component*>(m_Shape->GetActor().userData) : nullptr;
+    return m_Shape != nullptr ? static_cast<Rigidbody*>(m_Shape->GetActor().userData) : nullptr;
 }
 
 UInt16 Collider::GetPhysicsMaterialIndex()
@@ -168,7 +155,7 @@ UInt16 Collider::GetPhysicsMaterialIndex()
     return material->GetMaterialIndex() < 0 ? Physics::kInvalidMaterialIndex : UInt16(material->GetMaterialIndex());
 }
 
-void Collider::AttachShape(Physics::ShapeDesc& desc, bool setMaterial, Vezud::Component* ignoredRigidbody)
+void Collider::AttachShape(Physics::ShapeDesc& desc, bool setMaterial, Rigidbody* ignoredRigidbody)
 {
     Physics::Scene* scene = PhysicsManager::GetDynamicsScene();
     Vezud::GameObject* gameObject = GetGameObjectPtr();
@@ -181,7 +168,7 @@ void Collider::AttachShape(Physics::ShapeDesc& desc, bool setMaterial, Vezud::Co
         if (manager != nullptr && !manager->GetRaycastsHitTriggers())
             desc.shapeFlags |= Physics::kDisableRaycasting;
     }
-    Vezud::Component* rigidbody = LocateRigidbody(ignoredRigidbody);
+    Rigidbody* rigidbody = LocateRigidbody(ignoredRigidbody);
     desc.userData = this;
     if (setMaterial)
         desc.materialIndex = GetPhysicsMaterialIndex();
@@ -207,16 +194,14 @@ void Collider::AttachShape(Physics::ShapeDesc& desc, bool setMaterial, Vezud::Co
         SupportedMessagesDidChange(gameObject->GetSupportedMessages());
         return;
     }
-    const int detection =
-        g_RigidbodyHooks->getCollisionDetection != nullptr ? g_RigidbodyHooks->getCollisionDetection(*rigidbody) : 0;
+    const int detection = rigidbody->GetCollisionDetectionMode();
     if (detection != 0)
     {
         if (detection == 2)
             desc.shapeFlags |= Physics::kDynamicDynamicCCD;
         desc.ccdSkeleton = BuildCCDSkeleton(0.5F);
     }
-    Physics::Actor* actor =
-        g_RigidbodyHooks->ensureActor != nullptr ? g_RigidbodyHooks->ensureActor(*rigidbody) : nullptr;
+    Physics::Actor* actor = rigidbody->EnsureActor();
     Transform* own = GetTransformPtr();
     Transform* body = TransformOf(*rigidbody);
     if (actor == nullptr || own == nullptr || body == nullptr)
@@ -268,7 +253,7 @@ Physics::Shape* Collider::EnsureShape()
     return m_Shape;
 }
 
-void Collider::CreateIgnoringRigidbody(Vezud::Component* ignoredRigidbody)
+void Collider::CreateIgnoringRigidbody(Rigidbody* ignoredRigidbody)
 {
     if (IsGameObjectActive() && m_Enabled)
         BuildShape(ignoredRigidbody);
@@ -317,7 +302,7 @@ void Collider::PlaceStaticShapeWithOffset(const Vector3f& offset)
         m_Shape->SetGlobalPose(PoseFromPositionRotation(transform->TransformPoint(offset), transform->GetRotation()));
 }
 
-void Collider::BuildShape(Vezud::Component*) {}
+void Collider::BuildShape(Rigidbody*) {}
 
 Physics::CCDSkeleton* Collider::BuildCCDSkeleton(float)
 {
@@ -326,9 +311,8 @@ Physics::CCDSkeleton* Collider::BuildCCDSkeleton(float)
 
 void Collider::UpdateRigidbodyMass()
 {
-    Vezud::Component* rigidbody = GetAttachedRigidbody();
-    if (rigidbody != nullptr && g_RigidbodyHooks != nullptr && g_RigidbodyHooks->updateMassDistribution != nullptr)
-        g_RigidbodyHooks->updateMassDistribution(*rigidbody);
+    if (Rigidbody* rigidbody = GetAttachedRigidbody())
+        rigidbody->UpdateMassDistribution();
 }
 
 bool Collider::GetSurroundingLocalBounds(AABB& out)
@@ -356,7 +340,7 @@ void Collider::MoveShapeAfterTransformChange(int mask)
     Collider::HandleTransformChange(mask);
     if (m_Shape == nullptr)
         return;
-    Vezud::Component* rigidbody = GetAttachedRigidbody();
+    Rigidbody* rigidbody = GetAttachedRigidbody();
     if (rigidbody == nullptr)
     {
         PlaceStaticShape();

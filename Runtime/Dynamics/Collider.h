@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
 class PhysicMaterial;
+class Rigidbody;
 class Transform;
 struct RaycastHit;
 
@@ -51,13 +52,13 @@ public:
     // This shape alone; false without a shape.
     bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit);
     // The rigidbody the shape is on; null for a static collider or without a shape.
-    Vezud::Component* GetAttachedRigidbody() const;
+    Rigidbody* GetAttachedRigidbody() const;
     Physics::Shape* GetShape() const { return m_Shape; }
 
     // Builds when active and enabled and there is no shape yet.
     Physics::Shape* EnsureShape();
     // A rigidbody releasing its actor moves its colliders on, ignoring itself.
-    void CreateIgnoringRigidbody(Vezud::Component* ignoredRigidbody);
+    void CreateIgnoringRigidbody(Rigidbody* ignoredRigidbody);
 
     // "OnTransformChanged": a parent change that moves the shape to another rigidbody rebuilds it.
     virtual void HandleTransformChange(int mask);
@@ -67,7 +68,7 @@ protected:
     static constexpr int kOffsetChanged = int(0x80000000);
 
     // Each subclass builds its shape description and attaches it; re-applies its scaled sizes to the shape.
-    virtual void BuildShape(Vezud::Component* ignoredRigidbody);
+    virtual void BuildShape(Rigidbody* ignoredRigidbody);
     virtual void ApplyScaledSize() {}
     // The shape's pose in the body's frame; false (logged) when not finite.
     virtual bool ComputeBodyPose(Transform& own, Transform& body, Matrix4x4f& out);
@@ -76,8 +77,8 @@ protected:
 
     // Trigger flags, user data, material and group into the description, then the shape on the rigidbody's
     // actor or a static actor of its own.
-    void AttachShape(Physics::ShapeDesc& desc, bool setMaterial, Vezud::Component* ignoredRigidbody);
-    Vezud::Component* LocateRigidbody(Vezud::Component* ignoredRigidbody);
+    void AttachShape(Physics::ShapeDesc& desc, bool setMaterial, Rigidbody* ignoredRigidbody);
+    Rigidbody* LocateRigidbody(Rigidbody* ignoredRigidbody);
     bool ComputeBodyPoseWithOffset(Transform& own, Transform& body, const Vector3f& offset, Matrix4x4f& out);
     void PlaceStaticShapeWithOffset(const Vector3f& offset);
     void UpdateRigidbodyMass();

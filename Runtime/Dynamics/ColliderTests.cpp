@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,7 +13,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastHit.h"
-#include "Runtime/Dynamics/RigidbodyHooks.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -24,47 +23,6 @@
 
 namespace
 {
-// A mesh filter stands in for a rigidbody: the hooks give it a dynamic actor of its own.
-struct FakeBodies
-{
-    std::map<Vezud::Component*, Physics::Actor*> actors;
-    int collisionDetection = 0;
-    int massUpdates = 0;
-};
-FakeBodies* g_Bodies = nullptr;
-
-Vezud::Component* FindFakeBody(Vezud::GameObject& gameObject)
-{
-    return gameObject.QueryComponent<MeshFilter>();
-}
-
-int FakeCollisionDetection(Vezud::Component&)
-{
-    return g_Bodies->collisionDetection;
-}
-
-Physics::Actor* EnsureFakeActor(Vezud::Component& body)
-{
-    Physics::Actor*& actor = g_Bodies->actors[&body];
-    if (actor == nullptr)
-    {
-        Physics::BodyDesc bodyDesc;
-        bodyDesc.mass = 2.0F;
-        Physics::ActorDesc desc;
-        desc.body = &bodyDesc;
-        desc.userData = &body;
-        actor = PhysicsManager::GetDynamicsScene()->CreateActor(desc);
-    }
-    return actor;
-}
-
-void CountMassUpdate(Vezud::Component&)
-{
-    ++g_Bodies->massUpdates;
-}
-
-const RigidbodyHooks kFakeHooks = {&FindFakeBody, &FakeCollisionDetection, &EnsureFakeActor, &CountMassUpdate, nullptr};
-
 class ColliderTest : public SceneTest
 {
 protected:
@@ -73,12 +31,6 @@ protected:
         SceneTest::SetUp();
         manager = ProduceObject<PhysicsManager>();
         ManagerContext::Instance().SetManager(ManagerContext::kPhysicsManager, manager);
-    }
-    void TearDown() override
-    {
-        SetRigidbodyHooks(nullptr);
-        g_Bodies = nullptr;
-        SceneTest::TearDown();
     }
 
     template <class T> T* Add(Vezud::GameObject* gameObject)
@@ -92,14 +44,14 @@ protected:
         TransformOf(gameObject).SetLocalScale(scale);
         return Add<T>(gameObject);
     }
-    void UseFakeBodies()
+    Rigidbody* AddBody(Vezud::GameObject* gameObject, int collisionDetection = 0)
     {
-        g_Bodies = &bodies;
-        SetRigidbodyHooks(&kFakeHooks);
+        Rigidbody* body = Add<Rigidbody>(gameObject);
+        body->SetCollisionDetectionMode(collisionDetection);
+        return body;
     }
 
     PhysicsManager* manager = nullptr;
-    FakeBodies bodies;
 };
 
 void ExpectVector(const Physics::Vec3& v, float x, float y, float z)
@@ -286,15 +238,14 @@ TEST_F(ColliderTest, MaterialsGiveTheShapeItsIndex)
 
 TEST_F(ColliderTest, CollidersOnARigidbodyShareItsActor)
 {
-    UseFakeBodies();
     Vezud::GameObject* root = MakeGameObject("Body");
     TransformOf(root).SetLocalPosition(Vector3f(10, 0, 0));
     TransformOf(root).SetLocalScale(Vector3f(2, 2, 2));
-    AddComponent(*root, MeshFilter::GetClassIDStatic());
+    AddBody(root);
     BoxCollider* own = Add<BoxCollider>(root);
     own->SetCenter(Vector3f(0, 1, 0));
     ASSERT_NE(own->GetShape(), nullptr);
-    Vezud::Component* body = own->GetAttachedRigidbody();
+    Rigidbody* body = own->GetAttachedRigidbody();
     ASSERT_NE(body, nullptr);
     // On the body's own game object: identity rotation, the centre through the scale.
     const Physics::Pose pose = own->GetShape()->GetLocalPose();
@@ -304,14 +255,15 @@ TEST_F(ColliderTest, CollidersOnARigidbodyShareItsActor)
     Vezud::GameObject* child = MakeGameObject("Child");
     TransformOf(child).SetParent(&TransformOf(root));
     TransformOf(child).SetLocalPosition(Vector3f(0, 0, 1));
-    const int updatesBefore = bodies.massUpdates;
     SphereCollider* sphere = Add<SphereCollider>(child);
     EXPECT_EQ(sphere->GetAttachedRigidbody(), body);
     EXPECT_EQ(&sphere->GetShape()->GetActor(), &own->GetShape()->GetActor());
     // Without scale: the child's local offset in body space.
     ExpectVector(sphere->GetShape()->GetLocalPose().position, 0, 0, 2);
-    sphere->SetRadius(0.25F);
-    EXPECT_GT(bodies.massUpdates, updatesBefore);
+    // Resizing the child weighs the body again: the centre of mass moves towards the bigger shape.
+    const float before = body->GetCenterOfMass().z;
+    sphere->SetRadius(2.0F);
+    EXPECT_GT(body->GetCenterOfMass().z, before);
 
     // Re-parenting away from the body moves the shape onto a static actor of its own.
     TransformOf(child).SetParent(nullptr);
@@ -321,7 +273,7 @@ TEST_F(ColliderTest, CollidersOnARigidbodyShareItsActor)
 
     // A body on an inactive game object is passed over.
     Vezud::GameObject* sleeper = MakeGameObject("Sleeper");
-    AddComponent(*sleeper, MeshFilter::GetClassIDStatic());
+    AddBody(sleeper);
     Vezud::GameObject* under = MakeGameObject("Under");
     TransformOf(under).SetParent(&TransformOf(sleeper));
     sleeper->Deactivate();
@@ -334,8 +286,6 @@ TEST_F(ColliderTest, CollidersOnARigidbodyShareItsActor)
 
 TEST_F(ColliderTest, ContinuousDetectionGivesEachShapeItsSkeleton)
 {
-    UseFakeBodies();
-    bodies.collisionDetection = 2;
     struct Case
     {
         int classID;
@@ -347,7 +297,7 @@ TEST_F(ColliderTest, ContinuousDetectionGivesEachShapeItsSkeleton)
     for (const Case& c : cases)
     {
         Vezud::GameObject* gameObject = MakeGameObject("Fast");
-        AddComponent(*gameObject, MeshFilter::GetClassIDStatic());
+        AddBody(gameObject, 2);
         auto* collider = static_cast<Collider*>(AddComponent(*gameObject, c.classID));
         ASSERT_NE(collider->GetShape(), nullptr);
         EXPECT_TRUE(collider->GetShape()->GetFlag(Physics::kDynamicDynamicCCD));
@@ -358,7 +308,7 @@ TEST_F(ColliderTest, ContinuousDetectionGivesEachShapeItsSkeleton)
     }
     // The box: half the size times the scale of 0.5, around the centre.
     Vezud::GameObject* gameObject = MakeGameObject("Box");
-    AddComponent(*gameObject, MeshFilter::GetClassIDStatic());
+    AddBody(gameObject, 2);
     BoxCollider* box = Add<BoxCollider>(gameObject);
     box->SetSize(Vector3f(4, 2, 2));
     box->SetCenter(Vector3f(1, 0, 0));
@@ -370,7 +320,7 @@ TEST_F(ColliderTest, ContinuousDetectionGivesEachShapeItsSkeleton)
     EXPECT_EQ(box->GetShape()->GetCCDSkeleton()->GetTriangles()[3], 0u);
     // The capsule's skeleton leaves out the centre.
     Vezud::GameObject* capsuleObject = MakeGameObject("Capsule");
-    AddComponent(*capsuleObject, MeshFilter::GetClassIDStatic());
+    AddBody(capsuleObject, 2);
     CapsuleCollider* capsule = Add<CapsuleCollider>(capsuleObject);
     capsule->SetCenter(Vector3f(5, 5, 5));
     capsule->SetEnabled(false);
@@ -407,9 +357,8 @@ TEST_F(ColliderTest, AddedCollidersFitTheMeshOfTheirGameObject)
 
 TEST_F(ColliderTest, NonFinitePoseIsRefused)
 {
-    UseFakeBodies();
     Vezud::GameObject* root = MakeGameObject("Body");
-    AddComponent(*root, MeshFilter::GetClassIDStatic());
+    AddBody(root);
     BoxCollider* box = Add<BoxCollider>(root);
     LogCapture log;
     box->SetCenter(Vector3f(std::numeric_limits<float>::infinity(), 0, 0));

@@ -61,7 +61,7 @@ void MeshCollider::ResetToDefaults()
     m_Convex = false;
 }
 
-void MeshCollider::BuildShape(Vezud::Component* ignoredRigidbody)
+void MeshCollider::BuildShape(Rigidbody* ignoredRigidbody)
 {
     if (m_Shape != nullptr)
         ReleaseShape();
@@ -114,7 +114,7 @@ void MeshCollider::BuildShape(Vezud::Component* ignoredRigidbody)
 }
 
 void MeshCollider::AttachPhysicsMesh(Physics::ConvexMesh* convex, Physics::TriangleMesh* triangles,
-                                     Vezud::Component* ignoredRigidbody)
+                                     Rigidbody* ignoredRigidbody)
 {
     if (convex == nullptr && triangles == nullptr)
         return;

@@ -38,14 +38,13 @@ public:
     SInt32 GetBuiltFromMesh() const { return m_BuiltFromMesh; }
 
 protected:
-    void BuildShape(Vezud::Component* ignoredRigidbody) override;
+    void BuildShape(Rigidbody* ignoredRigidbody) override;
     // The scale is baked into the cooked mesh: a full rebuild.
     void ApplyScaledSize() override;
 
 private:
     static void OnMeshDeleted(Object* receiver, int, MessagePayload&);
-    void AttachPhysicsMesh(Physics::ConvexMesh* convex, Physics::TriangleMesh* triangles,
-                           Vezud::Component* ignoredRigidbody);
+    void AttachPhysicsMesh(Physics::ConvexMesh* convex, Physics::TriangleMesh* triangles, Rigidbody* ignoredRigidbody);
     // Takes the shape's mesh and releases the shape, keeping the mesh.
     void ReleaseShapeKeepingMesh(Physics::ConvexMesh*& convex, Physics::TriangleMesh*& triangles);
 

@@ -1,12 +1,17 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -79,6 +84,71 @@ std::vector<PhysicMaterial*> AllPhysicMaterials()
 }
 } // namespace
 
+// The scene's reports queued as records for the next fixed step.
+class PhysicsReports final : public Physics::TriggerReport, public Physics::ContactReport
+{
+public:
+    explicit PhysicsReports(PhysicsManager& manager)
+        : m_Manager(manager)
+    {
+    }
+
+    void OnTrigger(Physics::Shape& trigger, Physics::Shape& other, UInt32 status) override
+    {
+        TriggerRecord record;
+        record.status = status;
+        record.triggerColliderID = InstanceIDOf(trigger.userData);
+        record.otherColliderID = InstanceIDOf(other.userData);
+        m_Manager.GetTriggerRecords().push_back(record);
+    }
+
+    void OnContactNotify(Physics::ContactPair& pair, UInt32 events) override
+    {
+        ContactRecord record;
+        record.events = events;
+        for (int side = 0; side < 2; ++side)
+        {
+            const Physics::Actor* actor = pair.actors[side];
+            record.rigidbodyIDs[side] = InstanceIDOf(actor->userData);
+            record.colliderIDs[side] = actor->GetNbShapes() != 0 ? InstanceIDOf(actor->GetShapes()[0]->userData) : 0;
+        }
+        record.normalForce = Vector3f(pair.sumNormalForce.x, pair.sumNormalForce.y, pair.sumNormalForce.z);
+        record.frictionForce = Vector3f(pair.sumFrictionForce.x, pair.sumFrictionForce.y, pair.sumFrictionForce.z);
+        const Physics::Vec3 a = pair.actors[0]->IsDynamic() ? pair.actors[0]->GetLinearVelocity() : Physics::Vec3{};
+        const Physics::Vec3 b = pair.actors[1]->IsDynamic() ? pair.actors[1]->GetLinearVelocity() : Physics::Vec3{};
+        record.relativeVelocity = Vector3f(a.x - b.x, a.y - b.y, a.z - b.z);
+        for (const Physics::ContactShapePair& shapes : pair.stream)
+        {
+            ContactPointRecord point;
+            for (int side = 0; side < 2; ++side)
+            {
+                const UInt32 deleted = side == 0 ? Physics::kContactDeletedShape0 : Physics::kContactDeletedShape1;
+                point.colliderIDs[side] = (shapes.flags & deleted) != 0 || shapes.shapes[side] == nullptr
+                                              ? 0
+                                              : InstanceIDOf(shapes.shapes[side]->userData);
+            }
+            for (const Physics::ContactPatch& patch : shapes.patches)
+            {
+                point.normal = Vector3f(patch.normal.x, patch.normal.y, patch.normal.z);
+                for (const Physics::Vec3& position : patch.points)
+                {
+                    point.point = Vector3f(position.x, position.y, position.z);
+                    record.points.push_back(point);
+                }
+            }
+        }
+        m_Manager.GetContactRecords().push_back(std::move(record));
+    }
+
+private:
+    static SInt32 InstanceIDOf(void* object)
+    {
+        return object != nullptr ? static_cast<Object*>(object)->GetInstanceID() : 0;
+    }
+
+    PhysicsManager& m_Manager;
+};
+
 IMPLEMENT_OBJECT_CLASS(PhysicsManager)
 
 PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
@@ -97,9 +167,38 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     g_World.sdk->SetParameter(Physics::kContinuousCD, 1.0F);
     g_World.sdk->SetParameter(Physics::kCCDEpsilon, 0.01F);
     ApplyDefaultMaterial();
+    InstallReports();
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    ReleaseReports();
+    for (ListHead<Rigidbody>& bucket : m_DepthBuckets)
+        bucket.Clear();
+    m_InterpolationList.Clear();
+}
+
+void PhysicsManager::InstallReports()
+{
+    ReleaseReports();
+    if (g_World.scene == nullptr)
+        return;
+    m_Reports = std::make_unique<PhysicsReports>(*this);
+    g_World.scene->SetUserTriggerReport(m_Reports.get());
+    g_World.scene->SetUserContactReport(m_Reports.get());
+}
+
+void PhysicsManager::ReleaseReports()
+{
+    if (g_World.scene != nullptr && m_Reports != nullptr)
+    {
+        if (g_World.scene->GetUserTriggerReport() == m_Reports.get())
+            g_World.scene->SetUserTriggerReport(nullptr);
+        if (g_World.scene->GetUserContactReport() == m_Reports.get())
+            g_World.scene->SetUserContactReport(nullptr);
+    }
+    m_Reports.reset();
+}
 
 template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
 {
@@ -205,6 +304,7 @@ void PhysicsManager::CreateScenes()
     g_World.scene = scene;
     scene->SetGravity(Physics::Vec3{0.0F, -9.81F, 0.0F});
     scene->SetTiming(1.0F, 8, Physics::kTimeStepVariable);
+    scene->SetSolverIterationCount(UInt32(kDefaultSolverIterationCount));
     for (UInt16 i = 0; i < 3; ++i)
         for (UInt16 j = 0; j < 3; ++j)
             scene->SetActorGroupPairFlags(i, j, kGroupNotifyFlags[i] | kGroupNotifyFlags[j]);
@@ -231,6 +331,7 @@ void PhysicsManager::OnAfterLoad(int)
     if (g_World.sdk == nullptr)
         return;
     g_World.scene->SetGravity(Physics::Vec3{m_Gravity.x, m_Gravity.y, m_Gravity.z});
+    g_World.scene->SetSolverIterationCount(UInt32(m_SolverIterationCount));
     ApplyLayerCollisionMatrix();
     if (ManagerAtIndex(ManagerContext::kPhysicsManager) == this)
         ApplyDefaultMaterial();
@@ -283,6 +384,9 @@ void PhysicsManager::SetSolverIterationCount(int count)
     if (g_World.sdk == nullptr)
         return;
     m_SolverIterationCount = ClampSolverIterationCount(count);
+    // One count for the whole scene: the bodies share the solver.
+    if (g_World.scene != nullptr)
+        g_World.scene->SetSolverIterationCount(UInt32(m_SolverIterationCount));
 }
 
 void PhysicsManager::SetColliderTransformMessagesEnabled(bool enabled)
@@ -303,8 +407,10 @@ void PhysicsManager::ResetSceneIfEmpty()
     std::vector<Physics::MaterialDesc> saved(materials.size());
     for (size_t i = 0; i < materials.size(); ++i)
         materials[i]->ReleaseSDKMaterial(&saved[i]);
+    ReleaseReports();
     g_World.sdk->ReleaseScene(*scene);
     CreateScenes();
+    InstallReports();
     for (size_t i = 0; i < materials.size(); ++i)
         materials[i]->RecreateSDKMaterial(saved[i]);
     OnAfterLoad(0);
@@ -313,4 +419,275 @@ void PhysicsManager::ResetSceneIfEmpty()
 PhysicsManager* GetPhysicsManagerPtr()
 {
     return static_cast<PhysicsManager*>(ManagerAtIndex(ManagerContext::kPhysicsManager));
+}
+
+void PhysicsManager::AddToDepthBucket(int depth, ListNode<Rigidbody>& node)
+{
+    if (depth >= 63)
+    {
+        depth = 63;
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+    }
+    m_DepthBuckets[std::max(depth, 0)].PushBack(node);
+}
+
+namespace
+{
+Vector3f ToVector3(const Physics::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+Quaternionf ToQuaternion(const Physics::Quat& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
+template <class T> T* Resolve(SInt32 instanceID)
+{
+    return instanceID != 0 ? dynamic_cast<T*>(InstanceIDToObject(instanceID)) : nullptr;
+}
+
+// Both pointers from their IDs; false when a named object is gone.
+template <class T> bool ResolveAll(const SInt32 (&ids)[2], T* (&out)[2])
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        out[side] = Resolve<T>(ids[side]);
+        if (ids[side] != 0 && out[side] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+void SendTo(Vezud::Component& receiver, const MessageIdentifier& message, MessagePayload payload)
+{
+    receiver.SendMessage(message, payload);
+}
+} // namespace
+
+void PhysicsManager::StoreBodyPoses()
+{
+    for (ListNode<InterpolationRecord>& node : m_InterpolationList)
+    {
+        Rigidbody* body = node.GetData()->rigidbody;
+        Physics::Actor* actor = body->GetActor();
+        Vezud::GameObject* gameObject = body->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+        if (actor == nullptr || transform == nullptr || actor->IsSleeping())
+            continue;
+        const Physics::Pose pose = actor->GetGlobalPose();
+        transform->SetPositionAndRotationSilently(ToVector3(pose.position), ToQuaternion(pose.GetQuat()));
+    }
+}
+
+void PhysicsManager::FixedStep()
+{
+    if (g_World.sdk == nullptr || g_World.scene == nullptr)
+        return;
+    for (ListNode<InterpolationRecord>& node : m_InterpolationList)
+    {
+        InterpolationRecord& record = *node.GetData();
+        record.skip = 0;
+        Physics::Actor* actor = record.rigidbody->GetActor();
+        if (record.rigidbody->GetInterpolation() == 1 && actor != nullptr)
+        {
+            const Physics::Pose pose = actor->GetGlobalPose();
+            record.previousPosition = ToVector3(pose.position);
+            record.previousRotation = ToQuaternion(pose.GetQuat());
+        }
+    }
+    g_World.dormantScene->FlushCaches();
+    const TimeManager* time = GetTimeManagerPtr();
+    g_World.scene->Simulate(time != nullptr ? time->GetFixedDeltaTime() : 0.02F);
+    g_World.scene->FetchResults();
+
+    // Parent before child: a child body ends at its own simulated pose.
+    SetColliderTransformMessagesEnabled(false);
+    for (ListHead<Rigidbody>& bucket : m_DepthBuckets)
+        for (ListNode<Rigidbody>& node : bucket)
+        {
+            Rigidbody* body = node.GetData();
+            Physics::Actor* actor = body->GetActor();
+            Vezud::GameObject* gameObject = body->GetGameObjectPtr();
+            Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+            if (actor == nullptr || transform == nullptr || actor->IsSleeping() || body->GetPoseFromTransform())
+                continue;
+            const Physics::Pose pose = actor->GetGlobalPose();
+            transform->SetPositionAndRotation(ToVector3(pose.position), ToQuaternion(pose.GetQuat()));
+        }
+    SetColliderTransformMessagesEnabled(true);
+
+    // Scripts may only destroy with the deferred form from here on.
+    Object::SetDisallowImmediateDestroy(true);
+    std::vector<TriggerRecord> triggers;
+    triggers.swap(m_TriggerRecords);
+    for (const TriggerRecord& record : triggers)
+    {
+        Collider* trigger = Resolve<Collider>(record.triggerColliderID);
+        Collider* other = Resolve<Collider>(record.otherColliderID);
+        if (trigger == nullptr || other == nullptr)
+            continue;
+        const MessageIdentifier& message =
+            record.status == 1 ? kOnTriggerEnter : (record.status == 2 ? kOnTriggerExit : kOnTriggerStay);
+        SendTo(*trigger, message, MessagePayload::Pointer(kColliderMessageParameter, other));
+        // The trigger's turn may have destroyed the other side.
+        other = Resolve<Collider>(record.otherColliderID);
+        trigger = Resolve<Collider>(record.triggerColliderID);
+        if (other == nullptr || trigger == nullptr)
+            continue;
+        Rigidbody* body = other->GetAttachedRigidbody();
+        Vezud::Component& receiver = body != nullptr ? static_cast<Vezud::Component&>(*body) : *other;
+        SendTo(receiver, message, MessagePayload::Pointer(kColliderMessageParameter, trigger));
+    }
+
+    std::vector<ContactRecord> contacts;
+    contacts.swap(m_ContactRecords);
+    const struct
+    {
+        UInt32 event;
+        const MessageIdentifier* message;
+    } kEvents[] = {{2, &kOnCollisionEnter}, {4, &kOnCollisionExit}, {8, &kOnCollisionStay}};
+    for (ContactRecord& record : contacts)
+        for (const auto& event : kEvents)
+        {
+            if ((record.events & event.event) == 0)
+                continue;
+            for (UInt8 side = 0; side < 2; ++side)
+            {
+                // Each send resolves again: a message may destroy what the record names.
+                if (!ResolveAll(record.rigidbodyIDs, record.rigidbodies) ||
+                    !ResolveAll(record.colliderIDs, record.colliders))
+                    break;
+                for (ContactPointRecord& point : record.points)
+                    for (int i = 0; i < 2; ++i)
+                        point.colliders[i] = Resolve<Collider>(point.colliderIDs[i]);
+                Vezud::Component* receiver = record.rigidbodies[side] != nullptr
+                                                 ? static_cast<Vezud::Component*>(record.rigidbodies[side])
+                                                 : record.colliders[side];
+                if (receiver == nullptr)
+                    continue;
+                record.receivingSide = side;
+                SendTo(*receiver, *event.message, MessagePayload::Pointer(kCollisionMessageParameter, &record));
+            }
+        }
+    Object::SetDisallowImmediateDestroy(false);
+}
+
+void PhysicsManager::InterpolateBodies()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_InterpolationList.IsEmpty() || time == nullptr)
+        return;
+    SetColliderTransformMessagesEnabled(false);
+    const float elapsed = float(time->GetCurTime()) - float(time->GetFixedTime());
+    const float fixedStep = time->GetFixedDeltaTime();
+    const float t = std::clamp(fixedStep > 0.0F ? elapsed / fixedStep : 1.0F, 0.0F, 1.0F);
+    for (ListNode<InterpolationRecord>& node : m_InterpolationList)
+    {
+        InterpolationRecord& record = *node.GetData();
+        Rigidbody* body = record.rigidbody;
+        Physics::Actor* actor = body->GetActor();
+        Vezud::GameObject* gameObject = body->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+        if (record.skip != 0 || actor == nullptr || transform == nullptr || actor->IsSleeping())
+            continue;
+        const Physics::Pose pose = actor->GetGlobalPose();
+        const Vector3f position = ToVector3(pose.position);
+        const Quaternionf rotation = ToQuaternion(pose.GetQuat());
+        if (body->GetInterpolation() == 1)
+            transform->SetPositionAndRotation(record.previousPosition * (1.0F - t) + position * t,
+                                              Slerp(record.previousRotation, rotation, t));
+        else if (body->GetInterpolation() == 2)
+        {
+            const Vector3f omega = ToVector3(actor->GetAngularVelocity());
+            const float speed = Magnitude(omega);
+            Quaternionf step = Quaternionf::identity();
+            if (speed > 1e-5F)
+            {
+                const float half = speed * elapsed * 0.5F;
+                const Vector3f axis = omega * (std::sin(half) / speed);
+                step = Normalize(Quaternionf(axis.x, axis.y, axis.z, std::cos(half)));
+            }
+            transform->SetPositionAndRotation(position + ToVector3(actor->GetLinearVelocity()) * elapsed,
+                                              step * rotation);
+        }
+    }
+    SetColliderTransformMessagesEnabled(true);
+}
+
+void PhysicsManager::StepPaused()
+{
+    if (g_World.scene == nullptr)
+        return;
+    // Reports found here wait for the next fixed step.
+    g_World.scene->Simulate(0.0F);
+    g_World.scene->FetchResults();
+}
+
+namespace
+{
+bool ToSDKRay(const Ray& ray, float& maxDistance, Physics::Ray& out)
+{
+    if (maxDistance == std::numeric_limits<float>::infinity())
+        maxDistance = std::numeric_limits<float>::max();
+    out = Physics::Ray{Physics::Vec3{ray.origin.x, ray.origin.y, ray.origin.z},
+                       Physics::Vec3{ray.direction.x, ray.direction.y, ray.direction.z}};
+    return g_World.scene != nullptr;
+}
+
+RaycastHit FromSDKHit(const Physics::RaycastHit& sdkHit)
+{
+    RaycastHit hit;
+    hit.point = ToVector3(sdkHit.worldImpact);
+    hit.normal = ToVector3(sdkHit.worldNormal);
+    hit.faceID = sdkHit.faceID;
+    hit.distance = sdkHit.distance;
+    hit.barycentricCoordinate = Vector2f(sdkHit.u, sdkHit.v);
+    hit.collider = sdkHit.shape != nullptr ? static_cast<Collider*>(sdkHit.shape->userData) : nullptr;
+    return hit;
+}
+} // namespace
+
+bool PhysicsManager::CastRay(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask)
+{
+    Physics::Ray sdkRay;
+    if (!ToSDKRay(ray, maxDistance, sdkRay))
+        return false;
+    Physics::RaycastHit sdkHit;
+    if (g_World.scene->RaycastClosestShape(sdkRay, Physics::kAllShapes, sdkHit, UInt32(layerMask), maxDistance) ==
+        nullptr)
+        return false;
+    hit = FromSDKHit(sdkHit);
+    return true;
+}
+
+const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float maxDistance, int layerMask)
+{
+    m_RaycastHits.clear();
+    Physics::Ray sdkRay;
+    if (!ToSDKRay(ray, maxDistance, sdkRay))
+        return m_RaycastHits;
+    struct Collector final : Physics::RaycastReport
+    {
+        explicit Collector(std::vector<RaycastHit>& into)
+            : hits(into)
+        {
+        }
+        bool OnHit(const Physics::RaycastHit& hit) override
+        {
+            hits.push_back(FromSDKHit(hit));
+            return true;
+        }
+        std::vector<RaycastHit>& hits;
+    } collector(m_RaycastHits);
+    g_World.scene->RaycastAllShapes(sdkRay, collector, Physics::kAllShapes, UInt32(layerMask), maxDistance);
+    return m_RaycastHits;
+}
+
+bool PhysicsManager::RaycastAny(const Ray& ray, float maxDistance, int layerMask)
+{
+    Physics::Ray sdkRay;
+    return ToSDKRay(ray, maxDistance, sdkRay) &&
+           g_World.scene->RaycastAnyShape(sdkRay, Physics::kAllShapes, UInt32(layerMask), maxDistance);
 }

@@ -17,3 +17,8 @@ struct RaycastHit
     Vector2f barycentricCoordinate;
     Collider* collider = nullptr;
 };
+
+// The texture coordinate at a hit on a mesh collider: the triangle's UVs of the set (1 falls back to 0 when the
+// mesh has no second set) blended by the barycentric coordinate; (0, 0) for any other collider, a missing mesh
+// or triangle, or a mesh without UVs.
+Vector2f RaycastHitTextureCoordinate(Collider* collider, const Vector2f& barycentric, UInt32 faceID, int set);

@@ -76,7 +76,7 @@ void SphereCollider::SetCenter(const Vector3f& center)
     HandleTransformChange(kOffsetChanged | 3);
 }
 
-void SphereCollider::BuildShape(Vezud::Component* ignoredRigidbody)
+void SphereCollider::BuildShape(Rigidbody* ignoredRigidbody)
 {
     if (m_Shape != nullptr)
         ReleaseShape();

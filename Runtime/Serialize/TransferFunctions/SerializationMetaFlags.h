@@ -14,6 +14,8 @@ constexpr TransferMetaFlags kIgnoreWithTypeTreeIndex = 0x1000;
 constexpr TransferMetaFlags kAlignBytesFlag = 0x4000;
 constexpr TransferMetaFlags kAnyChildUsesAlignBytesFlag = 0x8000;
 constexpr TransferMetaFlags kAnimationChannelFlag = 0x200000;
+// A bit field: editors show and compare it bit by bit.
+constexpr TransferMetaFlags kGenerateBitwiseDifferences = 0x400000;
 
 // Transfer flags, one word handed to every visitor.
 typedef UInt32 TransferInstructionFlags;
