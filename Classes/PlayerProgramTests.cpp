@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -288,6 +290,63 @@ TEST(PlayerProgram, SandboxSoundIsTheSameEveryRun)
     EXPECT_GT(sounds[0].size(), 44u + 8u * 1024u * 20u);
     EXPECT_NE(sounds[0].find_first_not_of('\0', 100), std::string::npos);
     EXPECT_TRUE(sounds[0] == sounds[1]);
+}
+
+// The Sandbox's bodies: the ball falls onto the ramp, the pushed crate slides into the trigger volume, the paddle
+// swings. Two runs with a fixed time step write the same bits every frame, and loading the level again (its main
+// scene made anew) repeats the run exactly, the trigger line at the same frame.
+TEST(PlayerProgram, SandboxBodiesRepeatBitForBit)
+{
+    const TemporaryFolder temporary("vezud-program-bodies");
+    const fs::path folder = temporary.Path();
+    std::string logs[2];
+    for (int index = 0; index < 2; ++index)
+    {
+        const fs::path output = folder / ("run" + std::to_string(index));
+        ProgramRun run = RunPlayer(
+            folder, "--headless --frames 200 --timestep 0.02 --level Sandbox --data '" VEZUD_BUILD_DATA "' --output " +
+                        Quoted(output));
+        ASSERT_EQ(run.status, 0) << run.output;
+        logs[index] = ReadText(output / "player.log");
+        EXPECT_EQ(logs[index].find("Exception"), std::string::npos) << logs[index];
+    }
+    const Lines poses = LinesStartingWith(logs[0], "Physics: ");
+    EXPECT_EQ(LinesStartingWith(logs[1], "Physics: "), poses);
+    const Lines triggers = LinesStartingWith(logs[0], "Trigger: ");
+    EXPECT_EQ(triggers, (Lines{"Trigger: Crate entered the trigger in frame 43",
+                               "Trigger: Crate entered the trigger in frame 43"}));
+    EXPECT_EQ(LinesStartingWith(logs[1], "Trigger: "), triggers);
+
+    // The level's first 80 frames, then the same 80 frames after loading it again.
+    Lines first, again;
+    for (const std::string& line : poses)
+    {
+        const std::string rest = line.substr(line.find(" frame "));
+        const int frame = std::stoi(rest.substr(7));
+        if (frame > 80)
+            continue;
+        (line.rfind("Physics: run 1 ", 0) == 0 ? first : again).push_back(rest);
+    }
+    ASSERT_EQ(first.size(), 80u);
+    EXPECT_EQ(again, first);
+
+    // Positions from the bits: the ball came down from 4 m and rests above the floor; the crate went 2 m along z.
+    auto component = [](const std::string& line, const char* name, int axis)
+    {
+        std::istringstream fields(line.substr(line.find(name) + std::strlen(name) + 1));
+        std::string hex;
+        for (int i = 0; i <= axis; ++i)
+            fields >> hex;
+        const uint32_t bits = uint32_t(std::stoul(hex, nullptr, 16));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    };
+    EXPECT_EQ(component(first.front(), "ball", 1), 4.0f);
+    EXPECT_LT(component(first.back(), "ball", 1), 3.0f);
+    EXPECT_GT(component(first.back(), "ball", 1), 0.4f);
+    EXPECT_GT(component(first.back(), "crate", 2) - component(first.front(), "crate", 2), 2.0f);
+    EXPECT_NEAR(component(first.back(), "crate", 1), 0.5f, 0.02f);
 }
 
 // The boot scene's player walks to random goals: with a fixed time step and seed its logged poses repeat, and

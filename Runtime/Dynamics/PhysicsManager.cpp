@@ -580,9 +580,16 @@ void PhysicsManager::InterpolateBodies()
     if (m_InterpolationList.IsEmpty() || time == nullptr)
         return;
     SetColliderTransformMessagesEnabled(false);
-    const float elapsed = float(time->GetCurTime()) - float(time->GetFixedTime());
+    // Subtracted in double: times far from zero keep the step's precision.
+    const float elapsed = float(time->GetCurTime() - time->GetFixedTime());
     const float fixedStep = time->GetFixedDeltaTime();
-    const float t = std::clamp(fixedStep > 0.0F ? elapsed / fixedStep : 1.0F, 0.0F, 1.0F);
+    float t = std::clamp(fixedStep > 0.0F ? elapsed / fixedStep : 1.0F, 0.0F, 1.0F);
+    // A frame on a fixed step, give or take the clocks' rounding, lands on it: the same run shows the same poses
+    // whatever time it started at.
+    if (t < 1e-4F)
+        t = 0.0F;
+    else if (t > 1.0F - 1e-4F)
+        t = 1.0F;
     for (ListNode<InterpolationRecord>& node : m_InterpolationList)
     {
         InterpolationRecord& record = *node.GetData();

@@ -489,7 +489,7 @@ TEST_F(InterpolationTest, InterpolatedBodiesBlendTheLastTwoPoses)
     for (int frame = 0; frame < 12; ++frame)
     {
         Frame();
-        const float elapsed = float(time->GetCurTime()) - float(time->GetFixedTime());
+        const float elapsed = float(time->GetCurTime() - time->GetFixedTime());
         const float t = std::min(std::max(elapsed / time->GetFixedDeltaTime(), 0.0F), 1.0F);
         // Between the pose before the step and the simulated one.
         EXPECT_NEAR(transform.GetPosition().x, body->GetPosition().x - 0.2F * (1.0F - t), 1e-4F) << frame;
@@ -519,7 +519,7 @@ TEST_F(InterpolationTest, ExtrapolationTurnsAheadByTheAngularVelocity)
         const Quaternionf simulated = body->GetRotation();
         time->UpdateFrameTime();
         manager->InterpolateBodies();
-        const float elapsed = float(time->GetCurTime()) - float(time->GetFixedTime());
+        const float elapsed = float(time->GetCurTime() - time->GetFixedTime());
         ASSERT_NEAR(elapsed, 0.25F, 0.03F);
         const Quaternionf shown = body->GetGameObjectPtr()->QueryComponent<Transform>()->GetRotation();
         const Quaternionf delta = shown * Inverse(simulated);
