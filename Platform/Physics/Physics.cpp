@@ -1653,6 +1653,22 @@ bool Touches(const btManifoldPoint& point)
     return point.getAppliedImpulse() > 0.0f || point.getDistance() <= 0.0f;
 }
 
+struct ActorPairKey
+{
+    const void* first;
+    const void* second;
+    bool operator==(const ActorPairKey& other) const { return first == other.first && second == other.second; }
+};
+
+struct ActorPairHash
+{
+    size_t operator()(const ActorPairKey& key) const
+    {
+        const size_t a = std::hash<const void*>()(key.first);
+        return a ^ (std::hash<const void*>()(key.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+    }
+};
+
 const BulletShape* ChildShape(const BulletActor& actor, int child)
 {
     const std::vector<BulletShape*>& shapes = actor.Shapes();
@@ -1669,16 +1685,26 @@ void BulletScene::FindContacts(float elapsed)
         BulletActor* actors[2];
         ContactPair pair;
     };
+    std::unordered_map<ActorPairKey, size_t, ActorPairHash> previousByPair;
+    for (size_t i = 0; i < m_Touching.size(); ++i)
+    {
+        m_Touching[i].seen = false;
+        previousByPair.emplace(ActorPairKey{m_Touching[i].actors[0], m_Touching[i].actors[1]}, i);
+    }
+    const auto findPrevious = [&](BulletActor* a, BulletActor* b) -> TouchingPair*
+    {
+        auto it = previousByPair.find(ActorPairKey{a, b});
+        if (it == previousByPair.end())
+            it = previousByPair.find(ActorPairKey{b, a});
+        return it != previousByPair.end() ? &m_Touching[it->second] : nullptr;
+    };
     std::vector<Found> found;
-    std::unordered_map<const void*, std::vector<size_t>> foundByActor;
+    // Lookups only: the order comes from the manifolds and the previous step's list.
+    std::unordered_map<ActorPairKey, size_t, ActorPairHash> foundByPair;
     const auto findFound = [&](BulletActor* a, BulletActor* b) -> Found*
     {
-        auto it = foundByActor.find(a);
-        if (it != foundByActor.end())
-            for (size_t index : it->second)
-                if (found[index].actors[1] == b)
-                    return &found[index];
-        return nullptr;
+        auto it = foundByPair.find(ActorPairKey{a, b});
+        return it != foundByPair.end() ? &found[it->second] : nullptr;
     };
     const float inverse = elapsed > 0.0f ? 1.0f / elapsed : 0.0f;
     const int count = m_Dispatcher->getNumManifolds();
@@ -1696,15 +1722,22 @@ void BulletScene::FindContacts(float elapsed)
         Found* entry = findFound(actor0, actor1);
         if (entry == nullptr && (entry = findFound(actor1, actor0)) != nullptr)
             swapped = true;
+        // A pair that goes on touching and wants no touch events needs no points.
+        const uint32_t pairFlags = GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup());
+        const bool wanted = (pairFlags & kNotifyOnTouch) != 0 || findPrevious(actor0, actor1) == nullptr;
         ContactShapePair shapes;
         ContactPatch patch;
         Vec3 normalForce, frictionForce;
-        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        bool touching = false;
+        for (int p = 0; p < manifold->getNumContacts() && (wanted || !touching); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             const BulletShape* shape0 = ChildShape(*actor0, point.m_partId0);
             const BulletShape* shape1 = ChildShape(*actor1, point.m_partId1);
             if (shape0 == nullptr || shape1 == nullptr || shape0->IsTrigger() || shape1->IsTrigger() || !Touches(point))
+                continue;
+            touching = true;
+            if (!wanted)
                 continue;
             if (patch.points.empty())
             {
@@ -1721,11 +1754,11 @@ void BulletScene::FindContacts(float elapsed)
             frictionForce =
                 Vec3{frictionForce.x + friction.x(), frictionForce.y + friction.y(), frictionForce.z + friction.z()};
         }
-        if (patch.points.empty())
+        if (!touching)
             continue;
         if (entry == nullptr)
         {
-            foundByActor[actor0].push_back(found.size());
+            foundByPair.emplace(ActorPairKey{actor0, actor1}, found.size());
             found.push_back(Found{{actor0, actor1}, ContactPair()});
             entry = &found.back();
             entry->pair.actors[0] = actor0;
@@ -1743,30 +1776,13 @@ void BulletScene::FindContacts(float elapsed)
                          sumNormal.z + sign * normalForce.z};
         sumFriction = Vec3{sumFriction.x + sign * frictionForce.x, sumFriction.y + sign * frictionForce.y,
                            sumFriction.z + sign * frictionForce.z};
+        if (!wanted)
+            continue;
         shapes.patches.push_back(std::move(patch));
         entry->pair.stream.push_back(std::move(shapes));
     }
 
     // Start and touch from this step's pairs, end from the last step's pairs that are gone.
-    std::unordered_map<const void*, std::vector<size_t>> previousByActor;
-    for (size_t i = 0; i < m_Touching.size(); ++i)
-    {
-        m_Touching[i].seen = false;
-        previousByActor[m_Touching[i].actors[0]].push_back(i);
-    }
-    const auto findPrevious = [&](BulletActor* a, BulletActor* b) -> TouchingPair*
-    {
-        for (BulletActor* first : {a, b})
-        {
-            auto it = previousByActor.find(first);
-            if (it == previousByActor.end())
-                continue;
-            for (size_t index : it->second)
-                if (m_Touching[index].actors[1] == (first == a ? b : a))
-                    return &m_Touching[index];
-        }
-        return nullptr;
-    };
     std::vector<TouchingPair> touching;
     touching.reserve(found.size());
     for (Found& entry : found)
