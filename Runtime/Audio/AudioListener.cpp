@@ -48,26 +48,15 @@ void AudioListener::InitializeClass()
     RegisterMessageHandler(GetClassIDStatic(), kDidAddComponent, &OnDidAddComponent, kComponentMessageParameter);
 }
 
-void AudioListener::ResolveVelocityUpdateMode()
-{
-    if (m_VelocityUpdateMode != kVelocityUpdateModeAuto)
-        return;
-    Vezud::GameObject* gameObject = GetGameObjectPtr();
-    m_VelocityUpdateMode =
-        gameObject != nullptr ? AudioManager::GetAutomaticUpdateMode(*gameObject) : kVelocityUpdateModeDynamic;
-}
-
 void AudioListener::Update()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == kVelocityUpdateModeDynamic)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateModeDynamic))
         DoUpdate();
 }
 
 void AudioListener::FixedUpdate()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == kVelocityUpdateModeFixed)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateModeFixed))
         DoUpdate();
 }
 

@@ -31,7 +31,6 @@ public:
 
 private:
     void DoUpdate();
-    void ResolveVelocityUpdateMode();
 
     Vector3f m_LastPosition{0, 0, 0};
     int m_VelocityUpdateMode = 0;

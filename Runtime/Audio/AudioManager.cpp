@@ -729,6 +729,13 @@ void AudioManager::UpdateListener(const Audio::Vector& position, const Audio::Ve
         m_System->set3DListenerAttributes(0, &position, &velocity, &forward, &up);
 }
 
+bool AudioManager::IsVelocityUpdateStep(int& mode, Vezud::GameObject* gameObject, AudioVelocityUpdateMode step)
+{
+    if (mode == kVelocityUpdateModeAuto)
+        mode = gameObject != nullptr ? GetAutomaticUpdateMode(*gameObject) : kVelocityUpdateModeDynamic;
+    return mode == step;
+}
+
 AudioVelocityUpdateMode AudioManager::GetAutomaticUpdateMode(Vezud::GameObject& gameObject)
 {
     if (gameObject.QueryComponentDerived(kRigidbodyClassID) != nullptr)

@@ -97,6 +97,8 @@ public:
     void UpdateListener(const Audio::Vector& position, const Audio::Vector& velocity, const Audio::Vector& up,
                         const Audio::Vector& forward);
     static AudioVelocityUpdateMode GetAutomaticUpdateMode(Vezud::GameObject& gameObject);
+    // Settles an automatic mode on first use; true when `step` is the one that updates the velocity.
+    static bool IsVelocityUpdateStep(int& mode, Vezud::GameObject* gameObject, AudioVelocityUpdateMode step);
 
     ListHead<AudioSource>& GetPlayingSources() { return m_Sources; }
     ListHead<AudioSource>& GetPausedSources() { return m_PausedSources; }

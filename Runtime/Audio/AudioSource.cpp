@@ -652,26 +652,15 @@ AudioSource* AudioSource::GetFromChannel(const Audio::Channel& channel)
 
 // 3D -----------------------------------------------------------------------------------------------------------
 
-void AudioSource::ResolveVelocityUpdateMode()
-{
-    if (m_VelocityUpdateMode != kVelocityUpdateModeAuto)
-        return;
-    Vezud::GameObject* gameObject = GetGameObjectPtr();
-    m_VelocityUpdateMode =
-        gameObject != nullptr ? AudioManager::GetAutomaticUpdateMode(*gameObject) : kVelocityUpdateModeDynamic;
-}
-
 void AudioSource::Update()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == kVelocityUpdateModeDynamic)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateModeDynamic))
         UpdateChannels();
 }
 
 void AudioSource::FixedUpdate()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == kVelocityUpdateModeFixed)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateModeFixed))
         UpdateChannels();
 }
 

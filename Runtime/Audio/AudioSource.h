@@ -148,7 +148,6 @@ private:
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;
 
-    void ResolveVelocityUpdateMode();
     void BeginUpdateStep();
     void StopChannels();
 

@@ -98,37 +98,39 @@ double NetworkManager::Realtime() const
     return GetTimeSinceStartup();
 }
 
+void NetworkManager::LogAtLevel(int minimumLevel, bool isError, const char* format, va_list args) const
+{
+    if (m_DebugLevel < minimumLevel)
+        return;
+    std::string text = VFormat(format, args);
+    if (isError)
+        ErrorString(text);
+    else
+        LogString(text);
+}
+
 void NetworkManager::NetworkError(const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    LogAtLevel(0, true, format, args);
     va_end(args);
-    ErrorString(text);
 }
 
 void NetworkManager::NetworkInfo(const char* format, ...) const
 {
-    if (m_DebugLevel < 1)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    LogAtLevel(1, false, format, args);
     va_end(args);
-    LogString(text);
 }
 
 void NetworkManager::NetworkLog(const char* format, ...) const
 {
-    if (m_DebugLevel < 2)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    LogAtLevel(2, false, format, args);
     va_end(args);
-    LogString(text);
 }
 
 UInt8 NetworkManager::GetMessageID(const Net::Packet& packet)

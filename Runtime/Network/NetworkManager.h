@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <deque>
 #include <functional>
 #include <map>
@@ -180,6 +181,7 @@ public:
     void NetworkError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void NetworkInfo(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void NetworkLog(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void LogAtLevel(int minimumLevel, bool isError, const char* format, va_list args) const;
 
     struct AssetPrefabPair
     {
