@@ -26,7 +26,8 @@ using Vezud::GameObject;
 
 namespace
 {
-// Stand-ins with the player's class names and IDs, so the requirement rows take effect.
+// Stand-ins with the player's class names and IDs, so the requirement rows take effect. Where the real class is
+// registered first, its registration wins: such components are looked up by ID, never cast to the stand-in.
 #define TEST_COMPONENT_CLASS(Name, Base, ID, Abstract)                                                                 \
     class Name : public Base                                                                                           \
     {                                                                                                                  \
@@ -212,7 +213,7 @@ TEST_F(GameObjectUtilityTest, RemovalRefusesTransformsAndRequiredComponents)
 {
     LogCapture log;
     GameObject* go = CreateGameObject("Door", "HingeJoint", nullptr);
-    Component* body = go->QueryComponent<Rigidbody>();
+    Component* body = go->QueryComponentExact(Rigidbody::GetClassIDStatic());
     std::string error = "stale";
     EXPECT_FALSE(CanRemoveComponent(*go->QueryComponent<Transform>(), &error));
     EXPECT_EQ(error, "Can't destroy Transform component. If you want to destroy the game object please call 'Destroy' "
@@ -229,7 +230,7 @@ TEST_F(GameObjectUtilityTest, RemovalRefusesTransformsAndRequiredComponents)
 
     DestroyObjectImmediate(body);
     EXPECT_TRUE(log.Contains("Can't remove Rigidbody because HingeJoint, HingeJoint depends on it"));
-    EXPECT_EQ(go->QueryComponent<Rigidbody>(), body);
+    EXPECT_EQ(go->QueryComponentExact(Rigidbody::GetClassIDStatic()), body);
     DestroyObjectImmediate(go->QueryComponent<Transform>());
     EXPECT_TRUE(log.Contains("Can't destroy Transform component."));
 

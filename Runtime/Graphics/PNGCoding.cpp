@@ -109,6 +109,9 @@ bool HasGammaChunk(const UInt8* bytes, size_t size)
     return false;
 }
 
+// Largest ancillary chunk (text, profile) the reader buffers.
+constexpr png_alloc_size_t kMaxPNGChunkBytes = 16 * 1024 * 1024;
+
 bool ReadPNG(PNGReadContext* context)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, context, PNGReadError, PNGKeepWarning);
@@ -130,6 +133,8 @@ bool ReadPNG(PNGReadContext* context)
         return false;
     }
     png_set_user_limits(png, kMaxDecodedImageSide, kMaxDecodedImageSide);
+    // A chunk declaring gigabytes would otherwise be allocated and cleared whole before its checksum fails.
+    png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
     png_set_read_fn(png, context, PNGReadFromMemory);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
