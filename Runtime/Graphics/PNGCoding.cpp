@@ -133,8 +133,12 @@ bool ReadPNG(PNGReadContext* context)
         return false;
     }
     png_set_user_limits(png, kMaxDecodedImageSide, kMaxDecodedImageSide);
-    // A chunk declaring gigabytes would otherwise be allocated and cleared whole before its checksum fails.
+    // A chunk declaring gigabytes would otherwise be allocated and cleared whole before the data runs out: cap the
+    // buffered chunks, and skip unread the ancillary ones nothing here uses (the library buffers some uncapped).
     png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
+    static const png_byte kSkippedChunks[] =
+        "sPLT\0iCCP\0tEXt\0zTXt\0iTXt\0eXIf\0hIST\0pCAL\0sCAL\0tIME\0pHYs\0oFFs\0sBIT\0bKGD";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof(kSkippedChunks) / 5));
     png_set_read_fn(png, context, PNGReadFromMemory);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
