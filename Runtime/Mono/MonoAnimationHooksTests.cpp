@@ -12,7 +12,7 @@
 
 namespace
 {
-struct EventSpec
+struct EventEntry
 {
     float time;
     const char* name;
@@ -43,17 +43,17 @@ protected:
         Call("AnimationEventLog", "Reset");
         ScriptFrameTest::TearDown();
     }
-    void AddEvents(std::initializer_list<EventSpec> events)
+    void AddEvents(std::initializer_list<EventEntry> events)
     {
-        for (const EventSpec& spec : events)
+        for (const EventEntry& entry : events)
         {
             AnimationEvent event;
-            event.time = spec.time;
-            event.functionName = spec.name;
-            event.floatParameter = spec.floatParameter;
-            event.intParameter = spec.intParameter;
-            event.data = spec.data;
-            if (spec.objectParameter)
+            event.time = entry.time;
+            event.functionName = entry.name;
+            event.floatParameter = entry.floatParameter;
+            event.intParameter = entry.intParameter;
+            event.data = entry.data;
+            if (entry.objectParameter)
                 event.objectReferenceParameter = PPtr<Object>(m_Clip->GetInstanceID());
             m_Clip->InsertEvent(event);
         }
