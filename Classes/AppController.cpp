@@ -12,8 +12,8 @@
 #include "Platform/Services/DeviceServiceSettings.h"
 #include "Platform/Window/GLWindow.h"
 #include "Platform/Window/HeadlessGLContext.h"
-#include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
 #include "PlatformDependent/dAvodaVovoru/AdBanners.h"
+#include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 #include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
@@ -229,7 +229,7 @@ void AppController::Repaint()
     UpdateWindowInput();
     PlayerSampleInput();
     DeliverNotifications();
-    AdBannerView::UpdateAll(GetTimeSinceStartup());
+    UpdateDeviceViews();
     FrameStep();
     if (m_Quitting)
         return;
@@ -553,8 +553,7 @@ void AppController::PresentSurface()
         return;
     DrawInputOverlay(int(m_Surface.width), int(m_Surface.height));
     const float scale = PlayerGetContentScale() > 0 ? PlayerGetContentScale() : 1.0f;
-    AdBannerView::DrawAll(int(m_Surface.width), int(m_Surface.height), m_Surface.width / scale,
-                          m_Surface.height / scale);
+    DrawDeviceViews(int(m_Surface.width), int(m_Surface.height), m_Surface.width / scale, m_Surface.height / scale);
     PrepareSurfaceForPresent(m_Surface);
     GLES_CHK(BindRenderbufferOES(GL_RENDERBUFFER_OES, m_Surface.colorRenderbuffer));
     if (!m_Layer->PresentRenderbuffer(m_Surface))

@@ -92,8 +92,7 @@ void AdBannerView::Update(double now)
 
 bool AdBannerView::Tap(float x, float y, double now)
 {
-    if (!m_Loaded || !m_InView || m_Hidden || m_ActionRunning || x < m_Frame.x || y < m_Frame.y ||
-        x >= m_Frame.x + m_Frame.width || y >= m_Frame.y + m_Frame.height)
+    if (m_ActionRunning || !Covers(x, y))
         return false;
     if (m_Delegate != nullptr && !m_Delegate->BannerViewActionShouldBegin(*this, false))
         return true;
@@ -129,6 +128,14 @@ bool AdBannerView::TapAll(float x, float y, double now)
     const std::vector<AdBannerView*> views = BannerViews();
     for (auto it = views.rbegin(); it != views.rend(); ++it)
         if ((*it)->Tap(x, y, now))
+            return true;
+    return false;
+}
+
+bool AdBannerView::HitAll(float x, float y)
+{
+    for (const AdBannerView* view : BannerViews())
+        if (view->Covers(x, y))
             return true;
     return false;
 }

@@ -69,10 +69,13 @@ public:
     // A tap at a point: on a loaded banner shown in the view, the action starts if the delegate lets it.
     bool Tap(float x, float y, double now);
     void FinishAction();
+    bool Covers(float x, float y) const { return m_Loaded && m_InView && !m_Hidden && m_Frame.Contains(x, y); }
 
     static const std::vector<AdBannerView*>& GetBannerViews();
     static void UpdateAll(double now);
     static bool TapAll(float x, float y, double now);
+    // A loaded banner shown in the view covers the point.
+    static bool HitAll(float x, float y);
     // The loaded banners shown in the view over the current frame; the view is viewWidth by viewHeight points on a
     // surface of pixelWidth by pixelHeight.
     static void DrawAll(int pixelWidth, int pixelHeight, float viewWidth, float viewHeight);

@@ -1,7 +1,10 @@
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 
-#include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
+#include <algorithm>
+#include <vector>
+
 #include "PlatformDependent/dAvodaVovoru/DeviceNotifications.h"
+#include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -31,6 +34,8 @@ namespace
 PlayerEngineHooks s_Engine = DefaultPlayerEngineHooks();
 float s_ContentScale = 1.0f;
 bool s_EngineReady = false;
+// The platform touches that began on one of the device's views.
+std::vector<const void*> s_ViewTouches;
 
 // The frame's script queues: messages posted from any thread, then the coroutine records the runtime's
 // finalizer handed back.
@@ -199,11 +204,33 @@ void PlayerQuit()
 
 void PlayerTouches(const PlatformTouchList& changed, const PlatformTouchList& all)
 {
-    // A touch that begins on a loaded banner taps it.
+    // A touch that begins on one of the device's views belongs to it until it ends.
+    std::vector<const void*>& viewTouches = s_ViewTouches;
     for (const PlatformTouch& touch : changed)
-        if (touch.phase == kTouchBegan)
-            AdBannerView::TapAll(touch.x, touch.y, GetTimeSinceStartup());
-    ProcessTouches(changed, all);
+        if (touch.phase == kTouchBegan && DeviceViewsHit(touch.x, touch.y))
+            viewTouches.push_back(touch.identity);
+    if (viewTouches.empty())
+    {
+        ProcessTouches(changed, all);
+        return;
+    }
+    const auto onView = [&viewTouches](const PlatformTouch& touch)
+    { return std::find(viewTouches.begin(), viewTouches.end(), touch.identity) != viewTouches.end(); };
+    PlatformTouchList engineChanged, engineAll;
+    for (const PlatformTouch& touch : changed)
+        if (!onView(touch))
+            engineChanged.push_back(touch);
+    for (const PlatformTouch& touch : all)
+        if (!onView(touch))
+            engineAll.push_back(touch);
+    for (const PlatformTouch& touch : changed)
+        if (onView(touch) && (touch.phase == kTouchEnded || touch.phase == kTouchCanceled))
+        {
+            viewTouches.erase(std::find(viewTouches.begin(), viewTouches.end(), touch.identity));
+            if (touch.phase == kTouchEnded)
+                DeviceViewsTap(touch.x, touch.y);
+        }
+    ProcessTouches(engineChanged, engineAll);
 }
 
 void PlayerAccelerometer(float x, float y, float z, double timestamp)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Input/InputManager.h"
@@ -13,6 +14,7 @@ struct Finger
 {
     bool down = false;
     bool onKeyboard = false; // began on the on-screen keyboard: it goes there, not to the touch table
+    bool onView = false;     // began on one of the device's views (web view, banner): it goes there
     float x = 0.0f;
     float y = 0.0f;
     float startX = 0.0f;
@@ -60,6 +62,7 @@ void DeliverTouch(const ScriptedInputEvent& event, double time)
         phase = kTouchBegan;
         finger.down = true;
         finger.onKeyboard = KeyboardTouchHit(x, y);
+        finger.onView = !finger.onKeyboard && DeviceViewsHit(x, y);
         finger.x = finger.startX = x;
         finger.y = finger.startY = y;
         const bool continues = g_Source.lastTapCount > 0 && time - g_Source.lastTapTime <= kTapInterval &&
@@ -83,6 +86,15 @@ void DeliverTouch(const ScriptedInputEvent& event, double time)
         }
         return;
     }
+    if (finger.onView)
+    {
+        if (phase == kTouchEnded)
+        {
+            finger.down = false;
+            DeviceViewsTap(x, y);
+        }
+        return;
+    }
 
     PlatformTouch touch;
     touch.identity = &g_FingerIdentities[event.id];
@@ -101,7 +113,7 @@ void DeliverTouch(const ScriptedInputEvent& event, double time)
     for (int i = 0; i < ScriptedInput::kMaxFingers; ++i)
     {
         const Finger& other = g_Source.fingers[i];
-        if (!other.down || other.onKeyboard)
+        if (!other.down || other.onKeyboard || other.onView)
             continue;
         if (i == event.id)
         {

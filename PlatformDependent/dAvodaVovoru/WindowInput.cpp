@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
+#include "PlatformDependent/dAvodaVovoru/OverlayDrawing.h"
 #include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Input/InputManager.h"
@@ -268,210 +269,27 @@ void ResetWindowInput()
 
 namespace
 {
-// A 3 x 5 bitmap font: upper-case letters (lower case draws as upper case), digits and some punctuation.
-struct Glyph
-{
-    char character;
-    const char* rows[5];
-};
-const Glyph kGlyphs[] = {
-    {'A', {".#.", "#.#", "###", "#.#", "#.#"}}, {'B', {"##.", "#.#", "##.", "#.#", "##."}},
-    {'C', {".##", "#..", "#..", "#..", ".##"}}, {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
-    {'E', {"###", "#..", "##.", "#..", "###"}}, {'F', {"###", "#..", "##.", "#..", "#.."}},
-    {'G', {".##", "#..", "#.#", "#.#", ".##"}}, {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
-    {'I', {"###", ".#.", ".#.", ".#.", "###"}}, {'J', {"..#", "..#", "..#", "#.#", ".#."}},
-    {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}}, {'L', {"#..", "#..", "#..", "#..", "###"}},
-    {'M', {"#.#", "###", "###", "#.#", "#.#"}}, {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}},
-    {'O', {".#.", "#.#", "#.#", "#.#", ".#."}}, {'P', {"##.", "#.#", "##.", "#..", "#.."}},
-    {'Q', {".#.", "#.#", "#.#", "##.", ".##"}}, {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
-    {'S', {".##", "#..", ".#.", "..#", "##."}}, {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
-    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}}, {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
-    {'W', {"#.#", "#.#", "###", "###", "#.#"}}, {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
-    {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}}, {'Z', {"###", "..#", ".#.", "#..", "###"}},
-    {'0', {"###", "#.#", "#.#", "#.#", "###"}}, {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-    {'2', {"##.", "..#", ".#.", "#..", "###"}}, {'3', {"##.", "..#", ".#.", "..#", "##."}},
-    {'4', {"#.#", "#.#", "###", "..#", "..#"}}, {'5', {"###", "#..", "##.", "..#", "##."}},
-    {'6', {".##", "#..", "###", "#.#", "###"}}, {'7', {"###", "..#", ".#.", ".#.", ".#."}},
-    {'8', {"###", "#.#", "###", "#.#", "###"}}, {'9', {"###", "#.#", "###", "..#", "##."}},
-    {'.', {"...", "...", "...", "...", ".#."}}, {',', {"...", "...", "...", ".#.", "#.."}},
-    {'!', {".#.", ".#.", ".#.", "...", ".#."}}, {'?', {"##.", "..#", ".#.", "...", ".#."}},
-    {'-', {"...", "...", "###", "...", "..."}}, {'+', {"...", ".#.", "###", ".#.", "..."}},
-    {':', {"...", ".#.", "...", ".#.", "..."}}, {'\'', {".#.", ".#.", "...", "...", "..."}},
-    {'/', {"..#", "..#", ".#.", "#..", "#.."}}, {'@', {".#.", "#.#", "###", "#..", ".##"}},
-    {'_', {"...", "...", "...", "...", "###"}}, {'=', {"...", "###", "...", "###", "..."}},
-    {'(', {"..#", ".#.", ".#.", ".#.", "..#"}}, {')', {"#..", ".#.", ".#.", ".#.", "#.."}},
-};
-// Anything else draws as a hollow box.
-const Glyph kUnknownGlyph = {'\0', {"###", "#.#", "#.#", "#.#", "###"}};
-
-const Glyph* FindGlyph(unsigned codePoint)
-{
-    if (codePoint == ' ')
-        return nullptr;
-    if (codePoint >= 'a' && codePoint <= 'z')
-        codePoint -= 'a' - 'A';
-    for (const Glyph& glyph : kGlyphs)
-        if (unsigned(static_cast<unsigned char>(glyph.character)) == codePoint)
-            return &glyph;
-    return &kUnknownGlyph;
-}
-
-std::vector<unsigned> CodePoints(const std::string& text)
-{
-    std::vector<unsigned> points;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) == 0x80)
-            continue; // continuation bytes belong to the character before
-        points.push_back(c < 0x80 ? c : 0xFFFD);
-    }
-    return points;
-}
-
-struct Color
-{
-    float r, g, b, a;
-};
-
-// Triangles of one colour, in view points.
-class Batch
-{
-public:
-    void Rect(float x, float y, float width, float height)
-    {
-        const float quad[12] = {x, y, x + width, y, x + width, y + height, x, y, x + width, y + height, x, y + height};
-        m_Vertices.insert(m_Vertices.end(), quad, quad + 12);
-    }
-    void Draw(const Color& color)
-    {
-        if (m_Vertices.empty())
-            return;
-        glColor4f(color.r, color.g, color.b, color.a);
-        glVertexPointer(2, GL_FLOAT, 0, m_Vertices.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_Vertices.size() / 2));
-        m_Vertices.clear();
-    }
-
-private:
-    std::vector<float> m_Vertices;
-};
-
-const float kPixel = 2.0f;               // one font pixel in view points
-const float kAdvance = 4.0f * kPixel;    // glyph width plus a gap
-const float kLineHeight = 7.0f * kPixel; // glyph height plus a gap
-
-void DrawGlyph(Batch& batch, const Glyph* glyph, float x, float y)
-{
-    if (glyph == nullptr)
-        return;
-    for (int row = 0; row < 5; ++row)
-        for (int column = 0; column < 3; ++column)
-            if (glyph->rows[row][column] == '#')
-                batch.Rect(x + column * kPixel, y + row * kPixel, kPixel, kPixel);
-}
-
-// One line of text from (x, y) at the top-left; a secure field draws one dot per character. Returns the end x.
-float DrawText(Batch& batch, const std::string& text, float x, float y, bool secure)
-{
-    for (unsigned point : CodePoints(text))
-    {
-        if (secure)
-            batch.Rect(x + kPixel * 0.5f, y + 1.5f * kPixel, 2.0f * kPixel, 2.0f * kPixel);
-        else
-            DrawGlyph(batch, FindGlyph(point), x, y);
-        x += kAdvance;
-    }
-    return x;
-}
-
-void DrawLabel(Batch& batch, const char* label, const Rectf& rect)
-{
-    const float width = float(std::strlen(label)) * kAdvance - kPixel;
-    DrawText(batch, label, rect.x + (rect.width - width) / 2.0f, rect.y + (rect.height - 5.0f * kPixel) / 2.0f, false);
-}
-
-// The state the overlay changes, put back afterwards so the device's cached state stays true.
-class SavedGLState
-{
-public:
-    SavedGLState()
-    {
-        glGetIntegerv(GL_VIEWPORT, m_Viewport);
-        glGetIntegerv(GL_MATRIX_MODE, &m_MatrixMode);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &m_ActiveTexture);
-        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &m_ClientActiveTexture);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_ArrayBuffer);
-        glGetIntegerv(GL_BLEND_SRC, &m_BlendSource);
-        glGetIntegerv(GL_BLEND_DST, &m_BlendDestination);
-        glGetFloatv(GL_CURRENT_COLOR, m_Color);
-        glActiveTexture(GL_TEXTURE0);
-        glClientActiveTexture(GL_TEXTURE0);
-        for (int i = 0; i < kCapabilityCount; ++i)
-            m_Enabled[i] = glIsEnabled(kCapabilities[i]);
-    }
-    ~SavedGLState()
-    {
-        for (int i = 0; i < kCapabilityCount; ++i)
-        {
-            const GLenum capability = kCapabilities[i];
-            const bool client = capability == GL_VERTEX_ARRAY || capability == GL_COLOR_ARRAY ||
-                                capability == GL_TEXTURE_COORD_ARRAY || capability == GL_NORMAL_ARRAY;
-            if (client)
-                m_Enabled[i] ? glEnableClientState(capability) : glDisableClientState(capability);
-            else
-                m_Enabled[i] ? glEnable(capability) : glDisable(capability);
-        }
-        glBlendFunc(GLenum(m_BlendSource), GLenum(m_BlendDestination));
-        glColor4f(m_Color[0], m_Color[1], m_Color[2], m_Color[3]);
-        glBindBuffer(GL_ARRAY_BUFFER, GLuint(m_ArrayBuffer));
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-        glMatrixMode(GLenum(m_MatrixMode));
-        glActiveTexture(GLenum(m_ActiveTexture));
-        glClientActiveTexture(GLenum(m_ClientActiveTexture));
-        glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
-    }
-
-private:
-    static constexpr int kCapabilityCount = 12;
-    static constexpr GLenum kCapabilities[kCapabilityCount] = {
-        GL_DEPTH_TEST, GL_CULL_FACE,    GL_TEXTURE_2D,   GL_BLEND,       GL_LIGHTING,     GL_ALPHA_TEST,
-        GL_FOG,        GL_SCISSOR_TEST, GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY};
-    GLint m_Viewport[4] = {};
-    GLint m_MatrixMode = GL_MODELVIEW;
-    GLint m_ActiveTexture = GL_TEXTURE0;
-    GLint m_ClientActiveTexture = GL_TEXTURE0;
-    GLint m_ArrayBuffer = 0;
-    GLint m_BlendSource = GL_ONE;
-    GLint m_BlendDestination = GL_ZERO;
-    GLfloat m_Color[4] = {1, 1, 1, 1};
-    bool m_Enabled[kCapabilityCount] = {};
-};
-
-const Color kPanelColor = {0.18f, 0.19f, 0.22f, 1.0f};
-const Color kKeyColor = {0.42f, 0.44f, 0.5f, 1.0f};
-const Color kToolbarColor = {0.72f, 0.74f, 0.78f, 1.0f};
-const Color kDoneColor = {0.16f, 0.42f, 0.86f, 1.0f};
-const Color kFieldColor = {1.0f, 1.0f, 1.0f, 1.0f};
-const Color kTextColor = {0.05f, 0.05f, 0.05f, 1.0f};
-const Color kPlaceholderColor = {0.6f, 0.6f, 0.6f, 1.0f};
-const Color kLabelColor = {1.0f, 1.0f, 1.0f, 1.0f};
+const OverlayColor kPanelColor = {0.18f, 0.19f, 0.22f, 1.0f};
+const OverlayColor kKeyColor = {0.42f, 0.44f, 0.5f, 1.0f};
+const OverlayColor kToolbarColor = {0.72f, 0.74f, 0.78f, 1.0f};
+const OverlayColor kDoneColor = {0.16f, 0.42f, 0.86f, 1.0f};
+const OverlayColor kFieldColor = {1.0f, 1.0f, 1.0f, 1.0f};
+const OverlayColor kTextColor = {0.05f, 0.05f, 0.05f, 1.0f};
+const OverlayColor kPlaceholderColor = {0.6f, 0.6f, 0.6f, 1.0f};
+const OverlayColor kLabelColor = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // The editor's text from its top-left corner, the caret after the last character.
 void DrawEditor(const KeyboardEditorView& editor, const Rectf& frame, bool multiline)
 {
-    Batch batch;
+    OverlayBatch batch;
     batch.Rect(frame.x, frame.y, frame.width, frame.height);
     batch.Draw(kFieldColor);
     const float left = frame.x + 6.0f;
     float x = left;
-    float y = multiline ? frame.y + 6.0f : frame.y + (frame.height - 5.0f * kPixel) / 2.0f;
+    float y = multiline ? frame.y + 6.0f : frame.y + (frame.height - OverlayBatch::kGlyphHeight) / 2.0f;
     if (editor.text.empty() && !editor.placeholder.empty() && !multiline)
     {
-        DrawText(batch, editor.placeholder, x, y, false);
+        batch.Text(editor.placeholder, x, y);
         batch.Draw(kPlaceholderColor);
     }
     else
@@ -480,16 +298,16 @@ void DrawEditor(const KeyboardEditorView& editor, const Rectf& frame, bool multi
         while (true)
         {
             const size_t end = multiline ? editor.text.find('\n', start) : std::string::npos;
-            x = DrawText(batch, editor.text.substr(start, end == std::string::npos ? end : end - start), left, y,
-                         editor.secureTextEntry);
+            x = batch.Text(editor.text.substr(start, end == std::string::npos ? end : end - start), left, y,
+                           editor.secureTextEntry);
             if (end == std::string::npos)
                 break;
             start = end + 1;
-            y += kLineHeight;
+            y += OverlayBatch::kLineHeight;
         }
         batch.Draw(kTextColor);
     }
-    batch.Rect(x, y - kPixel, kPixel * 0.5f, 7.0f * kPixel);
+    batch.Rect(x, y - OverlayBatch::kPixel, OverlayBatch::kPixel * 0.5f, 7.0f * OverlayBatch::kPixel);
     batch.Draw(kDoneColor);
 }
 } // namespace
@@ -504,33 +322,15 @@ void DrawInputOverlay(int width, int height)
     if (viewWidth <= 0.0f || viewHeight <= 0.0f)
         return;
 
-    SavedGLState saved;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrthof(0.0f, viewWidth, viewHeight, 0.0f, -1.0f, 1.0f); // view points, origin top-left
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    const GLenum off[] = {GL_DEPTH_TEST, GL_CULL_FACE,  GL_TEXTURE_2D, GL_BLEND,
-                          GL_LIGHTING,   GL_ALPHA_TEST, GL_FOG,        GL_SCISSOR_TEST};
-    for (GLenum capability : off)
-        glDisable(capability);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-
-    Batch batch;
+    OverlayScope scope(width, height, viewWidth, viewHeight);
+    OverlayBatch batch;
     const Rectf area = GetKeyboardArea();
     batch.Rect(area.x, area.y, area.width, area.height);
     batch.Draw(kPanelColor);
     const Rectf returnKey = GetKeyboardReturnKeyRect();
     batch.Rect(returnKey.x, returnKey.y, returnKey.width, returnKey.height);
     batch.Draw(kKeyColor);
-    DrawLabel(batch, delegate->inputView->returnKeyType == 9 ? "DONE" : "RETURN", returnKey);
+    batch.Label(delegate->inputView->returnKeyType == 9 ? "DONE" : "RETURN", returnKey);
     batch.Draw(kLabelColor);
 
     if (delegate->toolbar != nullptr && !delegate->toolbar->hidden)
@@ -541,7 +341,7 @@ void DrawInputOverlay(int width, int height)
         const Rectf done = GetKeyboardDoneButtonRect();
         batch.Rect(done.x, done.y, done.width, done.height);
         batch.Draw(kDoneColor);
-        DrawLabel(batch, "DONE", done);
+        batch.Label("DONE", done);
         batch.Draw(kLabelColor);
         if (!delegate->multiline)
         {

@@ -1,0 +1,30 @@
+#include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
+
+#include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
+#include "PlatformDependent/dAvodaVovoru/WebViewController.h"
+#include "Runtime/Utilities/Clock.h"
+
+bool DeviceViewsHit(float x, float y)
+{
+    return WebViewController::HitAll(x, y) || AdBannerView::HitAll(x, y);
+}
+
+void DeviceViewsTap(float x, float y)
+{
+    if (WebViewController::HitAll(x, y))
+        WebViewController::TapAll(x, y);
+    else
+        AdBannerView::TapAll(x, y, GetTimeSinceStartup());
+}
+
+void UpdateDeviceViews()
+{
+    AdBannerView::UpdateAll(GetTimeSinceStartup());
+    WebViewController::UpdateAll();
+}
+
+void DrawDeviceViews(int pixelWidth, int pixelHeight, float viewWidth, float viewHeight)
+{
+    AdBannerView::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
+    WebViewController::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
+}
