@@ -205,17 +205,16 @@ void PlayerQuit()
 void PlayerTouches(const PlatformTouchList& changed, const PlatformTouchList& all)
 {
     // A touch that begins on one of the device's views belongs to it until it ends.
-    std::vector<const void*>& viewTouches = s_ViewTouches;
     for (const PlatformTouch& touch : changed)
         if (touch.phase == kTouchBegan && DeviceViewsHit(touch.x, touch.y))
-            viewTouches.push_back(touch.identity);
-    if (viewTouches.empty())
+            s_ViewTouches.push_back(touch.identity);
+    if (s_ViewTouches.empty())
     {
         ProcessTouches(changed, all);
         return;
     }
-    const auto onView = [&viewTouches](const PlatformTouch& touch)
-    { return std::find(viewTouches.begin(), viewTouches.end(), touch.identity) != viewTouches.end(); };
+    const auto onView = [](const PlatformTouch& touch)
+    { return std::find(s_ViewTouches.begin(), s_ViewTouches.end(), touch.identity) != s_ViewTouches.end(); };
     PlatformTouchList engineChanged, engineAll;
     for (const PlatformTouch& touch : changed)
         if (!onView(touch))
@@ -226,7 +225,7 @@ void PlayerTouches(const PlatformTouchList& changed, const PlatformTouchList& al
     for (const PlatformTouch& touch : changed)
         if (onView(touch) && (touch.phase == kTouchEnded || touch.phase == kTouchCanceled))
         {
-            viewTouches.erase(std::find(viewTouches.begin(), viewTouches.end(), touch.identity));
+            s_ViewTouches.erase(std::find(s_ViewTouches.begin(), s_ViewTouches.end(), touch.identity));
             if (touch.phase == kTouchEnded)
                 DeviceViewsTap(touch.x, touch.y);
         }
