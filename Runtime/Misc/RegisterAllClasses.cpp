@@ -53,6 +53,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -159,4 +160,6 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(WebCamTexture::GetClassIDStatic(), &WebCamTexture::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(NetworkManager::GetClassIDStatic(), &NetworkManager::RegisterClass, nullptr,
                                     nullptr);
+    RegisterClassLifecycleCallbacks(NetworkView::GetClassIDStatic(), &NetworkView::RegisterClass,
+                                    &NetworkView::InitializeClass, &NetworkView::CleanupClass);
 }

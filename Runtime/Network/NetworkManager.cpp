@@ -1,6 +1,8 @@
 #include "Runtime/Network/NetworkManager.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <set>
 
 #include "Platform/Net/NatPunchClient.h"
 #include "Platform/Net/StringCodec.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -30,6 +33,38 @@ Net::Address PortOnly(UInt16 port)
     return address;
 }
 
+// Every live manager, so script RPC names reach each peer; and every name seen so far, for managers made later.
+std::vector<NetworkManager*>& LiveManagers()
+{
+    static std::vector<NetworkManager*> managers;
+    return managers;
+}
+std::set<std::string>& ScriptRPCNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+const char* RPCModeTargetName(int mode)
+{
+    return mode == kRPCServer ? "server" : mode == kRPCOthers ? "others" : mode == kRPCAll ? "all" : "player";
+}
+
+// Copies the unread bits of a stream onto the end of another.
+void CopyUnreadBits(Net::BitStream& from, Net::BitStream& to)
+{
+    const size_t bits = from.GetUnreadBits();
+    std::vector<uint8_t> bytes((bits + 7) / 8);
+    from.ReadBits(bytes.data(), bits - bits % 8);
+    to.WriteBytes(bytes.data(), bits / 8);
+    for (size_t i = 0; i < bits % 8; ++i)
+    {
+        bool bit = false;
+        from.ReadBit(bit);
+        to.WriteBit(bit);
+    }
+}
+
 void* RunPingWorker(void* request)
 {
     NetworkUtility::PingWorker(static_cast<PingRequest*>(request));
@@ -47,6 +82,8 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     m_Peer->RegisterRpc(kRequestViewIDBatch, [this](const Net::RpcCall& call) { RpcRequestViewIDBatch(call); });
     m_Peer->RegisterRpc(kReceiveViewIDBatch, [this](const Net::RpcCall& call) { RpcReceiveViewIDBatch(call); });
     m_Peer->SetOccasionalPing(true);
+    LiveManagers().push_back(this);
+    RegisterKnownRPCNames();
     Disconnect(0, true);
     m_FacilitatorAddress = PortOnly(kFacilitatorPort);
     m_ConnTesterAddress = PortOnly(kConnectionTesterPort);
@@ -57,6 +94,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
+    LiveManagers().erase(std::remove(LiveManagers().begin(), LiveManagers().end(), this), LiveManagers().end());
     m_ConnTester.reset();
     m_PingThread->WaitForExit(true);
     for (PingRequest* request : m_PingQueue)
@@ -183,12 +221,415 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SendStateUpdates()
 {
-    // Network views send their state here; none exist in this build yet.
+    const Net::Address own = GetOwnAddress();
+    // A view may leave the list while it sends (a script destroying it): walk a copy of the IDs.
+    std::vector<SInt32> views;
+    for (ListNode<NetworkView>* node = m_SyncViews.First(); node != nullptr && node != &m_SyncViews.Root();
+         node = node->GetNextNode())
+        views.push_back(node->GetData()->GetInstanceID());
+    for (SInt32 instanceID : views)
+    {
+        NetworkView* view = dynamic_cast<NetworkView*>(InstanceIDToObjectNoLock(instanceID));
+        if (view == nullptr || !view->GetManagerNode().IsInList())
+            continue;
+        const UInt32 group = view->GetGroup();
+        if (group >= 32 || ((m_SendingEnabled >> group) & 1u) == 0)
+            continue;
+        if (IsServer())
+            view->SendStateToAllButOwner(*this);
+        else if (IsClient() && view->GetOwnerAddress() == own)
+            view->SendState(*this, m_ServerAddress, false);
+    }
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
+{
+    for (ListHead<NetworkView>* list : {&m_SyncViews, &m_OtherViews})
+        for (ListNode<NetworkView>* node = list->First(); node != nullptr && node != &list->Root();
+             node = node->GetNextNode())
+            if (node->GetData()->GetViewID() == viewID)
+                return node->GetData();
+    ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()));
+    return nullptr;
 }
 
 void NetworkManager::ProcessStateUpdate(const Net::Address& sender)
 {
-    NetworkLog("State update from %s ignored: no network views in this build", sender.ToString().c_str());
+    UInt8 id = 0;
+    double time = -1.0;
+    if (!m_BitStream.ReadU8(id))
+        return;
+    if (id == Net::kIdTimestamp)
+    {
+        UInt64 stamp = 0;
+        if (!m_BitStream.ReadU64(stamp) || !m_BitStream.ReadU8(id))
+        {
+            NetworkError("Malformed state update from %s", sender.ToString().c_str());
+            return;
+        }
+        time = static_cast<double>(stamp) / 1000.0;
+    }
+    NetworkViewID viewID;
+    if (!viewID.Read(m_BitStream))
+    {
+        NetworkError("Malformed state update from %s", sender.ToString().c_str());
+        return;
+    }
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        NetworkError("Received state update for view id' %s' but the NetworkView doesn't exist",
+                     viewID.ToString().c_str());
+        return;
+    }
+    if (!MayReceiveGroup(sender, static_cast<int>(view->GetGroup())))
+    {
+        NetworkInfo("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                    viewID.ToString().c_str(), static_cast<int>(view->GetGroup()));
+        return;
+    }
+    if (IsClient())
+    {
+        if (!view->GetOwnerAddress().IsUnassigned())
+        {
+            NetworkError("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const Net::Address expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+        if (sender != expected)
+        {
+            NetworkError("State update was received from someone else than the server. Packet was ignored. Sender "
+                         "was %s",
+                         sender.ToString().c_str());
+            return;
+        }
+    }
+    else if (IsServer())
+    {
+        // Only the owner of a view speaks for it.
+        if (GetViewIDOwner(viewID) != GetPlayerID(sender))
+        {
+            NetworkError("State update for view ID %s from %s, which does not own it. Packet was ignored.",
+                         viewID.ToString().c_str(), sender.ToString().c_str());
+            return;
+        }
+    }
+    NetworkMessageInfo info;
+    info.timestamp = time;
+    info.sender = GetPlayerID(sender);
+    info.viewID = viewID;
+    view->Unpack(*this, m_BitStream, info, id);
+}
+
+// RPCs.
+
+void NetworkManager::RegisterScriptRPCName(const char* name)
+{
+    if (name == nullptr || !ScriptRPCNames().insert(name).second)
+        return;
+    for (NetworkManager* manager : LiveManagers())
+        manager->m_Peer->RegisterRpc(name, [manager](const Net::RpcCall& call) { manager->ReceiveRPC(call); });
+}
+
+void NetworkManager::RegisterKnownRPCNames()
+{
+    for (const std::string& name : ScriptRPCNames())
+        m_Peer->RegisterRpc(name, [this](const Net::RpcCall& call) { ReceiveRPC(call); });
+}
+
+void NetworkManager::ReceiveRPC(const Net::RpcCall& call)
+{
+    Net::BitStream& stream = call.arguments;
+    NetworkViewID viewID;
+    UInt32 mode = 0;
+    if (!viewID.Read(stream) || !stream.ReadBitsValue(mode, 3))
+    {
+        NetworkError("Malformed RPC '%s' from %s", call.name.c_str(), call.sender.ToString().c_str());
+        return;
+    }
+    NetworkLog("Received RPC '%s'- mode %d - sender %s", call.name.c_str(), static_cast<int>(mode & 3),
+               call.sender.ToString().c_str());
+    if ((mode & 3) == kRPCPlayer)
+    {
+        bool relay = false;
+        if (!stream.ReadBit(relay))
+        {
+            NetworkError("Malformed RPC '%s' from %s", call.name.c_str(), call.sender.ToString().c_str());
+            return;
+        }
+        if (relay)
+        {
+            UInt32 target = 0;
+            if (!stream.ReadU32(target))
+            {
+                NetworkError("Malformed RPC '%s' from %s", call.name.c_str(), call.sender.ToString().c_str());
+                return;
+            }
+            if (!IsServer())
+            {
+                NetworkError("RPC '%s' from %s asks to be relayed, but this peer is not a server", call.name.c_str(),
+                             call.sender.ToString().c_str());
+                return;
+            }
+            Net::BitStream relayed;
+            viewID.Write(relayed);
+            relayed.WriteBitsValue(mode, 3);
+            relayed.WriteBit(false);
+            CopyUnreadBits(stream, relayed);
+            RelayRPCToPlayer(call.name, relayed, static_cast<int>(target));
+            return;
+        }
+    }
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        NetworkError("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", call.name.c_str(),
+                     viewID.ToString().c_str());
+        return;
+    }
+    if (!MayReceiveGroup(call.sender, static_cast<int>(view->GetGroup())))
+    {
+        NetworkInfo("RPC %s is ignored since the group of the network view is disabled.", call.name.c_str());
+        return;
+    }
+    const size_t argumentsStart = stream.GetReadOffset();
+    RelayRPC(call.name, static_cast<int>(mode), viewID, view->GetGroup(), call.hasTimestamp ? &call.timestamp : nullptr,
+             call.sender, stream);
+    stream.ResetRead();
+    stream.SkipBits(argumentsStart);
+    Vezud::GameObject* gameObject = view->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const double time = call.hasTimestamp ? static_cast<double>(call.timestamp) / 1000.0 : -1.0;
+    PackMonoRPC::InvokeRPCOnGameObject(*gameObject, call.name, stream,
+                                       PackMonoRPC::MakeMessageInfo(*this, call.sender, viewID, time), view);
+}
+
+void NetworkManager::RelayRPC(const std::string& name, int mode, const NetworkViewID& viewID, UInt32 group,
+                              const UInt64* timestamp, const Net::Address& sender, const Net::BitStream& arguments)
+{
+    NetworkLog("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode & 3, sender.ToString().c_str());
+    if (!IsServer())
+        return;
+    if ((mode & 3) == kRPCOthers || (mode & 3) == kRPCAll)
+        BroadcastRPC(name, arguments, Net::kHighPriority, sender, timestamp, group);
+    if ((mode & kRPCBuffered) != 0)
+        AddBufferedRPC(name, GetPlayerID(sender), viewID, group, arguments);
+}
+
+int NetworkManager::BroadcastRPC(const std::string& name, const Net::BitStream& arguments, Net::Priority priority,
+                                 const Net::Address& sender, const UInt64* timestamp, UInt32 group)
+{
+    int count = 0;
+    for (const PlayerEntry& player : CopyPlayers())
+    {
+        if (player.address == sender || player.disconnected || group >= 32 || ((player.sendGroups >> group) & 1u) == 0)
+            continue;
+        ++count;
+        if (player.relayed)
+        {
+            if (!m_Peer->RelayedRpc(name, &arguments, priority, Net::kReliableOrdered, player.address, m_ProxyAddress,
+                                    timestamp))
+                NetworkError("Couldn't send RPC function '%s' through proxy\n", name.c_str());
+        }
+        else if (!m_Peer->Rpc(name, &arguments, priority, Net::kReliableOrdered, 0, player.address, false, timestamp))
+            NetworkError("Couldn't send RPC function '%s'\n", name.c_str());
+    }
+    return count;
+}
+
+void NetworkManager::RelayRPCToPlayer(const std::string& name, const Net::BitStream& arguments, int targetPlayer)
+{
+    const PlayerEntry* player = FindPlayerByID(targetPlayer);
+    if (player == nullptr)
+    {
+        NetworkError("Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(), targetPlayer);
+        return;
+    }
+    const UInt64 now = Net::GetTimeMS();
+    bool queued = false;
+    if (player->relayed)
+    {
+        NetworkLog("Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
+                   player->address.ToString().c_str());
+        queued = m_Peer->RelayedRpc(name, &arguments, Net::kHighPriority, Net::kReliableOrdered, player->address,
+                                    m_ProxyAddress, &now);
+    }
+    else
+        queued =
+            m_Peer->Rpc(name, &arguments, Net::kHighPriority, Net::kReliableOrdered, 0, player->address, false, &now);
+    if (!queued)
+        NetworkError("Couldn't relay RPC call '%s'", name.c_str());
+}
+
+void NetworkManager::AddBufferedRPC(const std::string& name, int playerID, const NetworkViewID& viewID, UInt32 group,
+                                    const Net::BitStream& arguments)
+{
+    size_t count = 0, bytes = 0;
+    for (const BufferedRPC& rpc : m_BufferedRPCs)
+        if (rpc.playerID == playerID)
+        {
+            ++count;
+            bytes += rpc.arguments.GetBytesUsed();
+        }
+    if (count + 1 > m_MaxBufferedRPCsPerPlayer || bytes + arguments.GetBytesUsed() > m_MaxBufferedBytesPerPlayer)
+    {
+        ErrorString(Format("RPC '%s' of player %d was relayed but not buffered: the player's RPC buffer is full (%zu "
+                           "RPCs, %zu bytes)",
+                           name.c_str(), playerID, count, bytes));
+        return;
+    }
+    BufferedRPC rpc;
+    rpc.name = name;
+    rpc.viewID = viewID;
+    rpc.playerID = playerID;
+    rpc.group = group;
+    rpc.arguments.Assign(arguments.GetData(), arguments.GetBytesUsed());
+    m_BufferedRPCs.push_back(std::move(rpc));
+    NetworkInfo("Added RPC '%s' to buffer.", name.c_str());
+}
+
+void NetworkManager::SendBufferedRPCs(const PlayerEntry& player)
+{
+    const UInt64 now = Net::GetTimeMS();
+    for (const BufferedRPC& rpc : m_BufferedRPCs)
+    {
+        if (player.relayed)
+        {
+            if (!m_Peer->RelayedRpc(rpc.name, &rpc.arguments, Net::kHighPriority, Net::kReliableOrdered, player.address,
+                                    m_ProxyAddress, &now))
+                ErrorString("Couldn't send buffered RPCs to proxied client");
+        }
+        else if (!m_Peer->Rpc(rpc.name, &rpc.arguments, Net::kHighPriority, Net::kReliableOrdered, 0, player.address,
+                              false, &now))
+            ErrorString("Couldn't send buffered RPCs to client");
+    }
+}
+
+void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, UInt32 groupMask)
+{
+    if (IsClient())
+    {
+        Net::BitStream command;
+        command.WriteU8(kIdRemoveRPCs);
+        command.WriteU32(static_cast<UInt32>(playerID));
+        viewID.Write(command);
+        command.WriteU32(groupMask);
+        if (m_Peer->Send(command, Net::kHighPriority, Net::kReliableOrdered, 0, m_ServerAddress, false))
+            NetworkInfo("Sent remove RPCs player command to server");
+        else
+            NetworkError("Failed to send remove RPCs command to network");
+        return;
+    }
+    int removed = 0;
+    for (auto it = m_BufferedRPCs.begin(); it != m_BufferedRPCs.end();)
+    {
+        const bool groupMatches = it->group < 32 && ((groupMask >> it->group) & 1u) != 0;
+        if (groupMatches && (viewID.IsUnassigned() || it->viewID == viewID) &&
+            (playerID == -1 || it->playerID == playerID))
+        {
+            NetworkInfo("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
+                        it->viewID.ToString().c_str(), it->playerID, static_cast<int>(it->group));
+            it = m_BufferedRPCs.erase(it);
+            ++removed;
+        }
+        else
+            ++it;
+    }
+    NetworkInfo("%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::ProcessRemoveRPCs()
+{
+    if (!IsServer())
+    {
+        NetworkError("Remove RPCs command from %s, but this peer is not a server",
+                     m_Packet->address.ToString().c_str());
+        return;
+    }
+    m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
+    UInt32 player = 0, mask = 0;
+    NetworkViewID viewID;
+    if (!m_BitStream.SkipBits(8) || !m_BitStream.ReadU32(player) || !viewID.Read(m_BitStream) ||
+        !m_BitStream.ReadU32(mask))
+    {
+        NetworkError("Malformed remove RPCs command from %s", m_Packet->address.ToString().c_str());
+        return;
+    }
+    RemoveRPCs(static_cast<int>(player), viewID, mask);
+}
+
+bool NetworkManager::SendRPC(const NetworkViewID& viewID, const std::string& name, int mode, int targetPlayer,
+                             const Net::BitStream& arguments)
+{
+    const int targets = mode & 3;
+    if (!IsServer() && !IsClient())
+    {
+        NetworkError("Can't send RPC function '%s' since no connection was started.", name.c_str());
+        return false;
+    }
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+        return false;
+    // The message for the others, and the one for this peer when it is among the targets.
+    const bool toSelf = targets == kRPCAll || (targets == kRPCServer && IsServer()) ||
+                        (targets == kRPCPlayer && targetPlayer == m_PlayerID);
+    Net::BitStream message;
+    viewID.Write(message);
+    message.WriteBitsValue(static_cast<UInt32>(mode & 7), 3);
+    const bool viaServer = IsClient() && targets == kRPCPlayer && targetPlayer != GetPlayerID(m_ServerAddress);
+    if (targets == kRPCPlayer)
+    {
+        message.WriteBit(viaServer);
+        if (viaServer)
+            message.WriteU32(static_cast<UInt32>(targetPlayer));
+    }
+    const size_t headerBits = message.GetBitsUsed();
+    message.WriteStream(arguments);
+    const UInt64 now = Net::GetTimeMS();
+    bool sent = true;
+    if (IsServer())
+    {
+        if (targets == kRPCOthers || targets == kRPCAll)
+            BroadcastRPC(name, message, Net::kHighPriority, Net::Address(), &now, view->GetGroup());
+        else if (targets == kRPCPlayer && targetPlayer != m_PlayerID)
+        {
+            if (FindPlayerByID(targetPlayer) == nullptr)
+            {
+                NetworkError("Couldn't send RPC function '%s' to player %d: the player is not connected", name.c_str(),
+                             targetPlayer);
+                sent = false;
+            }
+            else
+                RelayRPCToPlayer(name, message, targetPlayer);
+        }
+        if ((mode & kRPCBuffered) != 0)
+            AddBufferedRPC(name, m_PlayerID, viewID, view->GetGroup(), message);
+    }
+    else if (!(targets == kRPCPlayer && targetPlayer == m_PlayerID))
+    {
+        if (!MaySendGroup(m_ServerAddress, static_cast<int>(view->GetGroup())))
+            sent = false;
+        else if (!m_Peer->Rpc(name, &message, Net::kHighPriority, Net::kReliableOrdered, 0, m_ServerAddress, false,
+                              &now))
+        {
+            NetworkError("Couldn't send RPC function '%s'\n", name.c_str());
+            sent = false;
+        }
+    }
+    NetworkLog("Sent RPC '%s' - mode %s%s", name.c_str(), RPCModeTargetName(targets),
+               (mode & kRPCBuffered) != 0 ? " buffered" : "");
+    if (toSelf)
+    {
+        Net::BitStream local(message.GetData(), message.GetBytesUsed());
+        local.SkipBits(headerBits);
+        if (Vezud::GameObject* gameObject = view->GetGameObjectPtr())
+            PackMonoRPC::InvokeRPCOnGameObject(
+                *gameObject, name, local,
+                PackMonoRPC::MakeMessageInfo(*this, GetOwnAddress(), viewID, static_cast<double>(now) / 1000.0), view);
+        return true;
+    }
+    return sent;
 }
 
 void NetworkManager::StartPingThreadIfIdle()
@@ -376,6 +817,13 @@ void NetworkManager::Disconnect(UInt32 timeoutMs, bool resetSecurity)
     m_WaitingForPong = false;
     m_UsedInitIndices.clear();
     m_BatchRequests.clear();
+    m_BufferedRPCs.clear();
+    for (ListNode<NetworkView>* node = m_AllViews.First(); node != nullptr && node != &m_AllViews.Root();
+         node = node->GetNextNode())
+    {
+        node->GetData()->ReleaseInitialStateSent();
+        node->GetData()->ClearOwnerAddress();
+    }
 }
 
 void NetworkManager::ResetAfterServerDisconnect(int reason)
@@ -495,14 +943,18 @@ bool NetworkManager::MaySendGroup(const Net::Address& address, int group) const
 
 int NetworkManager::GetValidInitIndex()
 {
-    for (size_t index = 0; index < m_UsedInitIndices.size(); ++index)
-        if (!m_UsedInitIndices[index])
-        {
-            m_UsedInitIndices[index] = true;
-            return static_cast<int>(index);
-        }
-    m_UsedInitIndices.push_back(true);
-    return static_cast<int>(m_UsedInitIndices.size() - 1);
+    size_t index = 0;
+    while (index < m_UsedInitIndices.size() && m_UsedInitIndices[index])
+        ++index;
+    if (index == m_UsedInitIndices.size())
+        m_UsedInitIndices.push_back(true);
+    else
+        m_UsedInitIndices[index] = true;
+    // Every view starts the new player in scope and without its initial state.
+    for (ListNode<NetworkView>* node = m_AllViews.First(); node != nullptr && node != &m_AllViews.Root();
+         node = node->GetNextNode())
+        node->GetData()->ResetPlayerIndex(static_cast<int>(index));
+    return static_cast<int>(index);
 }
 
 void NetworkManager::RemovePlayer(const Net::Address& address)
@@ -757,8 +1209,7 @@ void NetworkManager::ProcessPacket(UInt8 messageID)
         ClientInit();
         return;
     case kIdRemoveRPCs:
-        NetworkLog("Request from %s to remove buffered RPCs ignored: none are buffered in this build",
-                   senderText.c_str());
+        ProcessRemoveRPCs();
         return;
     case kIdRequestClientInit:
         m_BitStream.Assign(m_Packet->data.data(), m_Packet->length());
@@ -891,6 +1342,7 @@ void NetworkManager::ServerClientInit(const Net::Address& sender, bool relayed, 
         NetworkInfo("Sent initalization to player %d", playerID);
     else
         ErrorString("Failed to send initialization message to new client");
+    SendBufferedRPCs(player);
     NetworkUtility::BroadcastNetworkMessage(kPlayerConnected, playerID);
 }
 

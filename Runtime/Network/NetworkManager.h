@@ -13,10 +13,12 @@
 #include "Platform/Net/PasswordKey.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/ViewIDAllocator.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class ConnectionTester;
 namespace Net
@@ -37,6 +39,26 @@ struct PlayerEntry
     bool disconnected = false;
     bool relayed = false;
     std::string guid;
+};
+
+// An RPC a server keeps for players who join later, with a copy of its whole argument bytes.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int playerID = -1;
+    UInt32 group = 0;
+    Net::BitStream arguments;
+};
+
+// RPC modes: the low two bits the targets, bit 2 buffered.
+enum RPCMode
+{
+    kRPCServer = 0,
+    kRPCOthers = 1,
+    kRPCAll = 2,
+    kRPCPlayer = 3,
+    kRPCBuffered = 4,
 };
 
 // Engine message IDs on the wire, after the kit's.
@@ -117,10 +139,45 @@ public:
     ViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     void SetBatchRequestCap(int cap) { m_BatchRequestCap = cap; }
 
+    // Network views: enabled ones with and without state synchronization, and every awake one.
+    ListHead<NetworkView>& GetSyncViews() { return m_SyncViews; }
+    ListHead<NetworkView>& GetOtherViews() { return m_OtherViews; }
+    ListHead<NetworkView>& GetAllViews() { return m_AllViews; }
+    // The first enabled view with the ID; logs and answers null when there is none.
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID);
+    size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
+
+    // RPCs. Script RPC names are registered with every network manager's peer, now and later.
+    static void RegisterScriptRPCName(const char* name);
+    // Sends a script RPC: the header for the mode (and the target player of mode 3), then the arguments the
+    // caller wrote in the RPC encodings. A server buffers a buffered mode; the calls meant for this peer run
+    // here. False when nothing could be sent or run.
+    bool SendRPC(const NetworkViewID& viewID, const std::string& name, int mode, int targetPlayer,
+                 const Net::BitStream& arguments);
+    void ReceiveRPC(const Net::RpcCall& call);
+    void RelayRPC(const std::string& name, int mode, const NetworkViewID& viewID, UInt32 group, const UInt64* timestamp,
+                  const Net::Address& sender, const Net::BitStream& arguments);
+    int BroadcastRPC(const std::string& name, const Net::BitStream& arguments, Net::Priority priority,
+                     const Net::Address& sender, const UInt64* timestamp, UInt32 group);
+    void RelayRPCToPlayer(const std::string& name, const Net::BitStream& arguments, int targetPlayer);
+    void AddBufferedRPC(const std::string& name, int playerID, const NetworkViewID& viewID, UInt32 group,
+                        const Net::BitStream& arguments);
+    // Player -1 and the unassigned view ID match any; a client asks the server.
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, UInt32 groupMask);
+    void SendBufferedRPCs(const PlayerEntry& player);
+    const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_BufferedRPCs; }
+    // Caps per player of what the buffer keeps; past them an RPC is relayed but not stored.
+    void SetBufferedRPCLimits(size_t count, size_t bytes)
+    {
+        m_MaxBufferedRPCsPerPlayer = count;
+        m_MaxBufferedBytesPerPlayer = bytes;
+    }
+
     // NAT, proxy, facilitator.
     void SetUseNat(bool useNat);
     bool GetUseNat() const { return m_UseNat; }
     void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyHost(const std::string& host) { m_ProxyHost = host; }
     void SetProxyAddress(const Net::Address& address) { m_ProxyAddress = address; }
     const Net::Address& GetProxyAddress() const { return m_ProxyAddress; }
@@ -213,6 +270,8 @@ private:
     bool EnsurePeer();
     int ClientConnectWithKey(const std::string& host, UInt16 port, const Net::PasswordKey& key);
     void ProcessStateUpdate(const Net::Address& sender);
+    void ProcessRemoveRPCs();
+    void RegisterKnownRPCNames();
     void StartPingThreadIfIdle();
 
     bool m_MessageQueueRunning = true;
@@ -228,6 +287,12 @@ private:
     Net::BitStream m_BitStream;
     Net::Address m_ServerAddress;
     Net::PasswordKey m_ServerPassword;
+    std::vector<BufferedRPC> m_BufferedRPCs;
+    size_t m_MaxBufferedRPCsPerPlayer = 1024;
+    size_t m_MaxBufferedBytesPerPlayer = 1u << 20;
+    ListHead<NetworkView> m_SyncViews;
+    ListHead<NetworkView> m_OtherViews;
+    ListHead<NetworkView> m_AllViews;
     std::vector<PlayerEntry> m_Players;
     int m_DebugLevel = 0;
     ViewIDAllocator m_ViewIDAllocator;

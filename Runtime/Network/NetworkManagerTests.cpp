@@ -234,7 +234,7 @@ TEST_F(NetworkManagerTest, DebugLevelGatesOnlyTheGatedLines)
     EXPECT_TRUE(log.Contains("We are banned"));
     manager->SetDebugLevel(2);
     Process(*manager, {130}, At("10.0.0.1:1"));
-    EXPECT_TRUE(log.Contains("remove buffered RPCs"));
+    EXPECT_TRUE(log.Contains("Remove RPCs command from 10.0.0.1:1, but this peer is not a server"));
 }
 
 TEST_F(NetworkManagerTest, StateGoesOutAtTheSendRateOnlyWithPlayers)
@@ -380,6 +380,8 @@ TEST_F(NetworkManagerTest, AProxiedClientIsRegisteredAndEverythingToItIsWrapped)
         proxy.Send(state.data(), state.size(), Net::kHighPriority, Net::kReliableOrdered, 0, serverAddress, false));
     ASSERT_TRUE(UpdateUntil({server.get()},
                             [&] { return log.Contains("State update from client 192.168.5.5:6000, through proxy"); }));
+    EXPECT_TRUE(log.Contains("View ID AllocatedID: 1 not found during lookup"));
+    EXPECT_TRUE(log.Contains("Received state update for view id' AllocatedID: 1' but the NetworkView doesn't exist"));
     const std::vector<UInt8> gone = {135, 0x3F, 0x57, 0xFA, 0xFA, 0x17, 0x70, 19};
     ASSERT_TRUE(
         proxy.Send(gone.data(), gone.size(), Net::kHighPriority, Net::kReliableOrdered, 0, serverAddress, false));
