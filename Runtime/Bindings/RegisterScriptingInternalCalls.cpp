@@ -15,6 +15,7 @@ void RegisterAsyncOperationBindings();
 void RegisterAudioClipBindings();
 void RegisterAudioSourceBindings();
 void RegisterBehaviourBindings();
+void RegisterBitStreamBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
@@ -56,6 +57,7 @@ void RegisterScriptingInternalCalls()
     RegisterAudioClipBindings();
     RegisterAudioSourceBindings();
     RegisterBehaviourBindings();
+    RegisterBitStreamBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();
     RegisterDebugBindings();

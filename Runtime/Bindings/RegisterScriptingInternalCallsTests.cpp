@@ -168,6 +168,14 @@ struct Addition
 
 // Internal calls of the project beyond the table; they count against no class.
 constexpr Addition kProjectAdditions[] = {
+    {"VezudEngine.BitStream::Serializeb", "a script's state serialization for its network view reaches the packer"},
+    {"VezudEngine.BitStream::Serializei", "a script's state serialization for its network view reaches the packer"},
+    {"VezudEngine.BitStream::Serializef", "a script's state serialization for its network view reaches the packer"},
+    {"VezudEngine.BitStream::Serializev", "a script's state serialization for its network view reaches the packer"},
+    {"VezudEngine.BitStream::Serializeq", "a script's state serialization for its network view reaches the packer"},
+    {"VezudEngine.BitStream::Serializen", "a script's state serialization for its network view reaches the packer"},
+    {"VezudEngine.BitStream::get_isReading", "whether the script's stream reads (the view receives)"},
+    {"VezudEngine.BitStream::get_isWriting", "whether the script's stream writes (the view sends)"},
     {"VezudEngine.ScriptableObject::CreateInstanceFromType",
      "ScriptableObject.CreateInstance(Type) makes the instance and its native side in one call"},
 };

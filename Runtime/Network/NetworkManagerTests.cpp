@@ -442,3 +442,28 @@ TEST_F(NetworkManagerTest, SerializesItsFieldsAndIndexesPrefabsByInstance)
     EXPECT_TRUE(read->GetPrefabToAsset().empty());
 }
 } // namespace
+
+TEST_F(NetworkManagerTest, BufferedRPCsAreRemovedByGroupMaskAndCappedPerPlayer)
+{
+    auto server = Make();
+    ASSERT_EQ(server->InitializeServer(4, 0, "127.0.0.1"), 0);
+    Net::BitStream arguments;
+    arguments.WriteU32(9);
+    server->AddBufferedRPC("Score", 5, NetworkViewID(), 2, arguments);
+    ASSERT_EQ(server->GetBufferedRPCs().size(), 1u);
+    EXPECT_EQ(server->GetBufferedRPCs()[0].playerID, 5);
+    EXPECT_EQ(server->GetBufferedRPCs()[0].arguments.GetBytes(), arguments.GetBytes());
+    server->RemoveRPCs(-1, NetworkViewID(), 1); // group 0 only
+    EXPECT_EQ(server->GetBufferedRPCs().size(), 1u);
+    server->RemoveRPCs(-1, NetworkViewID(), 4); // group 2
+    EXPECT_TRUE(server->GetBufferedRPCs().empty());
+
+    // Past a player's cap an RPC is not kept; other players still are.
+    LogCapture log;
+    server->SetBufferedRPCLimits(1, 1024);
+    server->AddBufferedRPC("Score", 5, NetworkViewID(), 0, arguments);
+    server->AddBufferedRPC("Score", 5, NetworkViewID(), 0, arguments);
+    server->AddBufferedRPC("Score", 6, NetworkViewID(), 0, arguments);
+    EXPECT_TRUE(log.Contains("RPC 'Score' of player 5 was relayed but not buffered"));
+    EXPECT_EQ(server->GetBufferedRPCs().size(), 2u);
+}

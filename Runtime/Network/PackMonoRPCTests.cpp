@@ -1,0 +1,187 @@
+// Script RPCs and script state as the network layer hands them to C# scripts.
+
+#include <gtest/gtest.h>
+
+#include "Platform/Net/StringCodec.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Testing/LogCapture.h"
+#include "Testing/MonoTestHost/ScriptFrameTest.h"
+
+namespace
+{
+class PackMonoRPCTest : public ScriptFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFrameTest::SetUp();
+        m_Network = std::make_unique<NetworkManager>(kMemBaseObject, kCreateObjectDefault);
+        ManagerContext::Instance().SetManager(ManagerContext::kNetworkManager, m_Network.get());
+        CallForString("NetworkLog", "Take");
+    }
+    void TearDown() override
+    {
+        ManagerContext::Instance().SetManager(ManagerContext::kNetworkManager, nullptr);
+        m_Network.reset();
+        ScriptFrameTest::TearDown();
+    }
+    NetworkView* AddView(Vezud::GameObject* gameObject, const NetworkViewID& viewID)
+    {
+        auto* view = static_cast<NetworkView*>(AddComponent(*gameObject, NetworkView::GetClassIDStatic()));
+        view->SetViewID(viewID);
+        return view;
+    }
+    void Invoke(Vezud::GameObject* gameObject, const char* name, Net::BitStream& arguments, NetworkView* view)
+    {
+        NetworkMessageInfo info;
+        info.timestamp = 2.5;
+        info.sender = 3;
+        info.viewID = NetworkViewID::Allocated(77);
+        PackMonoRPC::InvokeRPCOnGameObject(*gameObject, name, arguments, info, view);
+    }
+    static std::string Log() { return CallForString("NetworkLog", "Take"); }
+    // The arguments of RPCReceiver.Values, with a byte array of three bytes claiming the given length.
+    static Net::BitStream ValuesArguments(UInt32 arrayLength)
+    {
+        Net::BitStream arguments;
+        StatePacker writer(arguments, false);
+        bool flag = true;
+        SInt32 number = -7;
+        float single = 1.5f;
+        UInt32 player = 4;
+        NetworkViewID viewID = NetworkViewID::Scene(9, 2);
+        Vector3f vector(1, 2, 3);
+        Quaternionf rotation(0, 0, 0, 1);
+        writer.SerializeBool(flag);
+        writer.SerializeInt(number);
+        writer.SerializeFloat(single);
+        Net::StringCodec::Encode("hi", arguments);
+        writer.SerializeInt(player);
+        writer.SerializeViewID(viewID);
+        writer.SerializeVector3(vector);
+        writer.SerializeQuaternion(rotation);
+        arguments.WriteU32(arrayLength);
+        arguments.WriteBytes("\x01\x02\x09", 3);
+        return arguments;
+    }
+
+    std::unique_ptr<NetworkManager> m_Network;
+};
+
+TEST_F(PackMonoRPCTest, EveryParameterKindArrivesAndInfoAloneReadsNothing)
+{
+    Vezud::GameObject* receiver = MakeGameObject("Receiver", {"RPCReceiver"});
+    NetworkView* view = AddView(receiver, NetworkViewID::Scene(1, 0));
+    Net::BitStream arguments = ValuesArguments(3);
+    Invoke(receiver, "Values", arguments, view);
+    EXPECT_EQ(Log(), "Receiver Values True -7 1.5 hi 4 SceneID: 9 Level Prefix: 2 1,2,3 1 3:9\n");
+
+    Net::BitStream empty;
+    Invoke(receiver, "InfoOnly", empty, view);
+    EXPECT_EQ(Log(), "Receiver InfoOnly info t 3 AllocatedID: 77\n");
+}
+
+TEST_F(PackMonoRPCTest, MismatchesAndMissingMethodsAreReportedAndNothingRuns)
+{
+    Vezud::GameObject* receiver = MakeGameObject("Receiver", {"RPCReceiver"});
+    NetworkView* view = AddView(receiver, NetworkViewID::Scene(1, 0));
+    struct Case
+    {
+        const char* name;
+        std::vector<UInt8> bytes;
+        const char* error;
+        const char* ran;
+    };
+    const Case cases[] = {
+        {"Precise",
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+         "'Precise' of 'RPCReceiver'.",
+         ""},
+        // Too few bits for the int.
+        {"Twice",
+         {0, 1},
+         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+         "'Twice' of 'RPCReceiver'.",
+         ""},
+        {"Unmarked",
+         {0, 0, 0, 1},
+         "RPC call failed because the function 'Unmarked' in 'RPCReceiver' does not have the RPC attribute. You need "
+         "to add the RPC attribute in front of the function declaration",
+         ""},
+        {"Nowhere",
+         {},
+         "RPC call failed because the function 'Nowhere' does not exist in any script attached "
+         "to'Receiver'",
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Net::BitStream arguments(c.bytes.data(), c.bytes.size());
+        Invoke(receiver, c.name, arguments, view);
+        EXPECT_TRUE(log.Contains(c.error)) << log.Text();
+        EXPECT_EQ(Log(), c.ran);
+    }
+
+    // A byte array longer than the stream holds is refused before it is made.
+    {
+        LogCapture log;
+        Net::BitStream arguments = ValuesArguments(0xFFFFFFFFu);
+        Invoke(receiver, "Values", arguments, view);
+        EXPECT_TRUE(log.Contains("'Values' of 'RPCReceiver'."));
+        EXPECT_EQ(Log(), "");
+    }
+
+    // A string that does not decode arrives as null; the call still happens.
+    const std::vector<UInt8> cut = {0x00, 0x09, 'a'};
+    Net::BitStream arguments(cut.data(), cut.size());
+    Invoke(receiver, "Text", arguments, view);
+    EXPECT_EQ(Log(), "Receiver Text null\n");
+}
+
+TEST_F(PackMonoRPCTest, WhenTheFirstScriptThrowsTheNextReadsTheArgumentsAgain)
+{
+    Vezud::GameObject* receiver = MakeGameObject("Receiver", {"RPCReceiver", "RPCSecondReceiver"});
+    NetworkView* view = AddView(receiver, NetworkViewID::Scene(1, 0));
+    Net::BitStream arguments;
+    arguments.WriteU32(5);
+    LogCapture log;
+    Invoke(receiver, "Twice", arguments, view);
+    EXPECT_TRUE(log.Contains("first receiver fails"));
+    EXPECT_EQ(Log(), "Receiver first 5\nReceiver second 5\n");
+
+    // Only the first runs when it succeeds.
+    Vezud::GameObject* single = MakeGameObject("Single", {"RPCSecondReceiver", "RPCSecondReceiver"});
+    NetworkView* singleView = AddView(single, NetworkViewID::Scene(2, 0));
+    Net::BitStream again;
+    again.WriteU32(6);
+    Invoke(single, "Twice", again, singleView);
+    EXPECT_EQ(Log(), "Single second 6\n");
+}
+
+TEST_F(PackMonoRPCTest, AScriptSerializesItsStateThroughThePackerOnlyWhileActive)
+{
+    Vezud::GameObject* sender = MakeGameObject("Sender", {"StateScript"});
+    NetworkView* view = AddView(sender, NetworkViewID::Scene(1, 0));
+    view->SetObserved(ScriptOf(sender));
+    Net::BitStream stream;
+    std::vector<UInt8> buffer;
+    // Zeros against the empty base: nothing changed, though the initial state still goes out.
+    EXPECT_FALSE(view->Pack(*m_Network, stream, &buffer, nullptr, 0, kIdStateInitial));
+    EXPECT_EQ(Log(), "Sender wrote 0 info -1 -1 SceneID: 1 Level Prefix: 0\n");
+    // 27, the time, 128, the view ID, then a counter of 0 and a zero vector against the empty base: change bits 0.
+    EXPECT_EQ(stream.GetBitsUsed(), 8u + 64u + 8u + 16u + 4u);
+
+    sender->Deactivate(0);
+    Net::BitStream inactive;
+    std::vector<UInt8> none;
+    EXPECT_FALSE(view->Pack(*m_Network, inactive, &none, nullptr, 0, kIdStateInitial));
+    EXPECT_EQ(Log(), "");
+}
+} // namespace
