@@ -6,13 +6,19 @@
 
 #include "Platform/Net/NatPunchClient.h"
 #include "Platform/Net/StringCodec.h"
+#include "Runtime/BaseClasses/CloneObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Network/StatePacker.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Clock.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -25,6 +31,8 @@ constexpr UInt16 kConnectionTesterPort = 10737;
 constexpr UInt16 kProxyPort = 10746;
 const char* const kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+const char* const kNetworkInstantiate = "__RPCNetworkInstantiate";
+const char* const kNetworkDestroy = "__RPCNetworkDestroy";
 
 Net::Address PortOnly(UInt16 port)
 {
@@ -65,6 +73,38 @@ void CopyUnreadBits(Net::BitStream& from, Net::BitStream& to)
     }
 }
 
+// Every network view of a hierarchy in the order instantiation assigns IDs: a game object's components in order,
+// then its children, depth first.
+void CollectViews(Vezud::GameObject& gameObject, std::vector<NetworkView*>& views)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (gameObject.GetComponentClassIDAtIndex(i) == NetworkView::GetClassIDStatic())
+            if (auto* view = static_cast<NetworkView*>(gameObject.GetComponentPtrAtIndex(i)))
+                views.push_back(view);
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (Vezud::GameObject* childObject = child->GetGameObjectPtr())
+                CollectViews(*childObject, views);
+}
+
+void CollectScripts(Vezud::GameObject& gameObject, std::vector<SInt32>& scripts)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (gameObject.GetComponentClassIDAtIndex(i) == MonoBehaviour::GetClassIDStatic())
+            if (Vezud::Component* component = gameObject.GetComponentPtrAtIndex(i))
+                scripts.push_back(component->GetInstanceID());
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (Vezud::GameObject* childObject = child->GetGameObjectPtr())
+                CollectScripts(*childObject, scripts);
+}
+
 void* RunPingWorker(void* request)
 {
     NetworkUtility::PingWorker(static_cast<PingRequest*>(request));
@@ -81,6 +121,8 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     m_ViewIDAllocator.Initialize(50, 100, 0, -1);
     m_Peer->RegisterRpc(kRequestViewIDBatch, [this](const Net::RpcCall& call) { RpcRequestViewIDBatch(call); });
     m_Peer->RegisterRpc(kReceiveViewIDBatch, [this](const Net::RpcCall& call) { RpcReceiveViewIDBatch(call); });
+    m_Peer->RegisterRpc(kNetworkInstantiate, [this](const Net::RpcCall& call) { RpcNetworkInstantiate(call); });
+    m_Peer->RegisterRpc(kNetworkDestroy, [this](const Net::RpcCall& call) { RpcNetworkDestroy(call); });
     m_Peer->SetOccasionalPing(true);
     LiveManagers().push_back(this);
     RegisterKnownRPCNames();
@@ -1511,4 +1553,246 @@ void NetworkManager::ReceivedPong()
         return;
     m_WaitingForPong = false;
     ClientConnectWithKey(sender.ToString(false), sender.port, m_ServerPassword);
+}
+
+// Network instantiation.
+
+Vezud::GameObject* NetworkManager::InstantiateFromNetwork(Net::BitStream& stream, const Net::Address& sender,
+                                                          double timestamp)
+{
+    StatePacker packer(stream, true);
+    UInt32 group = 0, count = 0;
+    GUID guid;
+    UInt8 componentIndex = 0;
+    Vector3f position(0, 0, 0);
+    Quaternionf rotation(0, 0, 0, 1);
+    packer.SerializeInt(group);
+    for (UInt32& word : guid.data)
+        packer.SerializeInt(word);
+    packer.SerializeByte(componentIndex);
+    packer.SerializeVector3(position);
+    packer.SerializeQuaternion(rotation);
+    packer.SerializeInt(count);
+    // Each ID takes at least 16 bits: the count is checked against the stream before anything is allocated.
+    if (!packer.IsOk() || count > kMaxInstantiateViewIDs || static_cast<uint64_t>(count) * 16 > stream.GetUnreadBits())
+    {
+        NetworkError("Malformed Network.Instantiate from %s", sender.ToString().c_str());
+        return nullptr;
+    }
+    std::vector<NetworkViewID> viewIDs(count);
+    for (NetworkViewID& viewID : viewIDs)
+        packer.SerializeViewID(viewID);
+    if (!packer.IsOk())
+    {
+        NetworkError("Malformed Network.Instantiate from %s", sender.ToString().c_str());
+        return nullptr;
+    }
+    // A server takes a client's instantiation only with IDs out of that client's own batches.
+    if (IsServer() && sender != GetOwnAddress())
+    {
+        const int player = GetPlayerID(sender);
+        for (const NetworkViewID& viewID : viewIDs)
+            if (viewID.type != NetworkViewID::kAllocated || GetViewIDOwner(viewID) != player || player == -1)
+            {
+                ErrorString(Format("Network.Instantiate from %s refused: view ID %s is not one of its own",
+                                   sender.ToString().c_str(), viewID.ToString().c_str()));
+                return nullptr;
+            }
+    }
+    const AssetPrefabPair* pair = nullptr;
+    for (const AssetPrefabPair& candidate : m_AssetToPrefab)
+        if (candidate.first == guid)
+        {
+            pair = &candidate;
+            break;
+        }
+    if (pair == nullptr)
+    {
+        NetworkError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
+                     "project");
+        return nullptr;
+    }
+    Vezud::GameObject* prefab = PPtr<Vezud::GameObject>(pair->second.GetInstanceID()).Get();
+    if (prefab == nullptr)
+    {
+        NetworkError("Network.Instantiate sent component but found asset is not a prefab.");
+        return nullptr;
+    }
+    Object* source = prefab;
+    if (componentIndex != 255)
+    {
+        if (componentIndex >= prefab->GetComponentCount() || prefab->GetComponentPtrAtIndex(componentIndex) == nullptr)
+        {
+            NetworkError("Network.Instantiate component index is out of bounds.");
+            return nullptr;
+        }
+        source = prefab->GetComponentPtrAtIndex(componentIndex);
+    }
+    TempRemapTable table;
+    Object* copy = InstantiateObjectWithoutAwake(*source, position, rotation, table);
+    Vezud::GameObject* clone = nullptr;
+    if (copy != nullptr)
+        clone = dynamic_cast<Vezud::GameObject*>(copy) != nullptr
+                    ? static_cast<Vezud::GameObject*>(copy)
+                    : static_cast<Vezud::Component*>(copy)->GetGameObjectPtr();
+    if (clone == nullptr)
+    {
+        NetworkError("Network.Instantiate could not copy the prefab.");
+        return nullptr;
+    }
+    std::vector<NetworkView*> views;
+    CollectViews(*clone, views);
+    for (size_t i = 0; i < views.size() && i < viewIDs.size(); ++i)
+        views[i]->SetViewID(viewIDs[i]);
+    if (views.size() != viewIDs.size())
+        NetworkError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+    AwakeClonedObjects(table);
+
+    std::vector<SInt32> scripts;
+    CollectScripts(*clone, scripts);
+    const NetworkMessageInfo info = PackMonoRPC::MakeMessageInfo(*this, sender, NetworkViewID(), timestamp);
+    for (SInt32 instanceID : scripts)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(InstanceIDToObjectNoLock(instanceID));
+        if (behaviour == nullptr)
+            continue;
+        if (behaviour->GetInstance() == nullptr)
+        {
+            Vezud::GameObject* owner = behaviour->GetGameObjectPtr();
+            NetworkError("Network instantiated object, %s, has a missing script component attached",
+                         owner != nullptr ? owner->GetName().c_str() : "");
+            continue;
+        }
+        if (MonoMethod* method = behaviour->GetMethod(kNetworkInstantiateSlot))
+        {
+            Net::BitStream empty;
+            PackMonoRPC::UnpackAndInvoke(*behaviour, method, empty, info, nullptr);
+        }
+    }
+    return clone;
+}
+
+void NetworkManager::RpcNetworkInstantiate(const Net::RpcCall& call)
+{
+    UInt32 group = 0;
+    if (!call.arguments.ReadU32(group))
+    {
+        NetworkError("Malformed Network.Instantiate from %s", call.sender.ToString().c_str());
+        return;
+    }
+    if (!MayReceiveGroup(call.sender, static_cast<int>(group)))
+    {
+        NetworkInfo("Network.Instantiate was ignored since the group of the network view is disabled.");
+        return;
+    }
+    call.arguments.ResetRead();
+    const double time = call.hasTimestamp ? static_cast<double>(call.timestamp) / 1000.0 : -1.0;
+    if (InstantiateFromNetwork(call.arguments, call.sender, time) == nullptr && IsServer())
+        return; // what the server refuses goes no further
+    call.arguments.ResetRead();
+    RelayRPC(call.name, kRPCAll | kRPCBuffered, NetworkViewID(), group, call.hasTimestamp ? &call.timestamp : nullptr,
+             call.sender, call.arguments);
+}
+
+void NetworkManager::RpcNetworkDestroy(const Net::RpcCall& call)
+{
+    NetworkViewID viewID;
+    if (!viewID.Read(call.arguments))
+    {
+        NetworkError("Malformed Network.Destroy from %s", call.sender.ToString().c_str());
+        return;
+    }
+    NetworkLog("Network destroying view ID '%s'", viewID.ToString().c_str());
+    UInt32 group = 0;
+    if (NetworkView* view = ViewIDToNetworkView(viewID))
+    {
+        group = view->GetGroup();
+        if (Vezud::GameObject* gameObject = view->GetGameObjectPtr())
+            DestroyObjectImmediate(gameObject);
+    }
+    else
+        NetworkError("Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                     viewID.ToString().c_str());
+    if (IsServer())
+    {
+        call.arguments.ResetRead();
+        BroadcastRPC(call.name, call.arguments, Net::kHighPriority, call.sender, nullptr, group);
+    }
+}
+
+Vezud::GameObject* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& position,
+                                                      const Quaternionf& rotation, UInt32 group)
+{
+    if (!IsServer() && !IsClient())
+    {
+        NetworkError("Failed Network.Instantiate because we are not connected.");
+        return nullptr;
+    }
+    Vezud::GameObject* prefabObject = dynamic_cast<Vezud::GameObject*>(&prefab);
+    UInt8 componentIndex = 255;
+    if (prefabObject == nullptr)
+    {
+        auto* component = dynamic_cast<Vezud::Component*>(&prefab);
+        prefabObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+        if (prefabObject != nullptr)
+            for (int i = 0; i < prefabObject->GetComponentCount() && i < 255; ++i)
+                if (prefabObject->GetComponentPtrAtIndex(i) == component)
+                    componentIndex = static_cast<UInt8>(i);
+    }
+    const auto asset =
+        prefabObject != nullptr ? m_PrefabToAsset.find(prefabObject->GetInstanceID()) : m_PrefabToAsset.end();
+    if (asset == m_PrefabToAsset.end())
+    {
+        ErrorString("Network.Instantiate failed: the object is not a prefab of the network manager's list");
+        return nullptr;
+    }
+    std::vector<NetworkView*> views;
+    CollectViews(*prefabObject, views);
+    Net::BitStream arguments;
+    StatePacker packer(arguments, false);
+    GUID guid = asset->second;
+    Vector3f p = position;
+    Quaternionf r = rotation;
+    UInt32 count = static_cast<UInt32>(views.size());
+    packer.SerializeInt(group);
+    for (UInt32& word : guid.data)
+        packer.SerializeInt(word);
+    packer.SerializeByte(componentIndex);
+    packer.SerializeVector3(p);
+    packer.SerializeQuaternion(r);
+    packer.SerializeInt(count);
+    for (size_t i = 0; i < views.size(); ++i)
+    {
+        NetworkViewID viewID = AllocateViewID();
+        if (viewID.IsUnassigned())
+            return nullptr;
+        packer.SerializeViewID(viewID);
+    }
+    const UInt64 now = Net::GetTimeMS();
+    if (IsServer())
+    {
+        BroadcastRPC(kNetworkInstantiate, arguments, Net::kHighPriority, Net::Address(), &now, group);
+        AddBufferedRPC(kNetworkInstantiate, m_PlayerID, NetworkViewID(), group, arguments);
+    }
+    else if (!m_Peer->Rpc(kNetworkInstantiate, &arguments, Net::kHighPriority, Net::kReliableOrdered, 0,
+                          m_ServerAddress, false, &now))
+        NetworkError("Couldn't send Network.Instantiate");
+    Net::BitStream local(arguments.GetData(), arguments.GetBytesUsed());
+    return InstantiateFromNetwork(local, GetOwnAddress(), static_cast<double>(now) / 1000.0);
+}
+
+void NetworkManager::NetworkDestroy(const NetworkViewID& viewID)
+{
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+        return;
+    Net::BitStream arguments;
+    viewID.Write(arguments);
+    if (IsServer())
+        BroadcastRPC(kNetworkDestroy, arguments, Net::kHighPriority, Net::Address(), nullptr, view->GetGroup());
+    else if (IsClient() && !m_Peer->Rpc(kNetworkDestroy, &arguments, Net::kHighPriority, Net::kReliableOrdered, 0,
+                                        m_ServerAddress, false, nullptr))
+        NetworkError("Couldn't send Network.Destroy");
+    if (Vezud::GameObject* gameObject = view->GetGameObjectPtr())
+        DestroyObjectImmediate(gameObject);
 }

@@ -13,6 +13,8 @@
 #include "Platform/Net/PasswordKey.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/ViewIDAllocator.h"
@@ -173,6 +175,17 @@ public:
         m_MaxBufferedBytesPerPlayer = bytes;
     }
 
+    // Network instantiation. The sender allocates an ID for each view of the prefab's hierarchy, sends the
+    // instantiation to the others (a server keeps it for later players) and makes its own copy.
+    Vezud::GameObject* NetworkInstantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation,
+                                          UInt32 group);
+    // Destroys the view's game object here and everywhere.
+    void NetworkDestroy(const NetworkViewID& viewID);
+    // Makes the copy an instantiation message describes; null when it cannot.
+    Vezud::GameObject* InstantiateFromNetwork(Net::BitStream& stream, const Net::Address& sender, double timestamp);
+    // More view IDs than this in one instantiation are refused before anything is allocated.
+    static constexpr UInt32 kMaxInstantiateViewIDs = 4096;
+
     // NAT, proxy, facilitator.
     void SetUseNat(bool useNat);
     bool GetUseNat() const { return m_UseNat; }
@@ -251,6 +264,12 @@ public:
             transfer.Transfer(second, "second");
         }
     };
+    // Replaces the prefabs the network may instantiate, as a load would.
+    void SetAssetToPrefab(const std::vector<AssetPrefabPair>& pairs)
+    {
+        m_AssetToPrefab = pairs;
+        OnAfterLoad(0);
+    }
 
 private:
     double Realtime() const;
@@ -265,6 +284,8 @@ private:
     bool SendToPlayer(const Net::Address& address, const Net::BitStream& stream, Net::Priority priority,
                       Net::Reliability reliability);
     void RpcRequestViewIDBatch(const Net::RpcCall& call);
+    void RpcNetworkInstantiate(const Net::RpcCall& call);
+    void RpcNetworkDestroy(const Net::RpcCall& call);
     void RpcReceiveViewIDBatch(const Net::RpcCall& call);
     bool ConnectPeer(const Net::Address& address, const Net::PasswordKey& key);
     bool EnsurePeer();

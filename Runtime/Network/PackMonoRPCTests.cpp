@@ -5,6 +5,7 @@
 #include "Platform/Net/StringCodec.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Network/StatePacker.h"
@@ -183,5 +184,116 @@ TEST_F(PackMonoRPCTest, AScriptSerializesItsStateThroughThePackerOnlyWhileActive
     std::vector<UInt8> none;
     EXPECT_FALSE(view->Pack(*m_Network, inactive, &none, nullptr, 0, kIdStateInitial));
     EXPECT_EQ(Log(), "");
+}
+} // namespace
+
+namespace
+{
+// A prefab of a root and a child, each with a view, the root with a script told of its network instantiation.
+class NetworkInstantiateTest : public PackMonoRPCTest
+{
+protected:
+    void SetUp() override
+    {
+        PackMonoRPCTest::SetUp();
+        m_Prefab = MakeGameObject("Prefab", {"InstantiatedScript"});
+        AddView(m_Prefab, NetworkViewID());
+        Vezud::GameObject* child = MakeGameObject("Child", {});
+        child->QueryComponent<Transform>()->SetParent(m_Prefab->QueryComponent<Transform>());
+        m_ChildView = AddView(child, NetworkViewID());
+        NetworkManager::AssetPrefabPair pair;
+        pair.first.data[0] = 0x12345678;
+        pair.first.data[3] = 9;
+        pair.second = m_Prefab;
+        m_Network->SetAssetToPrefab({pair});
+        m_Guid = pair.first;
+    }
+    Net::BitStream Message(UInt8 componentIndex, const std::vector<NetworkViewID>& viewIDs, bool knownAsset = true)
+    {
+        Net::BitStream stream;
+        StatePacker writer(stream, false);
+        UInt32 group = 0, count = static_cast<UInt32>(viewIDs.size());
+        GUID guid = m_Guid;
+        if (!knownAsset)
+            guid.data[1] = 1;
+        Vector3f position(1, 2, 3);
+        Quaternionf rotation(0, 0, 0, 1);
+        writer.SerializeInt(group);
+        for (UInt32& word : guid.data)
+            writer.SerializeInt(word);
+        writer.SerializeByte(componentIndex);
+        writer.SerializeVector3(position);
+        writer.SerializeQuaternion(rotation);
+        writer.SerializeInt(count);
+        for (NetworkViewID viewID : viewIDs)
+            writer.SerializeViewID(viewID);
+        return stream;
+    }
+    static std::vector<NetworkViewID> IDsOf(Vezud::GameObject* clone)
+    {
+        std::vector<NetworkViewID> ids;
+        ids.push_back(clone->QueryComponent<NetworkView>()->GetViewID());
+        Transform* child = clone->QueryComponent<Transform>()->GetChild(0);
+        ids.push_back(child->GetGameObjectPtr()->QueryComponent<NetworkView>()->GetViewID());
+        return ids;
+    }
+
+    Vezud::GameObject* m_Prefab = nullptr;
+    NetworkView* m_ChildView = nullptr;
+    GUID m_Guid;
+};
+
+TEST_F(NetworkInstantiateTest, ViewsTakeTheIDsInHierarchyOrderAndAMismatchIsReported)
+{
+    const NetworkViewID a = NetworkViewID::Allocated(60), b = NetworkViewID::Allocated(61),
+                        c = NetworkViewID::Allocated(62);
+    Net::Address sender;
+    sender.FromString("10.0.0.5:7000");
+    {
+        LogCapture log;
+        Net::BitStream three = Message(255, {a, b, c});
+        Vezud::GameObject* clone = m_Network->InstantiateFromNetwork(three, sender, 2.0);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetName(), "Prefab(Clone)");
+        EXPECT_EQ(clone->QueryComponent<Transform>()->GetPosition(), Vector3f(1, 2, 3));
+        EXPECT_EQ(IDsOf(clone), (std::vector<NetworkViewID>{a, b}));
+        EXPECT_TRUE(
+            log.Contains("Network.Instantiate received non-matching number of view id's as contained in prefab"));
+        EXPECT_EQ(Log(), "Prefab(Clone) OnNetworkInstantiate info t -1 AllocatedID: 0\n");
+    }
+    {
+        // One ID for two views: the child keeps the prefab's own. Index 0 (the Transform) copies the object too.
+        m_ChildView->SetViewID(NetworkViewID::Scene(50, 0));
+        LogCapture log;
+        Net::BitStream one = Message(0, {a});
+        Vezud::GameObject* clone = m_Network->InstantiateFromNetwork(one, sender, 2.0);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(IDsOf(clone), (std::vector<NetworkViewID>{a, NetworkViewID::Scene(50, 0)}));
+        EXPECT_TRUE(log.Contains("non-matching number of view id's"));
+        Log();
+    }
+    struct Case
+    {
+        Net::BitStream stream;
+        const char* error;
+    };
+    Case cases[] = {
+        {Message(255, {a}, false), "failed because the asset couldn't be found in the project"},
+        {Message(7, {a, b}), "Network.Instantiate component index is out of bounds."},
+        {Message(255, {}), ""},
+    };
+    // A count the stream cannot hold is refused before anything is made.
+    Net::BitStream huge = Message(255, {});
+    cases[2].stream = Net::BitStream(huge.GetData(), huge.GetBytesUsed() - 4);
+    cases[2].stream.WriteU32(100000);
+    cases[2].error = "Malformed Network.Instantiate from 10.0.0.5:7000";
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        LogCapture log;
+        EXPECT_EQ(m_Network->InstantiateFromNetwork(c.stream, sender, 2.0), nullptr);
+        EXPECT_TRUE(log.Contains(c.error)) << log.Text();
+        EXPECT_EQ(Log(), "");
+    }
 }
 } // namespace

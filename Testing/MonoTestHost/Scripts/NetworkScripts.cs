@@ -99,3 +99,15 @@ namespace VezudTests
         }
     }
 }
+
+namespace VezudTests
+{
+    // Tells the log it was instantiated over the network.
+    public class InstantiatedScript : MonoBehaviour
+    {
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            NetworkLog.Add(gameObject.name + " OnNetworkInstantiate " + NetworkLog.Describe(info));
+        }
+    }
+}
