@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <sstream>
+
 #include "Platform/Net/StringCodec.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -295,5 +299,211 @@ TEST_F(NetworkInstantiateTest, ViewsTakeTheIDsInHierarchyOrderAndAMismatchIsRepo
         EXPECT_TRUE(log.Contains(c.error)) << log.Text();
         EXPECT_EQ(Log(), "");
     }
+}
+} // namespace
+
+namespace
+{
+// A server and clients on loopback in one process, each with a scene view on an object named after it. Each
+// manager is the context's while it updates, as in its own player.
+class NetworkSessionTest : public PackMonoRPCTest
+{
+protected:
+    struct Side
+    {
+        std::unique_ptr<NetworkManager> manager;
+        NetworkView* view = nullptr;
+    };
+
+    void TearDown() override
+    {
+        for (Side* side : {&m_Server, &m_A, &m_B, &m_C})
+            side->manager.reset();
+        PackMonoRPCTest::TearDown();
+    }
+    void Make(Side& side, const char* name)
+    {
+        side.manager = std::make_unique<NetworkManager>(kMemBaseObject, kCreateObjectDefault);
+        side.manager->SetRealtimeSource([] { return -10.0; }); // no state goes out
+        Use(side);
+        side.view = AddView(MakeGameObject(name, {"RPCReceiver"}), NetworkViewID::Scene(1, 0));
+    }
+    static void Use(Side& side)
+    {
+        ManagerContext::Instance().SetManager(ManagerContext::kNetworkManager, side.manager.get());
+    }
+    bool UpdateUntil(const std::function<bool()>& done)
+    {
+        const uint64_t end = Net::GetTimeMS() + 5000;
+        while (!done())
+        {
+            if (Net::GetTimeMS() > end)
+                return false;
+            for (Side* side : {&m_Server, &m_A, &m_B, &m_C})
+                if (side->manager != nullptr)
+                {
+                    Use(*side);
+                    side->manager->NetworkUpdate();
+                }
+            Net::SleepMS(1);
+        }
+        return true;
+    }
+    bool Join(Side& side, const char* name)
+    {
+        Make(side, name);
+        EXPECT_EQ(side.manager->ClientConnect("127.0.0.1", m_Server.manager->GetPort(), ""), 0);
+        return UpdateUntil([&] { return side.manager->IsClient(); });
+    }
+    // Collects the script log until it holds the entries (in any order).
+    bool LogUntil(std::multiset<std::string> expected)
+    {
+        std::multiset<std::string> seen;
+        const bool done = UpdateUntil(
+            [&]
+            {
+                std::istringstream lines(Log());
+                for (std::string line; std::getline(lines, line);)
+                    seen.insert(line);
+                return seen == expected;
+            });
+        // Nothing more arrives.
+        for (int i = 0; i < 20; ++i)
+        {
+            UpdateUntil([] { return true; });
+            Net::SleepMS(1);
+            std::istringstream lines(Log());
+            for (std::string line; std::getline(lines, line);)
+                seen.insert(line);
+        }
+        EXPECT_EQ(seen, expected);
+        return done && seen == expected;
+    }
+    static bool HasView(NetworkManager& manager, const NetworkViewID& viewID)
+    {
+        for (ListHead<NetworkView>* list : {&manager.GetSyncViews(), &manager.GetOtherViews()})
+            for (ListNode<NetworkView>* node = list->First(); node != nullptr && node != &list->Root();
+                 node = node->GetNextNode())
+                if (node->GetData()->GetViewID() == viewID)
+                    return true;
+        return false;
+    }
+    static Net::BitStream Text(const char* text)
+    {
+        Net::BitStream arguments;
+        Net::StringCodec::Encode(text, arguments);
+        return arguments;
+    }
+
+    Side m_Server, m_A, m_B, m_C;
+};
+
+TEST_F(NetworkSessionTest, RPCsReachTheirTargetsAndBufferedOnesALateJoiner)
+{
+    Make(m_Server, "S");
+    ASSERT_EQ(m_Server.manager->InitializeServer(4, 0, "127.0.0.1"), 0);
+    ASSERT_TRUE(Join(m_A, "A"));
+    ASSERT_TRUE(Join(m_B, "B"));
+    Log();
+
+    // Others, from a client: the server runs it and relays it to the other client, not back.
+    Use(m_A);
+    ASSERT_TRUE(m_A.manager->SendRPC(NetworkViewID::Scene(1, 0), "Text", kRPCOthers, 0, Text("others")));
+    EXPECT_TRUE(LogUntil({"S Text others", "B Text others"}));
+    // All, buffered, from a client: everyone runs it and the server keeps it.
+    ASSERT_TRUE(m_A.manager->SendRPC(NetworkViewID::Scene(1, 0), "Text", kRPCAll | kRPCBuffered, 0, Text("kept")));
+    EXPECT_TRUE(LogUntil({"A Text kept", "S Text kept", "B Text kept"}));
+    ASSERT_EQ(m_Server.manager->GetBufferedRPCs().size(), 1u);
+    EXPECT_EQ(m_Server.manager->GetBufferedRPCs()[0].playerID, 1);
+    // One player, through the server; and the server alone.
+    ASSERT_TRUE(m_A.manager->SendRPC(NetworkViewID::Scene(1, 0), "Text", kRPCPlayer, 2, Text("to B")));
+    EXPECT_TRUE(LogUntil({"B Text to B"}));
+    ASSERT_TRUE(m_A.manager->SendRPC(NetworkViewID::Scene(1, 0), "Text", kRPCServer, 0, Text("to S")));
+    EXPECT_TRUE(LogUntil({"S Text to S"}));
+    // Buffered from the server itself.
+    Use(m_Server);
+    ASSERT_TRUE(
+        m_Server.manager->SendRPC(NetworkViewID::Scene(1, 0), "Text", kRPCOthers | kRPCBuffered, 0, Text("late")));
+    EXPECT_TRUE(LogUntil({"A Text late", "B Text late"}));
+
+    // A late joiner gets what was kept, in order.
+    ASSERT_TRUE(Join(m_C, "C"));
+    EXPECT_TRUE(LogUntil({"C Text kept", "C Text late"}));
+
+    // The kept RPCs of player 1 removed, by a client's request.
+    Use(m_A);
+    m_A.manager->RemoveRPCs(1, NetworkViewID(), 0xFFFFFFFFu);
+    ASSERT_TRUE(UpdateUntil([&] { return m_Server.manager->GetBufferedRPCs().size() == 1; }));
+    EXPECT_EQ(m_Server.manager->GetBufferedRPCs()[0].playerID, 0);
+}
+
+TEST_F(NetworkSessionTest, AnInstantiationAppearsEverywhereWithItsViewIDsAndGoesAgain)
+{
+    Make(m_Server, "S");
+    ASSERT_EQ(m_Server.manager->InitializeServer(4, 0, "127.0.0.1"), 0);
+    ASSERT_TRUE(Join(m_A, "A"));
+    ASSERT_TRUE(Join(m_B, "B"));
+    Vezud::GameObject* prefab = MakeGameObject("Crate", {"InstantiatedScript"});
+    AddView(prefab, NetworkViewID());
+    NetworkManager::AssetPrefabPair pair;
+    pair.first.data[0] = 77;
+    pair.second = prefab;
+    for (Side* side : {&m_Server, &m_A, &m_B})
+        side->manager->SetAssetToPrefab({pair});
+    Log();
+
+    Use(m_A);
+    Vezud::GameObject* own = m_A.manager->NetworkInstantiate(*prefab, Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(own, nullptr);
+    const NetworkViewID viewID = own->QueryComponent<NetworkView>()->GetViewID();
+    EXPECT_TRUE(m_A.manager->IsMyViewID(viewID));
+    // The owner and the server see player 1; the other client hears it from the server, player 0.
+    EXPECT_TRUE(LogUntil({"Crate(Clone) OnNetworkInstantiate info t 1 AllocatedID: 0",
+                          "Crate(Clone) OnNetworkInstantiate info t 1 AllocatedID: 0",
+                          "Crate(Clone) OnNetworkInstantiate info t 0 AllocatedID: 0"}));
+    int copies = 0;
+    for (Side* side : {&m_Server, &m_B})
+    {
+        Use(*side);
+        NetworkView* copy = side->manager->ViewIDToNetworkView(viewID);
+        ASSERT_NE(copy, nullptr);
+        copies += copy->GetGameObjectPtr()->QueryComponent<Transform>()->GetPosition() == Vector3f(0, 1, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 2);
+    // The server keeps it for later players.
+    ASSERT_EQ(m_Server.manager->GetBufferedRPCs().size(), 1u);
+
+    // A client may not instantiate with IDs that are not its own.
+    {
+        LogCapture log;
+        Use(m_B);
+        Net::BitStream forged;
+        StatePacker writer(forged, false);
+        UInt32 group = 0, count = 1;
+        GUID guid = pair.first;
+        UInt8 index = 255;
+        Vector3f position(0, 0, 0);
+        Quaternionf rotation(0, 0, 0, 1);
+        NetworkViewID stolen = viewID;
+        writer.SerializeInt(group);
+        for (UInt32& word : guid.data)
+            writer.SerializeInt(word);
+        writer.SerializeByte(index);
+        writer.SerializeVector3(position);
+        writer.SerializeQuaternion(rotation);
+        writer.SerializeInt(count);
+        writer.SerializeViewID(stolen);
+        m_B.manager->GetPeer().Rpc("__RPCNetworkInstantiate", &forged, Net::kHighPriority, Net::kReliableOrdered, 0,
+                                   m_B.manager->GetServerAddress(), false, nullptr);
+        ASSERT_TRUE(UpdateUntil([&] { return log.Contains("is not one of its own"); }));
+        EXPECT_EQ(m_Server.manager->GetBufferedRPCs().size(), 1u);
+        log.AllowUncheckedErrors();
+    }
+
+    // Destroyed by its owner: gone everywhere.
+    Use(m_A);
+    m_A.manager->NetworkDestroy(viewID);
+    ASSERT_TRUE(UpdateUntil([&] { return !HasView(*m_Server.manager, viewID) && !HasView(*m_B.manager, viewID); }));
+    Log();
 }
 } // namespace

@@ -45,6 +45,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -903,7 +904,36 @@ const char* const kNetworkScene = R"(objects:
   - class: GameObject
     id: 20
     name: Ship
-    fields: { m_Name: Ship }
+    fields:
+      m_Name: Ship
+      m_Component: [{ first: 4, second: { ref: ShipTransform } }, { first: 148, second: { ref: ShipView } }]
+  - class: Transform
+    id: 21
+    name: ShipTransform
+    fields: { m_GameObject: { ref: Ship }, m_Children: [{ ref: CannonTransform }] }
+  - class: NetworkView
+    id: 22
+    name: ShipView
+    fields:
+      m_GameObject: { ref: Ship }
+      m_Enabled: 1
+      m_StateSynchronization: 2
+      m_Observed: { ref: ShipTransform }
+      m_ViewID: { m_ID: 7, m_Type: 1 }
+  - class: GameObject
+    id: 23
+    name: Cannon
+    fields:
+      m_Name: Cannon
+      m_Component: [{ first: 4, second: { ref: CannonTransform } }, { first: 148, second: { ref: CannonView } }]
+  - class: Transform
+    id: 24
+    name: CannonTransform
+    fields: { m_GameObject: { ref: Cannon }, m_Father: { ref: ShipTransform } }
+  - class: NetworkView
+    id: 25
+    name: CannonView
+    fields: { m_GameObject: { ref: Cannon }, m_Enabled: 1, m_Observed: { ref: CannonTransform } }
 )";
 
 // The network managers from a described main data and from the game's own built one.
@@ -934,6 +964,16 @@ TEST_F(DataBuilderTest, NetworkManagersLoadFromTheMainData)
                 ASSERT_EQ(network->GetPrefabToAsset().size(), 1u);
                 ASSERT_EQ(network->GetPrefabToAsset().count(ship), 1u);
                 EXPECT_EQ(network->GetPrefabToAsset().at(ship).data[3], 4u);
+                // The prefab's two views with their fields.
+                auto* view = dynamic_cast<NetworkView*>(load(22));
+                ASSERT_NE(view, nullptr);
+                EXPECT_EQ(view->GetStateSynchronization(), 2);
+                EXPECT_EQ(view->GetViewID(), NetworkViewID::Scene(7, 0));
+                ASSERT_NE(view->GetObserved(), nullptr);
+                EXPECT_EQ(view->GetObserved()->GetInstanceID(), manager.InstanceIDForPathAndPathID("mainData", 21));
+                auto* cannon = dynamic_cast<NetworkView*>(load(25));
+                ASSERT_NE(cannon, nullptr);
+                EXPECT_EQ(cannon->GetStateSynchronization(), 1);
             }
             else
             {
