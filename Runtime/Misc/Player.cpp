@@ -423,7 +423,7 @@ const PlayerLoopStep kPlayerLoop[] = {
          }),
     Step("DelayedCallManager::RunDueCalls 2", [](PlayerFrame&) { RunDelayedCalls(2); }),
     Step("AudioManager::Update", [](PlayerFrame&) { AudioManagerUpdate(); }),
-    Step("ParticleEmitter::UpdateAllLegacy", [](PlayerFrame&) { ParticleEmitterUpdateAllLegacy(); }),
+    Step("ParticleEmitter::UpdateAllLegacy", [](PlayerFrame&) { ParticleEmitter::UpdateAllLegacy(); }),
     Step("PhysicsManager::PerFrameMaintenance",
          [](PlayerFrame& frame)
          {

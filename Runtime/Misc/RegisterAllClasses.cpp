@@ -34,6 +34,10 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -162,4 +166,14 @@ void RegisterAllClasses()
                                     nullptr);
     RegisterClassLifecycleCallbacks(NetworkView::GetClassIDStatic(), &NetworkView::RegisterClass,
                                     &NetworkView::InitializeClass, &NetworkView::CleanupClass);
+    RegisterClassLifecycleCallbacks(TrailRenderer::GetClassIDStatic(), &TrailRenderer::RegisterClass,
+                                    &TrailRenderer::InitializeClass, nullptr);
+    RegisterClassLifecycleCallbacks(ParticleEmitter::GetClassIDStatic(), &ParticleEmitter::RegisterClass, nullptr,
+                                    &ParticleEmitter::CleanupClass);
+    RegisterClassLifecycleCallbacks(EllipsoidParticleEmitter::GetClassIDStatic(),
+                                    &EllipsoidParticleEmitter::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(ParticleAnimator::GetClassIDStatic(), &ParticleAnimator::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(ParticleRenderer::GetClassIDStatic(), &ParticleRenderer::RegisterClass, nullptr,
+                                    &ParticleRenderer::CleanupClass);
 }

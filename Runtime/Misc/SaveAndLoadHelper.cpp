@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderLoops/RenderKeywords.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -398,8 +399,9 @@ void FinishLevelIntegration()
         static_cast<DelayedCallManager*>(calls)->RunDueCalls(16);
     if (GameManager* quality = ManagerAtIndex(ManagerContext::kQualitySettings))
         static_cast<QualitySettings*>(quality)->ApplySettings();
-    // The level's renderers join its culling scene before the first camera.
+    // The level's renderers join its culling scene before the first camera; its emitters take one step.
     Renderer::UpdateChangedRenderers();
+    ParticleEmitter::UpdateAllLegacy();
 }
 } // namespace
 
