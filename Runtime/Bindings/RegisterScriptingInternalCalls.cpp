@@ -29,6 +29,7 @@ void RegisterMathfBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
+void RegisterParticleEmitterBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
@@ -71,6 +72,7 @@ void RegisterScriptingInternalCalls()
     RegisterMatrix4x4Bindings();
     RegisterMonoBehaviourBindings();
     RegisterObjectBindings();
+    RegisterParticleEmitterBindings();
     RegisterPlayerPrefsBindings();
     RegisterQuaternionBindings();
     RegisterRandomBindings();

@@ -134,6 +134,7 @@ const char* const kCompleteClasses[] = {
     "VezudEngine.Matrix4x4",
     "VezudEngine.MonoBehaviour",
     "VezudEngine.Object",
+    "VezudEngine.ParticleEmitter",
     "VezudEngine.PlayerPrefs",
     "VezudEngine.Quaternion",
     "VezudEngine.Random",

@@ -1,0 +1,22 @@
+// A legacy emitter as scripts drive it.
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Testing/MonoTestHost/MonoTestHost.h"
+
+TEST(ParticleEmitterBindings, SettersClampNegativesEmitAddsAndAGoneEmitterRaises)
+{
+    Vezud::GameObject* gameObject = CreateGameObject("Emitter", "Transform", "EllipsoidParticleEmitter", nullptr);
+    ParticleEmitter* emitter = gameObject->QueryComponent<ParticleEmitter>();
+    void* arguments[1] = {GetOrCreateScriptingWrapper(emitter)};
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("ParticleEmitterProbe", "Drive", arguments), "0 2 3 0 2");
+    EXPECT_FALSE(emitter->IsEmitting());
+    EXPECT_EQ(emitter->GetParticles().size(), 5u);
+
+    DestroyObjectImmediate(gameObject);
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("ParticleEmitterProbe", "ReadGone", arguments),
+              "NullReferenceException");
+}
