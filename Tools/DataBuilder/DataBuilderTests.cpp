@@ -25,6 +25,10 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/GameCode/SceneUtility.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
@@ -129,6 +133,53 @@ TEST_F(DataBuilderTest, BuiltFileReadsBackThroughThePersistentManager)
     ASSERT_TRUE(InitializeEngineCore());
 }
 
+// The legacy particle components and the trail build from their fields; byte colours as [r, g, b, a].
+TEST_F(DataBuilderTest, LegacyParticlesAndTrailsBuildFromTheirFields)
+{
+    Describe("mainData.yaml", R"(objects:
+  - class: EllipsoidParticleEmitter
+    id: 1
+    fields: { minEmission: 7, maxEmission: 9, "Simulate in Worldspace?": false, m_OneShot: true,
+              m_Ellipsoid: [2, 3, 4] }
+  - class: ParticleAnimator
+    id: 2
+    fields: { "colorAnimation[0]": [255, 128, 0, 10], "colorAnimation[4]": { rgba: 4278190335 }, damping: 0.5,
+              autodestruct: true }
+  - class: ParticleRenderer
+    id: 3
+    fields: { m_StretchParticles: 3, "UV Animation": { x Tile: 4, y Tile: 2, cycles: 2 } }
+  - class: TrailRenderer
+    id: 4
+    fields: { m_Time: 2, m_StartWidth: 0.5, m_Colors: { "m_Color[4]": [1, 2, 3, 4] }, m_Autodestruct: true }
+)");
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    auto load = [&](int pathID) { return manager.LoadObject(manager.InstanceIDForPathAndPathID(path, pathID)); };
+    EllipsoidParticleEmitter* emitter = dynamic_cast<EllipsoidParticleEmitter*>(load(1));
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->GetMaxEmission(), 9.0f);
+    EXPECT_FALSE(emitter->GetUseWorldSpace());
+    EXPECT_TRUE(emitter->GetOneShot());
+    ParticleAnimator* animator = dynamic_cast<ParticleAnimator*>(load(2));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->GetColorAnimation(0), ColorRGBA(255, 128, 0, 10));
+    EXPECT_EQ(animator->GetColorAnimation(4), ColorRGBA(255, 0, 0, 255));
+    EXPECT_EQ(animator->GetColorAnimation(1), ColorRGBA(255, 255, 255, 180));
+    EXPECT_EQ(animator->GetAutodestructState(), 1);
+    ParticleRenderer* renderer = dynamic_cast<ParticleRenderer*>(load(3));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetUVTable().size(), 8u);
+    TrailRenderer* trail = dynamic_cast<TrailRenderer*>(load(4));
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->GetAutodestructState(), 1);
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
 // Clips take their curves in the generic form, vectors and rotations also as flow lists; a compressed clip is
 // written compressed by its own transfer and reads back as plain curves.
 TEST_F(DataBuilderTest, ClipsWithPlainAndCompressedCurves)
@@ -203,6 +254,10 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
         {"objects:\n  - class: AnimationClip\n    fields:\n      m_Bounds: { m_Center: [1, 2] }\n",
          "mainData.yaml:4: field 'm_Bounds.m_Center': a list of 3 numbers or a map of the fields of Vector3f is "
          "expected"},
+        {"objects:\n  - class: ParticleAnimator\n    fields:\n      colorAnimation[1]: [1, 2, 3]\n",
+         "mainData.yaml:4: field 'colorAnimation[1]': a list of 4 bytes [r, g, b, a] or { rgba: word } is expected"},
+        {"objects:\n  - class: ParticleAnimator\n    fields:\n      colorAnimation[1]: [1, 2, 3, 256]\n",
+         "mainData.yaml:4: field 'colorAnimation[1]': a colour byte is a whole number from 0 to 255"},
         {"objects:\n  - class: AnimationClip\n    fields:\n      m_Compressed: maybe\n",
          "mainData.yaml:4: field 'm_Compressed': true or false is expected"},
         {"objects:\n  - class: Shader\n    fields:\n      m_Script: \"Shader \\\"X\\\" {\\n SubShader { Pass { Cull } "

@@ -446,6 +446,25 @@ bool FieldWriter::Emit(const TypeTree& node, const YAML::Node& value, bool haveI
         components.SetStyle(YAML::EmitterStyle::Flow);
         return Emit(node, components, haveInput, write, field);
     }
+    else if (value.IsDefined() && value.IsSequence() && node.m_Type == "ColorRGBA" && node.m_Children.size() == 1 &&
+             node.m_Children.front().m_Name == "rgba")
+    {
+        // A byte colour may be a flow list of its bytes: [r, g, b, a], r in the word's lowest byte.
+        if (value.size() != 4)
+            return Fail(value, field, "a list of 4 bytes [r, g, b, a] or { rgba: word } is expected");
+        UInt32 word = 0;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            int byte = -1;
+            if (!value[i].IsScalar() || !YAML::convert<int>::decode(value[i], byte) || byte < 0 || byte > 255)
+                return Fail(value[i], field, "a colour byte is a whole number from 0 to 255");
+            word |= UInt32(byte) << (8 * i);
+        }
+        YAML::Node packed(YAML::NodeType::Map);
+        packed["rgba"] = word;
+        packed.SetStyle(YAML::EmitterStyle::Flow);
+        return Emit(node, packed, haveInput, write, field);
+    }
     else
     {
         if (value.IsDefined() && !value.IsNull())
