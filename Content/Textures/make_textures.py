@@ -46,9 +46,22 @@ def particle(x, y):
     return (255, 255, 255, max(0, int(255 * (1.0 - d) + 0.5)))
 
 
+# The particle sheet's frames, left to right then top to bottom: 4 x 2 tiles of 8 x 8 texels.
+SHEET_COLOURS = [(255, 60, 60), (255, 160, 60), (255, 255, 60), (60, 255, 60),
+                 (60, 255, 255), (60, 120, 255), (160, 60, 255), (255, 60, 255)]
+
+
+def sheet(x, y):
+    """A soft disc per tile, each tile its own colour."""
+    colour = SHEET_COLOURS[(y // 8) * 4 + x // 8]
+    d = (((x % 8) - 3.5) / 4.0) ** 2 + (((y % 8) - 3.5) / 4.0) ** 2
+    return colour + (max(0, int(255 * (1.0 - d ** 0.5) + 0.5)),)
+
+
 if __name__ == "__main__":
     write_png("Checker.png", 16, 16, checker)
     for name, colour in SKY_FACES:
         write_png("Sky" + name + ".png", 8, 8, face(colour))
     write_png("TrackLightmap.png", 8, 8, lightmap)
     write_png("DefaultParticle.png", 32, 32, particle)
+    write_png("ParticleSheet.png", 32, 16, sheet)
