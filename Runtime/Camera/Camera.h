@@ -126,8 +126,6 @@ public:
     Vector3f ViewportToPixel(const Vector3f& point) const;
     Ray ScreenPointToRay(const Vector2f& point);
     float GetFarPlaneWorldWidth();
-    // World units per second the camera moved, measured by camera rendering.
-    const Vector3f& GetVelocity() const { return m_Velocity; }
     Vector3f GetWorldPosition() const;
 
     // Culling.

@@ -414,7 +414,8 @@ void ParticleRenderer::Render(int /*subsetIndex*/, const ChannelAssigns& channel
 
     const Matrix4x4f view = device->GetViewMatrix();
     Matrix4x4f modelView = view;
-    Vector3f cameraVelocity = camera->GetVelocity();
+    // The camera's own motion is measured by camera rendering; until then it stands still.
+    Vector3f cameraVelocity(0.0f, 0.0f, 0.0f);
     if (!emitter->GetUseWorldSpace())
     {
         Vezud::GameObject* gameObject = GetGameObjectPtr();
