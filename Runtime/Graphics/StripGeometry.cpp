@@ -3,22 +3,6 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
-UInt8 LerpByte(UInt8 a, UInt8 b, int weight)
-{
-    const int difference = int(b) - int(a);
-    // Arithmetic shift: floor toward minus infinity.
-    return UInt8(int(a) + ((difference * weight) >> 8));
-}
-} // namespace
-
-ColorRGBA LerpColorRGBA(ColorRGBA a, ColorRGBA b, UInt32 weight)
-{
-    const int w = int(weight & 0xFFu);
-    return ColorRGBA(LerpByte(a.r, b.r, w), LerpByte(a.g, b.g, w), LerpByte(a.b, b.b, w), LerpByte(a.a, b.a, w));
-}
-
 ColorRGBA EvaluateColorGradient(const ColorRGBA* keys, UInt32 position)
 {
     UInt32 key = position >> 16;

@@ -48,7 +48,13 @@ void BuildStrip(const StripParams& params, const Vector3f* points, int count);
 Vector2f CalcStripSideOffset(const Vector3f& point, const Vector3f& direction, float halfWidth);
 
 // Per channel a + floor((b - a) * weight / 256), weight 0 to 255.
-ColorRGBA LerpColorRGBA(ColorRGBA a, ColorRGBA b, UInt32 weight);
+inline ColorRGBA LerpColorRGBA(ColorRGBA a, ColorRGBA b, UInt32 weight)
+{
+    const int w = int(weight & 0xFFu);
+    // Arithmetic shift: floor toward minus infinity.
+    auto lerp = [w](UInt8 from, UInt8 to) { return UInt8(int(from) + (((int(to) - int(from)) * w) >> 8)); };
+    return ColorRGBA(lerp(a.r, b.r), lerp(a.g, b.g), lerp(a.b, b.b), lerp(a.a, b.a));
+}
 
 // The five keys at the fixed-point position p: key p >> 16 toward the next one with weight (p >> 8) & 0xFF.
 ColorRGBA EvaluateColorGradient(const ColorRGBA* keys, UInt32 position);

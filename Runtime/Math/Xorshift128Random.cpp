@@ -1,27 +1,19 @@
 #include "Runtime/Math/Xorshift128Random.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
 constexpr UInt32 kSeedMultiplier = 1812433253U;
 
-float FloatFromBits(UInt32 bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-// The float nearest 1/8388607, so that the largest masked value maps to exactly 1.
-const float kUnitScale = FloatFromBits(0x34000001U);
-
 float UnitFloatOf(UInt32 value)
 {
-    return static_cast<float>(value & 0x7FFFFFU) * kUnitScale;
+    return static_cast<float>(value & 0x7FFFFFU) * Xorshift128Random::kUnitScale;
 }
 } // namespace
+
+static_assert(std::bit_cast<UInt32>(Xorshift128Random::kUnitScale) == 0x34000001U, "the float above 2^-23");
 
 void Xorshift128Random::Seed(UInt32 seed)
 {
@@ -29,29 +21,6 @@ void Xorshift128Random::Seed(UInt32 seed)
     m_Y = m_X * kSeedMultiplier + 1U;
     m_Z = m_Y * kSeedMultiplier + 1U;
     m_W = m_Z * kSeedMultiplier + 1U;
-}
-
-UInt32 Xorshift128Random::NextUInt32()
-{
-    const UInt32 t = m_X ^ (m_X << 11);
-    m_X = m_Y;
-    m_Y = m_Z;
-    m_Z = m_W;
-    m_W = m_W ^ (m_W >> 19) ^ t ^ (t >> 8);
-    return m_W;
-}
-
-float Xorshift128Random::NextUnitFloat()
-{
-    return UnitFloatOf(NextUInt32());
-}
-
-float Xorshift128Random::RangeFloat(float a, float b)
-{
-    const float c = NextUnitFloat();
-    const float towardsB = (1.0F - c) * b;
-    const float towardsA = c * a;
-    return towardsB + towardsA;
 }
 
 Vector3f Xorshift128Random::RandomInBox(const Vector3f& extents)

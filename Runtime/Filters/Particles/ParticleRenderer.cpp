@@ -26,11 +26,12 @@ std::vector<float>& SortDepths()
 }
 
 // How far a camera lets particles grow: a share of the view's width at their depth.
+// Perspective: z times a negative factor; orthographic: the same width at every depth (z times 0 plus it).
 struct SizeLimit
 {
-    bool orthographic;
-    float factor;
-    float operator()(float z) const { return orthographic ? factor : z * factor; }
+    float depthFactor;
+    float constant;
+    float operator()(float z) const { return z * depthFactor + constant; }
 };
 } // namespace
 
@@ -221,8 +222,16 @@ size_t ParticleRenderer::GenerateQuads(ParticleEmitter& emitter, Camera& camera,
 
     const float width = camera.GetFarPlaneWorldWidth();
     SizeLimit limit;
-    limit.orthographic = camera.GetOrthographic();
-    limit.factor = limit.orthographic ? width * m_MaxParticleSize : -(width * m_MaxParticleSize) / camera.GetFar();
+    if (camera.GetOrthographic())
+    {
+        limit.depthFactor = 0.0f;
+        limit.constant = width * m_MaxParticleSize;
+    }
+    else
+    {
+        limit.depthFactor = -(width * m_MaxParticleSize) / camera.GetFar();
+        limit.constant = 0.0f;
+    }
 
     if (m_StretchParticles == kSortedBillboard)
     {
@@ -279,7 +288,45 @@ size_t ParticleRenderer::GenerateQuads(ParticleEmitter& emitter, Camera& camera,
     }
 
     const Vector3f normal(0.0f, 0.0f, 1.0f);
-    for (size_t n = 0; n < count; ++n)
+    auto frameRect = [&](const Particle& particle)
+    {
+        if (tiles == 0)
+            return Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        float e = particle.startEnergy != 0.0f ? particle.energy / particle.startEnergy : 0.0f;
+        e = std::min(std::max(e, 0.0f), 1.0f);
+        const float scaled = float(frames) * (1.0f - e);
+        const UInt32 frame = scaled > 0.0f ? UInt32(scaled) : 0u;
+        return m_UVFrames[frame % UInt32(tiles)];
+    };
+    auto write = [&](const Vector3f* q, const Particle& particle)
+    {
+        const Rectf uv = frameRect(particle);
+        const float us[4] = {uv.x, uv.x + uv.width, uv.x + uv.width, uv.x};
+        const float vs[4] = {uv.y + uv.height, uv.y + uv.height, uv.y, uv.y};
+        for (int k = 0; k < 4; ++k)
+        {
+            out->position = q[k];
+            out->normal = normal;
+            out->color = particle.color;
+            out->u = us[k];
+            out->v = vs[k];
+            ++out;
+        }
+    };
+
+    size_t n = 0;
+    // Unrotated billboards, the common case, until a rotated particle turns the rest into rotated ones.
+    if (shape == kSquare)
+        for (; n < count && particles[n].rotation == 0.0f; ++n)
+        {
+            const Particle& particle = particles[n];
+            const Vector3f c = mv.MultiplyPoint3(particle.position);
+            const float h = std::min(limit(c.z), particle.size) * 0.5f;
+            const Vector3f q[4] = {Vector3f(c.x - h, c.y + h, c.z), Vector3f(c.x + h, c.y + h, c.z),
+                                   Vector3f(c.x + h, c.y - h, c.z), Vector3f(c.x - h, c.y - h, c.z)};
+            write(q, particle);
+        }
+    for (; n < count; ++n)
     {
         const Particle& particle = particles[n];
         const Vector3f& p = particle.position;
@@ -377,26 +424,7 @@ size_t ParticleRenderer::GenerateQuads(ParticleEmitter& emitter, Camera& camera,
         }
         }
 
-        Rectf uv(0.0f, 0.0f, 1.0f, 1.0f);
-        if (tiles > 0)
-        {
-            float e = particle.startEnergy != 0.0f ? particle.energy / particle.startEnergy : 0.0f;
-            e = std::min(std::max(e, 0.0f), 1.0f);
-            const float scaled = float(frames) * (1.0f - e);
-            const UInt32 frame = scaled > 0.0f ? UInt32(scaled) : 0u;
-            uv = m_UVFrames[frame % UInt32(tiles)];
-        }
-        const float us[4] = {uv.x, uv.x + uv.width, uv.x + uv.width, uv.x};
-        const float vs[4] = {uv.y + uv.height, uv.y + uv.height, uv.y, uv.y};
-        for (int k = 0; k < 4; ++k)
-        {
-            out->position = q[k];
-            out->normal = normal;
-            out->color = particle.color;
-            out->u = us[k];
-            out->v = vs[k];
-            ++out;
-        }
+        write(q, particle);
     }
     return count;
 }
