@@ -84,7 +84,9 @@ void ParticleAnimator::AnimateParticles(ParticleArray& particles, ParticleInfo& 
                                                m_ColorAnimation[1], m_ColorAnimation[0]};
     const float grow = std::pow(m_SizeGrow + 1.0f, deltaTime);
     const float maxT = 4.0f - 0.00001f;
-    Xorshift128Random& random = ParticleEmitter::AnimatorRandom();
+    // A local copy of the shared generator, written back after the pass: its words stay in registers.
+    Xorshift128Random& shared = ParticleEmitter::AnimatorRandom();
+    Xorshift128Random random = shared;
 
     size_t i = 0;
     while (i < particles.size())
@@ -121,4 +123,5 @@ void ParticleAnimator::AnimateParticles(ParticleArray& particles, ParticleInfo& 
         p.rotation += p.angularVelocity * deltaTime;
         ++i;
     }
+    shared = random;
 }

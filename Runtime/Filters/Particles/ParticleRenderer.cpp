@@ -288,6 +288,7 @@ size_t ParticleRenderer::GenerateQuads(ParticleEmitter& emitter, Camera& camera,
     }
 
     const Vector3f normal(0.0f, 0.0f, 1.0f);
+    const Rectf* uvFrames = m_UVFrames.data();
     auto frameRect = [&](const Particle& particle)
     {
         if (tiles == 0)
@@ -296,7 +297,7 @@ size_t ParticleRenderer::GenerateQuads(ParticleEmitter& emitter, Camera& camera,
         e = std::min(std::max(e, 0.0f), 1.0f);
         const float scaled = float(frames) * (1.0f - e);
         const UInt32 frame = scaled > 0.0f ? UInt32(scaled) : 0u;
-        return m_UVFrames[frame % UInt32(tiles)];
+        return uvFrames[frame % UInt32(tiles)];
     };
     auto write = [&](const Vector3f* q, const Particle& particle)
     {
