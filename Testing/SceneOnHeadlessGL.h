@@ -27,6 +27,8 @@ protected:
     {
         VEZUD_REQUIRE_GL(context);
         ResetGLExtensionCache();
+        // The enabled client arrays are remembered per process; a new context starts with none.
+        SetClientArrayMask(0);
         device = CreateGfxDeviceGLES();
         ASSERT_NE(device, nullptr);
         SetGfxDeviceInstance(device);

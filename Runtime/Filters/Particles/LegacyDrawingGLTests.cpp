@@ -55,8 +55,6 @@ protected:
         SceneOnHeadlessGL::SetUp();
         if (device == nullptr)
             return;
-        // The enabled client arrays are remembered per process; this context starts with none.
-        SetClientArrayMask(0);
         renderManager = ProduceObject<RenderManager>();
         ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, renderManager);
         renderManager->SetWindowRect(Rectf(0, 0, float(kSize), float(kSize)));
