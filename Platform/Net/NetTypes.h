@@ -51,6 +51,13 @@ enum MessageID : uint8_t
     kIdNatTargetUnresponsive = 71,
     kIdNatPunchFailed = 73,
     kIdNatPunchSucceeded = 74,
+    // The lightweight database: requests and replies.
+    kIdDatabaseQuery = 75,
+    kIdDatabaseUpdateRow = 76,
+    kIdDatabaseRemoveRow = 77,
+    kIdDatabaseQueryResult = 78,
+    kIdDatabaseUnknownTable = 79,
+    kIdDatabaseIncorrectPassword = 80,
     kIdNatTypeResult = 108,
     kIdFirstEngineMessage = 127,
 };
