@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Network/StatePacker.h"
@@ -241,8 +242,12 @@ void NetworkManager::NetworkUpdate()
     {
         m_Packet = packet.get();
         const UInt8 id = GetMessageID(*packet);
+        MasterServerInterface* master = MasterServerInterface::GetInstance();
         if (!m_MasterServerAddress.IsUnassigned() && packet->address == m_MasterServerAddress)
-            NetworkLog("Packet %d from the master server at %s left unhandled", id, packet->address.ToString().c_str());
+        {
+            if (master != nullptr)
+                master->ProcessPacket(*packet);
+        }
         else
             ProcessPacket(id);
         m_Packet = nullptr;
@@ -841,6 +846,12 @@ UInt16 NetworkManager::GetPort() const
 
 void NetworkManager::Disconnect(UInt32 timeoutMs, bool resetSecurity)
 {
+    MasterServerInterface* master = MasterServerInterface::GetInstance();
+    if (master != nullptr && GetInstance() == this)
+    {
+        master->UnregisterHost();
+        master->CloseQueryConnection();
+    }
     m_Peer->Shutdown(timeoutMs);
     if (m_PeerType == 1 || m_PeerType == 2)
         NetworkUtility::BroadcastNetworkMessage(kDisconnectedFromServer, Net::kIdDisconnectionNotification);
