@@ -188,9 +188,10 @@ void MeshCollider::SetSmoothSphereCollisions(bool smooth)
 
 void MeshCollider::SetSharedMesh(SInt32 meshInstanceID)
 {
+    // Stored whatever was built: a collider without a shape still remembers a new mesh, or none.
+    m_Mesh.SetInstanceID(meshInstanceID);
     if (meshInstanceID == m_BuiltFromMesh)
         return;
-    m_Mesh.SetInstanceID(meshInstanceID);
     if (IsGameObjectActive() && GetEnabled())
         BuildShape(nullptr);
 }

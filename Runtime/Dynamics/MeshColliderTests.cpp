@@ -106,9 +106,10 @@ TEST_F(MeshColliderTest, SettingTheMeshComparesWithTheBuiltFromMesh)
     collider->SetSharedMesh(other->GetInstanceID());
     EXPECT_EQ(collider->GetSharedMesh().GetInstanceID(), other->GetInstanceID());
     EXPECT_EQ(collider->GetShape(), nullptr);
-    // Setting the built-from mesh back does nothing, not even store it.
+    // Setting the built-from mesh back stores it too: the last mesh set is the one built.
     collider->SetSharedMesh(mesh->GetInstanceID());
-    EXPECT_EQ(collider->GetSharedMesh().GetInstanceID(), other->GetInstanceID());
+    EXPECT_EQ(collider->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
+    collider->SetSharedMesh(other->GetInstanceID());
     collider->SetEnabled(true);
     ASSERT_NE(collider->GetShape(), nullptr);
     EXPECT_EQ(collider->GetBuiltFromMesh(), other->GetInstanceID());

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/CollisionToScripting.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoAnimationHooks.h"
 #include "Runtime/Mono/MonoAudioFilterHooks.h"
@@ -503,8 +504,10 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, Message
         argument = &payload.floatValue;
         break;
     case kCollisionMessageParameter:
-        // The managed collision record comes with the physics bindings.
-        return;
+        argument = CollisionToScripting(*static_cast<const ContactRecord*>(payload.pointer));
+        if (argument == nullptr)
+            return;
+        break;
     case kControllerHitMessageParameter:
         argument = payload.pointer;
         break;
