@@ -2,6 +2,8 @@
 
 #include "Platform/Physics/Physics.h"
 
+#include "Platform/Physics/BulletJoint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -454,7 +456,11 @@ public:
     uint32_t GetNbActors() const override { return uint32_t(m_Actors.size()); }
     uint32_t GetNbStaticShapes() const override { return CountShapes(false); }
     uint32_t GetNbDynamicShapes() const override { return CountShapes(true); }
-    uint32_t GetNbJoints() const override { return 0; }
+    uint32_t GetNbJoints() const override { return uint32_t(m_Joints.size()); }
+    Joint* CreateJoint(const JointDesc& desc) override;
+    void ReleaseJoint(Joint& joint) override;
+    void SetUserNotify(UserNotify* notify) override { m_UserNotify = notify; }
+    UserNotify* GetUserNotify() const override { return m_UserNotify; }
     Bounds GetWorldBounds() const override;
 
     BulletSDK& SDKOwner() const { return m_SDK; }
@@ -490,8 +496,21 @@ private:
     void FindContacts(float elapsed);
     void FindTriggers();
 
+    // One end of a joint: false for an actor of another scene.
+    bool ResolveJointEnd(Actor* actor, bullet::JointEnd& end) const;
+    static void PreTick(btDynamicsWorld* world, btScalar step);
+    static void PostTick(btDynamicsWorld* world, btScalar step);
+
     TriggerReport* m_TriggerReport = nullptr;
     ContactReport* m_ContactReport = nullptr;
+    UserNotify* m_UserNotify = nullptr;
+    std::vector<std::unique_ptr<bullet::BulletJoint>> m_Joints;
+    struct PendingBreak
+    {
+        bullet::BulletJoint* joint;
+        float impulse;
+    };
+    std::vector<PendingBreak> m_PendingBreaks;
     std::vector<TouchingPair> m_Touching;
     std::vector<TriggerPair> m_Triggering;
     std::vector<std::pair<ContactPair, uint32_t>> m_PendingContacts;
@@ -1595,12 +1614,15 @@ BulletScene::BulletScene(BulletSDK& sdk, const SceneDesc& desc)
                                                         m_Configuration.get());
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
     m_World->setGravity(ToBullet(desc.gravity));
+    m_World->setInternalTickCallback(&BulletScene::PreTick, this, true);
+    m_World->setInternalTickCallback(&BulletScene::PostTick, this, false);
     // Material 0, the scene's default.
     m_Materials.push_back(std::make_unique<BulletMaterial>(m_SDK, 0, MaterialDesc()));
 }
 
 BulletScene::~BulletScene()
 {
+    m_Joints.clear();
     m_Actors.clear();
     m_World.reset();
 }
@@ -1636,13 +1658,86 @@ bool BulletScene::FetchResults()
     triggers.swap(m_PendingTriggers);
     std::vector<std::pair<ContactPair, uint32_t>> contacts;
     contacts.swap(m_PendingContacts);
+    std::vector<PendingBreak> breaks;
+    breaks.swap(m_PendingBreaks);
     if (m_TriggerReport != nullptr)
         for (const PendingTrigger& trigger : triggers)
             m_TriggerReport->OnTrigger(*trigger.trigger, *trigger.other, trigger.status);
     if (m_ContactReport != nullptr)
         for (auto& contact : contacts)
             m_ContactReport->OnContactNotify(contact.first, contact.second);
+    for (const PendingBreak& broken : breaks)
+    {
+        // A report before may have released it.
+        const bool live =
+            std::any_of(m_Joints.begin(), m_Joints.end(),
+                        [&](const std::unique_ptr<bullet::BulletJoint>& j) { return j.get() == broken.joint; });
+        if (live && m_UserNotify != nullptr && m_UserNotify->OnJointBreak(broken.impulse, *broken.joint))
+            ReleaseJoint(*broken.joint);
+    }
     return true;
+}
+
+void BulletScene::PreTick(btDynamicsWorld* world, btScalar step)
+{
+    auto* scene = static_cast<BulletScene*>(world->getWorldUserInfo());
+    for (const auto& joint : scene->m_Joints)
+        joint->PreStep(step);
+}
+
+void BulletScene::PostTick(btDynamicsWorld* world, btScalar step)
+{
+    auto* scene = static_cast<BulletScene*>(world->getWorldUserInfo());
+    for (const auto& joint : scene->m_Joints)
+    {
+        float impulse = 0.0f;
+        if (joint->CheckBreak(step, impulse))
+            scene->m_PendingBreaks.push_back({joint.get(), impulse});
+    }
+}
+
+bool BulletScene::ResolveJointEnd(Actor* actor, bullet::JointEnd& end) const
+{
+    end = bullet::JointEnd();
+    if (actor == nullptr)
+        return true;
+    for (const auto& own : m_Actors)
+        if (own.get() == actor)
+        {
+            end.actor = actor;
+            end.body = own->Body();
+            if (end.body != nullptr)
+                end.massFrame = &own->MassFrame();
+            else
+                end.staticObject = &own->Object();
+            return true;
+        }
+    return false;
+}
+
+Joint* BulletScene::CreateJoint(const JointDesc& desc)
+{
+    bullet::JointEnd ends[2];
+    if (!desc.IsValid() || !ResolveJointEnd(desc.actor[0], ends[0]) || !ResolveJointEnd(desc.actor[1], ends[1]) ||
+        ends[0].body == nullptr)
+    {
+        m_SDK.Report(kErrorInvalidParameter, "Scene::CreateJoint: the joint description is not valid", __LINE__);
+        return nullptr;
+    }
+    auto resolver = [this](Actor* actor, bullet::JointEnd& end) { return ResolveJointEnd(actor, end); };
+    m_Joints.push_back(std::make_unique<bullet::BulletJoint>(*m_World, desc, ends, resolver));
+    return m_Joints.back().get();
+}
+
+void BulletScene::ReleaseJoint(Joint& joint)
+{
+    m_PendingBreaks.erase(std::remove_if(m_PendingBreaks.begin(), m_PendingBreaks.end(),
+                                         [&](const PendingBreak& p) { return p.joint == &joint; }),
+                          m_PendingBreaks.end());
+    for (auto it = m_Joints.begin(); it != m_Joints.end(); ++it)
+        if (it->get() == &joint)
+            return void(m_Joints.erase(it));
+    m_SDK.Report(kErrorInvalidOperation, "Scene::ReleaseJoint: not a joint of this scene", __LINE__);
 }
 
 namespace
@@ -2155,6 +2250,10 @@ void BulletScene::ReleaseActor(Actor& actor)
         if (it->get() == &actor)
         {
             ForgetActor(**it);
+            // Its joints stay, unbound, until released.
+            for (const auto& joint : m_Joints)
+                if (joint->Uses(actor))
+                    joint->Unbind();
             return void(m_Actors.erase(it));
         }
     m_SDK.Report(kErrorInvalidOperation, "Scene::ReleaseActor: not an actor of this scene", __LINE__);
@@ -2353,6 +2452,28 @@ bool MaterialDesc::IsValid() const
             return false;
     }
     return true;
+}
+
+bool JointDesc::IsValid() const
+{
+    const auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    const auto hasLength = [](const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z > 1e-10f; };
+    const auto unit = [](float value) { return value >= 0.0f && value <= 1.0f; };
+    if (actor[0] == nullptr || actor[0] == actor[1] || !(type == kJointRevolute || type == kJointDistance))
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (!finite(localAnchor[i]) || !finite(localAxis[i]) || !finite(localNormal[i]) || !hasLength(localAxis[i]) ||
+            !hasLength(localNormal[i]))
+            return false;
+    if (!(maxForce >= 0.0f) || !(maxTorque >= 0.0f) || !(spring.spring >= 0.0f) || !(spring.damper >= 0.0f) ||
+        !std::isfinite(spring.targetValue))
+        return false;
+    if (type == kJointRevolute)
+        return std::isfinite(limit.low.value) && std::isfinite(limit.high.value) &&
+               limit.low.value <= limit.high.value && unit(limit.low.restitution) && unit(limit.high.restitution) &&
+               unit(limit.low.hardness) && unit(limit.high.hardness) && std::isfinite(motor.velTarget) &&
+               motor.maxForce >= 0.0f;
+    return minDistance >= 0.0f && maxDistance >= minDistance && std::isfinite(maxDistance);
 }
 
 bool ShapeDesc::IsValid() const

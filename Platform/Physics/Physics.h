@@ -569,6 +569,123 @@ public:
     virtual bool OnHit(const RaycastHit& hit) = 0;
 };
 
+// ---- joints ----------------------------------------------------------------------------------------------------
+
+enum JointType
+{
+    kJointRevolute,
+    kJointDistance,
+};
+
+enum JointState
+{
+    // Made, or left without its actors (an actor was released).
+    kJointUnbound = 0,
+    kJointSimulating = 1,
+    kJointBroken = 2,
+};
+
+// One end of a limit: the value (radians for a revolute joint), the bounce kept when it is hit, and its hardness
+// (0 the solver's default correction, 1 full).
+struct JointLimitDesc
+{
+    float value = 0.0f;
+    float restitution = 0.0f;
+    float hardness = 0.0f;
+};
+
+struct JointLimitPairDesc
+{
+    JointLimitDesc low, high;
+};
+
+// Drives the angle at a velocity (radians per second) with at most maxForce; a free-spinning motor only
+// accelerates, it never brakes a faster joint.
+struct MotorDesc
+{
+    float velTarget = 0.0f;
+    float maxForce = 0.0f;
+    bool freeSpin = false;
+};
+
+// Pulls towards the target value with spring and damper.
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;
+};
+
+enum RevoluteJointFlag
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteMotorEnabled = 2,
+    kRevoluteSpringEnabled = 4,
+};
+
+enum DistanceJointFlag
+{
+    kDistanceMaxEnabled = 1,
+    kDistanceMinEnabled = 2,
+    kDistanceSpringEnabled = 4,
+};
+
+// A joint between a body (actor 0) and a second actor, or the world when actor 1 is null. Each actor has a frame in
+// its own space: an anchor, an axis and a normal (the world's frame is in world space). A revolute joint turns
+// actor 0 about the axis relative to actor 1, the angle 0 where the normals meet; a distance joint keeps the two
+// anchors between minDistance and maxDistance apart, pulling back with its spring outside the range (without the
+// spring flag, a hard stop). The joint breaks when the force or the torque it carries at actor 0's anchor goes
+// above maxForce or maxTorque.
+struct JointDesc
+{
+    JointType type = kJointRevolute;
+    Actor* actor[2] = {nullptr, nullptr};
+    Vec3 localAnchor[2];
+    Vec3 localAxis[2] = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+    Vec3 localNormal[2] = {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    float maxForce = 3.402823466e38f;
+    float maxTorque = 3.402823466e38f;
+    void* userData = nullptr;
+    uint32_t flags = 0;
+    SpringDesc spring;
+    // Revolute joints.
+    JointLimitPairDesc limit;
+    MotorDesc motor;
+    // Distance joints.
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+
+    // A dynamic actor 0 other than actor 1, finite frames with axes and normals of some length, break limits at
+    // least 0, spring and damper at least 0, limits with restitution and hardness in [0, 1] and distances with
+    // 0 <= min <= max.
+    bool IsValid() const;
+};
+
+class Joint
+{
+public:
+    void* userData = nullptr;
+
+    virtual ~Joint() = default;
+    virtual JointType GetType() const = 0;
+    virtual int GetState() const = 0;
+    virtual void SaveToDesc(JointDesc& desc) const = 0;
+    // A refused description (another type, or invalid) leaves the joint as it was; an accepted one rebuilds it,
+    // bound again when it was unbound.
+    virtual bool LoadFromDesc(const JointDesc& desc) = 0;
+    // Of a revolute joint: actor 0's angle about the axis relative to actor 1 and its rate.
+    virtual float GetAngle() const = 0;
+    virtual float GetVelocity() const = 0;
+};
+
+// Told of each joint that broke in a step, at FetchResults; true releases the joint.
+class UserNotify
+{
+public:
+    virtual ~UserNotify() = default;
+    virtual bool OnJointBreak(float breakingImpulse, Joint& joint) = 0;
+};
+
 enum ShapesType
 {
     kStaticShapes = 1,
@@ -645,6 +762,12 @@ public:
     virtual uint32_t GetNbStaticShapes() const = 0;
     virtual uint32_t GetNbDynamicShapes() const = 0;
     virtual uint32_t GetNbJoints() const = 0;
+    // Null (reported) for an invalid description or an actor of another scene.
+    virtual Joint* CreateJoint(const JointDesc& desc) = 0;
+    virtual void ReleaseJoint(Joint& joint) = 0;
+    // Null: breaks are not reported and broken joints stay until released. The scene does not own it.
+    virtual void SetUserNotify(UserNotify* notify) = 0;
+    virtual UserNotify* GetUserNotify() const = 0;
     // The union of every shape's world bounds; empty (min above max) without shapes.
     virtual Bounds GetWorldBounds() const = 0;
 };

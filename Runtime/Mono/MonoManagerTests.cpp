@@ -57,8 +57,8 @@ TEST(MonoManager, FillsTheCommonClassTable)
     EXPECT_STREQ(mono_method_get_name(common.invokeMember), "InvokeMember");
     EXPECT_STREQ(mono_method_get_name(common.extractStringFromException), "ExtractStringFromExceptionInternal");
     EXPECT_STREQ(mono_method_get_name(common.callLogCallback), "CallLogCallback");
+    EXPECT_STREQ(mono_class_get_name(common.raycastHit), "RaycastHit");
     // Optional entries without a managed class stay null, and so does the unused one.
-    EXPECT_EQ(common.raycastHit, nullptr);
     EXPECT_EQ(common.www, nullptr);
     EXPECT_EQ(common.unused36, nullptr);
     EXPECT_EQ(common.cullAllTerrains, nullptr);
