@@ -316,12 +316,18 @@ TEST(PlayerProgram, SandboxBodiesRepeatBitForBit)
     EXPECT_EQ(triggers, (Lines{"Trigger: Crate entered the trigger in frame 43",
                                "Trigger: Crate entered the trigger in frame 43"}));
     EXPECT_EQ(LinesStartingWith(logs[1], "Trigger: "), triggers);
-    // The ball's script hears of its collisions: the ramp in both runs of the level, the floor in the longer one.
+    // The scripts hear of their collisions and of the weight's joint breaking, in both runs of the level (the
+    // ball reaches the floor in the longer one).
     const Lines collisions = LinesStartingWith(logs[0], "Collision: ");
     EXPECT_EQ(collisions, (Lines{"Collision: Ball touched Ramp at 1 point(s) in frame 40",
+                                 "Collision: Weight touched Floor at 1 point(s) in frame 41",
                                  "Collision: Ball touched Ramp at 1 point(s) in frame 40",
+                                 "Collision: Weight touched Floor at 1 point(s) in frame 41",
                                  "Collision: Ball touched Floor at 1 point(s) in frame 92"}));
     EXPECT_EQ(LinesStartingWith(logs[1], "Collision: "), collisions);
+    const Lines breaks = LinesStartingWith(logs[0], "Joint: ");
+    EXPECT_EQ(breaks, (Lines{"Joint: Weight's joint broke in frame 21", "Joint: Weight's joint broke in frame 21"}));
+    EXPECT_EQ(LinesStartingWith(logs[1], "Joint: "), breaks);
 
     // The level's first 80 frames, then the same 80 frames after loading it again.
     Lines first, again;

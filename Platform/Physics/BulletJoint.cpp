@@ -174,7 +174,9 @@ btVector3 BulletJoint::BodyCentre(int end) const
 void BulletJoint::Build()
 {
     // Bullet's A is actor 1 (or the world), B is actor 0.
-    btRigidBody& a = m_Ends[1].body != nullptr ? *m_Ends[1].body : btTypedConstraint::getFixedBody();
+    if (m_FixedBody == nullptr)
+        m_FixedBody = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr));
+    btRigidBody& a = m_Ends[1].body != nullptr ? *m_Ends[1].body : *m_FixedBody;
     btRigidBody& b = *m_Ends[0].body;
     if (m_Desc.type == kJointRevolute)
     {

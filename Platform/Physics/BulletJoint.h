@@ -63,6 +63,9 @@ private:
     JointDesc m_Desc;
     JointEnd m_Ends[2];
     int m_State = kJointUnbound;
+    // Stands for the world or a static actor: a body of our own, not Bullet's shared one, so that its memory comes
+    // and goes with the SDK's.
+    std::unique_ptr<btRigidBody> m_FixedBody;
     std::unique_ptr<btTypedConstraint> m_Constraint;
     btJointFeedback m_Feedback;
     float m_SpringForce = 0.0f;

@@ -7,11 +7,13 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Testing/MonoTestHost/ScriptFrameTest.h"
@@ -136,5 +138,36 @@ TEST_F(PhysicsScriptTest, BothSidesOfACollisionHearOfTheOtherOne)
     // Each side hears of the other: the ground of the body, the body of the static ground (no rigidbody); the
     // relative velocity and the normals turn with the side.
     EXPECT_EQ(log, "ground<faller|faller,4,+,-,ground,faller;faller<null|ground,4,-,+,faller,ground;");
+}
+TEST_F(PhysicsScriptTest, JointsTakeTheirBodyAnchorAndSpringAndTellTheirBreak)
+{
+    Vezud::GameObject* hinged = Make("hinged", Vector3f(0, 0, 0));
+    Add<Rigidbody>(hinged);
+    Add<Vezud::HingeJoint>(hinged);
+    Vezud::GameObject* sprung = Make("sprung", Vector3f(5, 0, 0));
+    Add<Rigidbody>(sprung);
+    Add<Vezud::SpringJoint>(sprung);
+    Vezud::GameObject* other = Make("other", Vector3f(0, 2, 0));
+    Add<Rigidbody>(other);
+    EXPECT_EQ(CallForString("JointProbe", "Joints",
+                            std::vector<void*>{GetOrCreateScriptingWrapper(hinged), GetOrCreateScriptingWrapper(sprung),
+                                               GetOrCreateScriptingWrapper(other)}
+                                .data()),
+              "");
+    EXPECT_EQ(hinged->QueryComponent<Vezud::HingeJoint>()->GetAnchor(), Vector3f(0, 0.5F, 0));
+
+    // A script on a game object whose joint breaks hears of it, with the impulse.
+    m_Manager->SetGravity(Vector3f(0, -10, 0));
+    Vezud::GameObject* weak = Make("weak", Vector3f(0, 10, 0), {"JointBreakRecorder"});
+    Add<Rigidbody>(weak);
+    Add<BoxCollider>(weak);
+    auto* hinge = Add<Vezud::HingeJoint>(weak);
+    hinge->SetAxis(Vector3f(0, 1, 0));
+    hinge->SetAnchor(Vector3f(1, 0, 0));
+    hinge->SetBreakForce(1.0F);
+    hinge->Create();
+    m_Manager->FixedStep();
+    EXPECT_EQ(CallForString("JointBreakRecorder", "Take"), "weak broke;");
+    EXPECT_EQ(weak->QueryComponent<Vezud::HingeJoint>(), nullptr);
 }
 } // namespace

@@ -5,10 +5,12 @@
 #include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
@@ -85,7 +87,7 @@ std::vector<PhysicMaterial*> AllPhysicMaterials()
 } // namespace
 
 // The scene's reports queued as records for the next fixed step.
-class PhysicsReports final : public Physics::TriggerReport, public Physics::ContactReport
+class PhysicsReports final : public Physics::TriggerReport, public Physics::ContactReport, public Physics::UserNotify
 {
 public:
     explicit PhysicsReports(PhysicsManager& manager)
@@ -100,6 +102,20 @@ public:
         record.triggerColliderID = InstanceIDOf(trigger.userData);
         record.otherColliderID = InstanceIDOf(other.userData);
         m_Manager.GetTriggerRecords().push_back(record);
+    }
+
+    // The layer releases the broken joint: the component forgets it at once.
+    bool OnJointBreak(float impulse, Physics::Joint& joint) override
+    {
+        auto* component = static_cast<Vezud::Joint*>(joint.userData);
+        if (component == nullptr)
+            return true;
+        component->ForgetBrokenJoint();
+        JointBreakRecord record;
+        record.impulse = impulse;
+        record.jointID = component->GetInstanceID();
+        m_Manager.GetJointBreakRecords().push_back(record);
+        return true;
     }
 
     void OnContactNotify(Physics::ContactPair& pair, UInt32 events) override
@@ -186,6 +202,7 @@ void PhysicsManager::InstallReports()
     m_Reports = std::make_unique<PhysicsReports>(*this);
     g_World.scene->SetUserTriggerReport(m_Reports.get());
     g_World.scene->SetUserContactReport(m_Reports.get());
+    g_World.scene->SetUserNotify(m_Reports.get());
 }
 
 void PhysicsManager::ReleaseReports()
@@ -196,6 +213,8 @@ void PhysicsManager::ReleaseReports()
             g_World.scene->SetUserTriggerReport(nullptr);
         if (g_World.scene->GetUserContactReport() == m_Reports.get())
             g_World.scene->SetUserContactReport(nullptr);
+        if (g_World.scene->GetUserNotify() == m_Reports.get())
+            g_World.scene->SetUserNotify(nullptr);
     }
     m_Reports.reset();
 }
@@ -571,6 +590,24 @@ void PhysicsManager::FixedStep()
                 SendTo(*receiver, *event.message, MessagePayload::Pointer(kCollisionMessageParameter, &record));
             }
         }
+
+    // A broken joint tells its game object, then goes: before the fixed step's delayed calls.
+    std::vector<JointBreakRecord> breaks;
+    breaks.swap(m_JointBreakRecords);
+    for (const JointBreakRecord& record : breaks)
+    {
+        Vezud::Joint* joint = Resolve<Vezud::Joint>(record.jointID);
+        if (joint == nullptr)
+            continue;
+        if (joint->IsGameObjectActive())
+            SendTo(*joint, kOnJointBreak, MessagePayload::Float(record.impulse));
+        joint = Resolve<Vezud::Joint>(record.jointID);
+        if (joint == nullptr || joint->GetGameObjectPtr() == nullptr)
+            continue;
+        Object::SetDisallowImmediateDestroy(false);
+        DestroyObjectImmediate(joint);
+        Object::SetDisallowImmediateDestroy(true);
+    }
     Object::SetDisallowImmediateDestroy(false);
 }
 

@@ -21,8 +21,8 @@ class PhysicsReports;
 // when nothing of the old level is left in it) and the dormant scene live from the class initialiser to the
 // class clean-up; the manager object comes and goes with the main data. Four settings are SDK parameters, read
 // and written through the SDK. Without an SDK nothing here calls it. In the player loop it steps the main scene,
-// writes the bodies' poses back parent before child, delivers the trigger, then the collision messages of the
-// step, shows interpolated bodies between steps and answers ray casts. Main thread only.
+// writes the bodies' poses back parent before child, delivers the trigger, the collision, then the joint-break
+// messages of the step, shows interpolated bodies between steps and answers ray casts. Main thread only.
 class PhysicsManager : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager, 55, false)
@@ -68,6 +68,7 @@ public:
     // Queued by the scene's reports, delivered by the next fixed step.
     std::vector<TriggerRecord>& GetTriggerRecords() { return m_TriggerRecords; }
     std::vector<ContactRecord>& GetContactRecords() { return m_ContactRecords; }
+    std::vector<JointBreakRecord>& GetJointBreakRecords() { return m_JointBreakRecords; }
     // The report objects on the main scene.
     void InstallReports();
     void ReleaseReports();
@@ -104,6 +105,7 @@ private:
     ListHead<InterpolationRecord> m_InterpolationList;
     std::vector<TriggerRecord> m_TriggerRecords;
     std::vector<ContactRecord> m_ContactRecords;
+    std::vector<JointBreakRecord> m_JointBreakRecords;
     std::vector<RaycastHit> m_RaycastHits;
     std::unique_ptr<PhysicsReports> m_Reports;
 };

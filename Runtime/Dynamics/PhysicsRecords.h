@@ -47,6 +47,13 @@ struct ContactRecord
     std::vector<ContactPointRecord> points;
 };
 
+// A joint that broke: the breaking impulse and the joint component.
+struct JointBreakRecord
+{
+    float impulse = 0.0F;
+    SInt32 jointID = 0;
+};
+
 // A rigidbody shown between fixed steps: its pose before the last step and whether to leave it alone until the
 // next one.
 struct InterpolationRecord

@@ -25,11 +25,14 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -117,6 +120,11 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(Rigidbody::GetClassIDStatic(), &Rigidbody::RegisterClass,
                                     &Rigidbody::InitializeClass, nullptr);
     RegisterClassLifecycleCallbacks(ConstantForce::GetClassIDStatic(), &ConstantForce::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Vezud::Joint::GetClassIDStatic(), &Vezud::Joint::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Vezud::HingeJoint::GetClassIDStatic(), &Vezud::HingeJoint::RegisterClass, nullptr,
+                                    nullptr);
+    RegisterClassLifecycleCallbacks(Vezud::SpringJoint::GetClassIDStatic(), &Vezud::SpringJoint::RegisterClass, nullptr,
+                                    nullptr);
     RegisterClassLifecycleCallbacks(PreloadData::GetClassIDStatic(), &PreloadData::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(TimeManager::GetClassIDStatic(), &TimeManager::RegisterClass, nullptr, nullptr);
     RegisterClassLifecycleCallbacks(InputManager::GetClassIDStatic(), &InputManager::RegisterClass, nullptr, nullptr);

@@ -1,7 +1,7 @@
 namespace VezudEngine
 {
-    // A hinge joint component; the physics bindings fill it.
-    public class HingeJoint : Component
+    // Lets its body turn about one axis, with limits, a motor and a spring from its serialized values.
+    public class HingeJoint : Joint
     {
     }
 }

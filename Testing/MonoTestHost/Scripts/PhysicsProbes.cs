@@ -177,6 +177,51 @@ namespace VezudTests
         }
     }
 
+    // Script calls into joints: hinged carries a hinge joint, sprung a spring joint, other a rigidbody.
+    public static class JointProbe
+    {
+        public static string Joints(GameObject hinged, GameObject sprung, GameObject other)
+        {
+            string result = "";
+            HingeJoint hinge = hinged.hingeJoint;
+            if (hinge == null || hinge.connectedBody != null)
+                result += "hinge or its body; ";
+            hinge.connectedBody = other.rigidbody;
+            if (hinge.connectedBody != other.rigidbody)
+                result += "connected body; ";
+            hinge.anchor = new Vector3(0, 0.5f, 0);
+            if (hinge.anchor != new Vector3(0, 0.5f, 0))
+                result += "anchor " + hinge.anchor + "; ";
+            hinge.connectedBody = null;
+            SpringJoint spring = (SpringJoint)sprung.GetComponent(typeof(SpringJoint));
+            spring.spring = 10;
+            spring.damper = 1;
+            spring.maxDistance = 2;
+            GameObject.DestroyImmediate(spring);
+            result += ProbeChecks.Raises<NullReferenceException>(() => spring.spring = 1);
+            result += ProbeChecks.Raises<NullReferenceException>(() => { Vector3 a = spring.anchor; });
+            return result;
+        }
+    }
+
+    // Writes down the joint breaks its game object receives.
+    public class JointBreakRecorder : MonoBehaviour
+    {
+        public static string log = "";
+
+        void OnJointBreak(float impulse)
+        {
+            log += name + (impulse > 0 ? " broke;" : " broke without an impulse;");
+        }
+
+        public static string Take()
+        {
+            string taken = log;
+            log = "";
+            return taken;
+        }
+    }
+
     // Writes down the collisions its game object receives: "receiver<other rigidbody|collider, contacts, velocity
     // z, normal y, this collider".
     public class CollisionRecorder : MonoBehaviour

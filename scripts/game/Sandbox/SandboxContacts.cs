@@ -1,12 +1,18 @@
 using System;
 using VezudEngine;
 
-// Says on the console what its game object starts to touch, at how many points, and in which frame of the level.
+// Says on the console what its game object starts to touch, at how many points, and when its joint breaks, with
+// the frame of the level.
 public class SandboxContacts : MonoBehaviour
 {
     void OnCollisionEnter(Collision collision)
     {
         Console.WriteLine("Collision: " + name + " touched " + collision.gameObject.name + " at " +
                           collision.contacts.Length + " point(s) in frame " + SandboxPhysicsLog.levelFrame);
+    }
+
+    void OnJointBreak(float impulse)
+    {
+        Console.WriteLine("Joint: " + name + "'s joint broke in frame " + SandboxPhysicsLog.levelFrame);
     }
 }
