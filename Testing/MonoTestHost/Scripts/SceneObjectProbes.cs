@@ -136,7 +136,7 @@ namespace VezudTests
             Check(Raises<VezudException>(delegate { player.CompareTag("Undefined"); }), "CompareTag undefined");
 
             Check(named.AddComponent("BoxCollider") != null, "AddComponent(string)");
-            Check(named.AddComponent(typeof(HingeJoint)) == null, "AddComponent(Type) of an unregistered class");
+            Check(named.AddComponent(typeof(CharacterController)) == null, "AddComponent(Type) of an unregistered class");
             Check(named.AddComponent<Camera>() != null, "AddComponent<T>");
             Check(named.GetComponent(typeof(Collider)) != null && named.GetComponent<Camera>() != null &&
                       named.GetComponent("Camera") != null,
