@@ -15,6 +15,7 @@
 #include "PlatformDependent/dAvodaVovoru/AdBanners.h"
 #include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
+#include "PlatformDependent/dAvodaVovoru/MoviePlayerController.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 #include "PlatformDependent/dAvodaVovoru/ScriptedInputDelivery.h"
 #include "PlatformDependent/dAvodaVovoru/WindowInput.h"
@@ -262,7 +263,11 @@ void AppController::DeliverNotifications()
 
 void AppController::FrameStep()
 {
-    if (PlayerFrameStep() == kPlayerFrameQuit)
+    const PlayerFrameResult result = PlayerFrameStep();
+    // A paused player presents nothing; a movie playing over it is presented here at every repaint.
+    if (result == kPlayerFrameSkipped && MoviePlayerController::IsAnyShown())
+        PresentSurface();
+    if (result == kPlayerFrameQuit)
     {
         m_Quitting = true;
         m_ExitStatus = 0;

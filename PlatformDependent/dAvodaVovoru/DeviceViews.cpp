@@ -2,16 +2,19 @@
 
 #include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
 #include "PlatformDependent/dAvodaVovoru/WebViewController.h"
+#include "PlatformDependent/dAvodaVovoru/iPhoneVideo.h"
 #include "Runtime/Utilities/Clock.h"
 
 bool DeviceViewsHit(float x, float y)
 {
-    return WebViewController::HitAll(x, y) || AdBannerView::HitAll(x, y);
+    return MoviePlayerContext::IsAnyMovieUp() || WebViewController::HitAll(x, y) || AdBannerView::HitAll(x, y);
 }
 
 void DeviceViewsTap(float x, float y)
 {
-    if (WebViewController::HitAll(x, y))
+    if (MoviePlayerContext::IsAnyMovieUp())
+        MoviePlayerContext::TouchEndedAll();
+    else if (WebViewController::HitAll(x, y))
         WebViewController::TapAll(x, y);
     else
         AdBannerView::TapAll(x, y, GetTimeSinceStartup());
@@ -21,10 +24,12 @@ void UpdateDeviceViews()
 {
     AdBannerView::UpdateAll(GetTimeSinceStartup());
     WebViewController::UpdateAll();
+    MoviePlayerContext::UpdateAll();
 }
 
 void DrawDeviceViews(int pixelWidth, int pixelHeight, float viewWidth, float viewHeight)
 {
     AdBannerView::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
     WebViewController::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
+    MoviePlayerController::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
 }

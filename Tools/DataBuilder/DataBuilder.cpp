@@ -28,6 +28,7 @@
 #include "Tools/DataBuilder/FieldWriter.h"
 #include "Tools/DataBuilder/FontDescription.h"
 #include "Tools/DataBuilder/MeshDescription.h"
+#include "Tools/DataBuilder/MovieDescription.h"
 #include "Tools/DataBuilder/TextureDescription.h"
 #include "Tools/DataBuilder/WebStreamDescription.h"
 
@@ -619,6 +620,8 @@ bool BuildDataFolder(const std::string& contentFolder, const std::string& output
             return Report(Format("Could not write '%s'", files[i].outputPath.c_str()), error);
     // Web streams pack built files: they come last.
     if (!BuildWebStreams(contentFolder, outputFolder, message))
+        return Report(message, error);
+    if (!BuildMovies(contentFolder, outputFolder, message))
         return Report(message, error);
     return true;
 }
