@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
+#include "PlatformDependent/dAvodaVovoru/AdInterstitialAd.h"
 #include "Runtime/Math/Vector2.h"
 
 enum BannerContentSizeType
@@ -61,19 +62,19 @@ private:
     std::unique_ptr<AdError> m_Error;
 };
 
-class InterstitialAdDelegate
+class InterstitialAdDelegate : public AdInterstitialAdDelegate
 {
 public:
     const AdError* GetError() const { return m_Error.get(); }
     void ResetError() { m_Error.reset(); }
 
-    void InterstitialAdDidLoad() { ResetError(); }
-    void InterstitialAdDidFail(const AdServiceError& error);
+    void InterstitialAdDidLoad() override { ResetError(); }
+    void InterstitialAdDidFail(const AdServiceError& error) override;
     // Lets the action begin without pausing.
-    bool InterstitialAdActionShouldBegin(bool willLeaveApplication);
-    void InterstitialAdActionDidFinish() {}
+    bool InterstitialAdActionShouldBegin(bool willLeaveApplication) override;
+    void InterstitialAdActionDidFinish() override {}
     // Resumes the player.
-    void InterstitialAdDidUnload();
+    void InterstitialAdDidUnload() override;
 
 private:
     std::unique_ptr<AdError> m_Error;

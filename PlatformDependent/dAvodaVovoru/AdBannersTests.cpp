@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Platform/Services/DeviceServiceSettings.h"
+#include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
 #include "PlatformDependent/dAvodaVovoru/PlayerEntryPoints.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PNGCoding.h"
@@ -329,4 +330,58 @@ TEST_F(Banners, ALoadedBannerIsDrawnOverTheFrame)
     AdBannerView::DrawAll(320, 480, 320, 480);
     context.ReadPixel(160, 25, inside);
     EXPECT_EQ(inside[2], 255);
+}
+
+// An interstitial: loaded, presented over the whole view with its ad, a tap runs its action without pausing, Close
+// unloads it and resumes the player.
+TEST_F(Banners, AnInterstitialCoversTheViewUntilItIsClosed)
+{
+    {
+        InterstitialAdDelegate delegate;
+        AdInterstitialAd ad; // no source
+        ad.SetDelegate(&delegate);
+        AdInterstitialAd::UpdateAll(0);
+        ASSERT_NE(delegate.GetError(), nullptr);
+        EXPECT_EQ(delegate.GetError()->code, kAdErrorNoSource);
+        EXPECT_FALSE(ad.Present());
+    }
+    HeadlessGL context(320, 480);
+    VEZUD_REQUIRE_GL(context);
+    AdServer server;
+    GetDeviceServiceSettings().ads.sourceURL = server.URL("/ad.png");
+    GetDeviceServiceSettings().ads.actionSeconds = 0.5;
+    InterstitialAdDelegate delegate;
+    delegate.InterstitialAdDidFail({4, "earlier", ""});
+    AdInterstitialAd ad;
+    ad.SetDelegate(&delegate);
+    for (int i = 0; i < 500 && !ad.IsLoaded(); ++i)
+    {
+        ad.Update(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ad.IsLoaded());
+    EXPECT_EQ(delegate.GetError(), nullptr);
+    EXPECT_FALSE(DeviceViewsHit(160, 240));
+    ASSERT_TRUE(ad.Present());
+    EXPECT_TRUE(DeviceViewsHit(160, 240));
+
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawDeviceViews(320, 480, 320, 480);
+    unsigned char middle[4], corner[4];
+    context.ReadPixel(160, 240, middle);
+    context.ReadPixel(2, 2, corner); // under the fitted ad: the backdrop
+    EXPECT_NEAR(middle[0], 200, 2);
+    EXPECT_NEAR(middle[2], 90, 2);
+    EXPECT_EQ(corner[2], 0);
+
+    ad.Tap(160, 240, 10);
+    EXPECT_TRUE(ad.IsActionInProgress());
+    ad.Update(10.5);
+    EXPECT_FALSE(ad.IsActionInProgress());
+    EXPECT_TRUE(s_PauseCalls.empty());
+    DeviceViewsTap(280, 20); // Close
+    EXPECT_FALSE(ad.IsPresented());
+    EXPECT_FALSE(ad.IsLoaded());
+    EXPECT_EQ(s_PauseCalls, std::vector<int>{0});
 }

@@ -1,19 +1,23 @@
 #include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
 
 #include "PlatformDependent/dAvodaVovoru/AdBannerView.h"
+#include "PlatformDependent/dAvodaVovoru/AdInterstitialAd.h"
 #include "PlatformDependent/dAvodaVovoru/WebViewController.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneVideo.h"
 #include "Runtime/Utilities/Clock.h"
 
 bool DeviceViewsHit(float x, float y)
 {
-    return MoviePlayerContext::IsAnyMovieUp() || WebViewController::HitAll(x, y) || AdBannerView::HitAll(x, y);
+    return MoviePlayerContext::IsAnyMovieUp() || AdInterstitialAd::IsAnyPresented() ||
+           WebViewController::HitAll(x, y) || AdBannerView::HitAll(x, y);
 }
 
 void DeviceViewsTap(float x, float y)
 {
     if (MoviePlayerContext::IsAnyMovieUp())
         MoviePlayerContext::TouchEndedAll();
+    else if (AdInterstitialAd::IsAnyPresented())
+        AdInterstitialAd::TapAll(x, y, GetTimeSinceStartup());
     else if (WebViewController::HitAll(x, y))
         WebViewController::TapAll(x, y);
     else
@@ -23,6 +27,7 @@ void DeviceViewsTap(float x, float y)
 void UpdateDeviceViews()
 {
     AdBannerView::UpdateAll(GetTimeSinceStartup());
+    AdInterstitialAd::UpdateAll(GetTimeSinceStartup());
     WebViewController::UpdateAll();
     MoviePlayerContext::UpdateAll();
 }
@@ -31,5 +36,6 @@ void DrawDeviceViews(int pixelWidth, int pixelHeight, float viewWidth, float vie
 {
     AdBannerView::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
     WebViewController::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
+    AdInterstitialAd::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
     MoviePlayerController::DrawAll(pixelWidth, pixelHeight, viewWidth, viewHeight);
 }
