@@ -30,15 +30,11 @@ protected:
         renderManager->SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
         RendererMessageProbe::s_Events.clear();
     }
-    void TearDown() override
+    static Camera* MakeCamera(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f), float depth = 0,
+                              bool probe = false)
     {
-        Camera::SetRenderViewHook(nullptr);
-        SceneTest::TearDown();
-    }
-
-    static Camera* MakeCamera(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f), float depth = 0)
-    {
-        Vezud::GameObject* gameObject = CreateGameObject(name, "Transform", "Camera", nullptr);
+        Vezud::GameObject* gameObject =
+            CreateGameObject(name, "Transform", "Camera", probe ? "RendererMessageProbe" : nullptr, nullptr);
         TransformOf(gameObject).SetPosition(position);
         Camera* camera = gameObject->QueryComponent<Camera>();
         camera->SetDepth(depth);

@@ -58,6 +58,19 @@ void RendererMessageProbe::InitializeClass()
                 probe.onWillRender(probe);
         },
         kNoMessageParameter);
+    RegisterMessageHandler(
+        GetClassIDStatic(), kPreRender,
+        [](Object* receiver, int, MessagePayload&)
+        {
+            Record(receiver, "pre render");
+            RendererMessageProbe& probe = *static_cast<RendererMessageProbe*>(receiver);
+            if (probe.onPreRender != nullptr)
+                probe.onPreRender(probe);
+        },
+        kNoMessageParameter);
+    RegisterMessageHandler(
+        GetClassIDStatic(), kPostRender,
+        [](Object* receiver, int, MessagePayload&) { Record(receiver, "post render"); }, kNoMessageParameter);
 }
 
 void RendererMessageProbe::RegisterForTests()

@@ -25,8 +25,9 @@ private:
     AABB m_LocalBounds;
 };
 
-// A component that logs the renderer messages of its game object ("visible Name", "invisible Name",
-// "will render Name") and can run an action when the renderer is about to render.
+// A component that logs the renderer and camera messages of its game object ("visible Name", "invisible Name",
+// "will render Name", "pre render Name", "post render Name") and can run an action when the renderer is about to
+// render or the camera about to draw.
 class RendererMessageProbe : public Vezud::Component
 {
     DECLARE_OBJECT_CLASS(RendererMessageProbe, Vezud::Component, 219, false)
@@ -39,4 +40,5 @@ public:
 
     static std::vector<std::string> s_Events;
     void (*onWillRender)(RendererMessageProbe& probe) = nullptr;
+    void (*onPreRender)(RendererMessageProbe& probe) = nullptr;
 };

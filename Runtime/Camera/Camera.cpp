@@ -3,33 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/shaderlab/Library/PropertyNames.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderKeywords.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/CameraUtility.h"
 #include "Runtime/Camera/CullingUtility.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderKeywords.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderingQuality.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_OBJECT_CLASS(Camera)
 
 namespace
 {
-Camera::RenderViewHook g_RenderViewHook = nullptr;
-
-// The integer viewport of a float rectangle: x and y rounded to the nearest, sizes truncated after + 0.5.
-void RoundRectToPixels(const Rectf& rect, int* viewport)
-{
-    const float values[2] = {rect.x + 0.5f, rect.y + 0.5f};
-    for (int i = 0; i < 2; ++i)
-    {
-        float v = values[i];
-        if (v < 0.0f)
-            v -= 0.99999994f;
-        viewport[i] = int(v);
-    }
-    viewport[2] = int(unsigned(std::max(rect.width + 0.5f, 0.0f)));
-    viewport[3] = int(unsigned(std::max(rect.height + 0.5f, 0.0f)));
-}
+Camera::GUILayerDrawCall g_GUILayerDrawCall = nullptr;
 
 bool ProjectWorldToPixel(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
                          const int* viewport, Vector3f& out)
@@ -96,8 +101,14 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
     , m_HDR(false)
     , m_UsingHDR(false)
     , m_DepthTextureMode(0)
+    , m_TargetCubeFace(-1)
+    , m_RenderLoop(nullptr)
+    , m_CurrentTarget(nullptr)
+    , m_DepthTexture(nullptr)
+    , m_DepthNormalsTexture(nullptr)
 {
     m_VisibleRenderers.reserve(200);
+    m_RenderLoop = CreateRenderLoop(*this);
 }
 
 Camera::~Camera()
@@ -110,6 +121,8 @@ Camera::~Camera()
         m_Culler->Flush();
         delete m_Culler;
     }
+    ReleaseDepthTargets();
+    DeleteRenderLoop(m_RenderLoop);
 }
 
 template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)
@@ -440,11 +453,20 @@ float Camera::GetEffectiveFarPlane()
 
 Rectf Camera::GetScreenViewportRect() const
 {
-    // Render textures are not in this build: a target texture measures like the screen.
-    const RenderManager* manager = GetRenderManagerPtr();
-    const Rectf window = manager != nullptr ? manager->GetWindowSizeRect() : Rectf();
-    const float w = window.width;
-    const float h = window.height;
+    float w;
+    float h;
+    if (const RenderTexture* target = GetResolvedTargetTexture())
+    {
+        w = float(target->GetWidth());
+        h = float(target->GetHeight());
+    }
+    else
+    {
+        const RenderManager* manager = GetRenderManagerPtr();
+        const Rectf window = manager != nullptr ? manager->GetWindowSizeRect() : Rectf();
+        w = window.width;
+        h = window.height;
+    }
     const Rectf& v = m_NormalizedViewPortRect;
     Rectf rect(v.x * w, v.y * h, v.width * w, v.height * h);
     rect.Clamp(Rectf(0.0f, 0.0f, w, h));
@@ -645,13 +667,403 @@ void Camera::ComputeLayerFarDistances(float* distances, float baseFar) const
 
 // ---- rendering ----------------------------------------------------------------------------------
 
-void Camera::SetRenderViewHook(RenderViewHook hook)
+namespace
 {
-    g_RenderViewHook = hook;
+constexpr int kFlareLayerClassID = 124;
+constexpr int kGUILayerClassID = 92;
+
+struct CameraShaderIDs
+{
+    int depthTexture;
+    int depthNormalsTexture;
+    int reflection;
+};
+
+const CameraShaderIDs& GetCameraShaderIDs()
+{
+    static const CameraShaderIDs ids = {ShaderLab::PropertyNameToID("_CameraDepthTexture"),
+                                        ShaderLab::PropertyNameToID("_CameraDepthNormalsTexture"),
+                                        ShaderLab::PropertyNameToID("_Reflection")};
+    return ids;
 }
 
-void Camera::RenderView(int flags)
+void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value)
 {
-    if (g_RenderViewHook != nullptr)
-        g_RenderViewHook(*this, flags);
+    int index = -1;
+    if (FindBuiltinVectorParam(name, index))
+        values.vectors[index] = value;
+}
+
+void SetBuiltinMatrix(BuiltinShaderParamValues& values, const char* name, const Matrix4x4f& value)
+{
+    int index = -1;
+    if (FindBuiltinMatrixValueParam(name, index))
+        values.matrices[index] = value;
+}
+
+Transform* TransformOfCamera(const Camera& camera)
+{
+    Vezud::GameObject* gameObject = const_cast<Camera&>(camera).GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+}
+
+// An enabled component of the class on the camera's game object.
+Behaviour* FindEnabledBehaviour(Camera& camera, int classID)
+{
+    Vezud::GameObject* gameObject = camera.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezud::Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component == nullptr || !component->IsDerivedFrom(classID))
+            continue;
+        Behaviour* behaviour = static_cast<Behaviour*>(component);
+        if (behaviour->GetEnabled())
+            return behaviour;
+    }
+    return nullptr;
+}
+
+Shader* FindDepthShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperOrNull();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+} // namespace
+
+void Camera::SetGUILayerDrawCall(GUILayerDrawCall call)
+{
+    g_GUILayerDrawCall = call;
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& tag)
+{
+    m_ReplacementShader = shader;
+    m_ReplacementTag = tag;
+}
+
+RenderTexture* Camera::GetResolvedTargetTexture() const
+{
+    return PPtr<RenderTexture>(m_TargetTexture.GetInstanceID()).Get();
+}
+
+Rectf Camera::GetTargetRectangle() const
+{
+    if (m_CurrentTarget != nullptr && m_CurrentTarget != GetResolvedTargetTexture())
+        return Rectf(0.0f, 0.0f, float(m_CurrentTarget->GetWidth()), float(m_CurrentTarget->GetHeight()));
+    return GetScreenViewportRect();
+}
+
+Vezud::Material* Camera::FindSkyboxMaterial() const
+{
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+int Camera::EffectiveRenderingPath() const
+{
+    // Forward (1) and deferred (2) are not on this platform: every camera draws vertex lit.
+    return 0;
+}
+
+bool Camera::UsesEffectTarget() const
+{
+    if (GetRenderingQuality().antiAliasing > 1 && GetGraphicsCaps().hasMultiSample)
+        return false;
+    return GetRenderLoopImageFilters(*m_RenderLoop).HasAfterOpaqueFilters();
+}
+
+bool Camera::DrawsStraightToScreen(bool effectTarget) const
+{
+    if (effectTarget || GetResolvedTargetTexture() != nullptr)
+        return false;
+    const bool multisampled = GetRenderingQuality().antiAliasing > 1 && GetGraphicsCaps().hasMultiSample;
+    return multisampled || (m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor);
+}
+
+void Camera::RenderView(int flags, Shader* replacement, const std::string& replacementTag)
+{
+    if (!HasRenderableView() || GfxDeviceInstance() == nullptr)
+        return;
+    const bool explicitReplacement = replacement != nullptr;
+    std::string tag = replacementTag;
+    if (!explicitReplacement)
+    {
+        replacement = m_ReplacementShader;
+        tag = m_ReplacementTag;
+    }
+    AdjustRenderingNesting(true);
+    const Vector3f position = GetWorldPosition();
+    if (const TimeManager* time = GetTimeManagerPtr())
+        m_Velocity = (position - m_LastPosition) * time->GetInvDeltaTime();
+    m_LastPosition = position;
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager != nullptr)
+        manager->SetCurrentCamera(this);
+
+    UpdateDepthTargets();
+    PrepareRenderState(flags | (explicitReplacement ? 0 : kRenderImageEffects));
+    const PPtr<Camera> self(this);
+    ClearAndDrawScene(explicitReplacement, replacement, tag);
+
+    // A script may have disabled the camera during its callbacks.
+    const bool scripted = (flags & kRenderEvenIfDisabled) != 0;
+    if (scripted || GetEnabled())
+    {
+        if (replacement == nullptr)
+            DrawFlaresAndScriptObjects();
+        if (!explicitReplacement)
+            RenderLoopImageEffects(*m_RenderLoop, GetResolvedTargetTexture(), false);
+    }
+    m_CurrentTarget = GetResolvedTargetTexture();
+    if ((scripted || GetEnabled()) && !explicitReplacement)
+        DrawGUILayer();
+
+    AdjustRenderingNesting(false);
+    DropIntermediateRenderers(0);
+    RenderLoopCleanup(*m_RenderLoop);
+    ReleaseDepthTargets();
+}
+
+void Camera::PrepareRenderState(int flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    ImageFilters& filters = GetRenderLoopImageFilters(*m_RenderLoop);
+    const bool effect = UsesEffectTarget();
+    if ((flags & kRenderImageEffects) != 0)
+        filters.Prepare(effect, m_HDR && m_UsingHDR);
+    if (DrawsStraightToScreen(effect))
+        m_CurrentTarget = nullptr;
+    else
+    {
+        m_CurrentTarget = filters.GetFirstTexture();
+        if (m_CurrentTarget == nullptr)
+            m_CurrentTarget = GetResolvedTargetTexture();
+    }
+
+    int pixels[4];
+    RoundRectToPixels(GetScreenViewportRect(), pixels);
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager != nullptr)
+        manager->SetCurrentViewport(pixels);
+
+    if ((flags & kRenderSetTarget) != 0)
+    {
+        int viewport[4];
+        if (m_CurrentTarget == nullptr)
+        {
+            RenderTexture::SetActive(nullptr, -1);
+            std::copy(pixels, pixels + 4, viewport);
+        }
+        else
+        {
+            RenderTexture::SetActive(m_CurrentTarget, m_CurrentTarget->IsCubemap() ? m_TargetCubeFace : -1);
+            RoundRectToPixels(GetTargetRectangle(), viewport);
+        }
+        MirrorRectForDevice(viewport);
+        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetViewMatrix(GetWorldToCameraMatrix());
+    PublishShaderConstants();
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int hdrFormat = caps.hdrRenderTextureFormat;
+    m_UsingHDR = hdrFormat > 0 && hdrFormat < kRTFormatCount && caps.supportsRenderTextureFormat[hdrFormat] &&
+                 GetRenderingQuality().antiAliasing == 0;
+}
+
+void Camera::PublishShaderConstants()
+{
+    GfxDevice* device = GfxDeviceInstance();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    Transform* transform = TransformOfCamera(*this);
+    const Vector3f position = GetWorldPosition();
+    SetBuiltinVector(values, "_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0f));
+    const Matrix4x4f worldToLocal = transform != nullptr ? transform->GetRigidWorldToLocalMatrix() : Matrix4x4f();
+    const Matrix4x4f localToWorld = transform != nullptr ? transform->GetRigidLocalToWorldMatrix() : Matrix4x4f();
+    SetBuiltinMatrix(values, "_WorldToCamera", worldToLocal);
+    SetBuiltinMatrix(values, "_CameraToWorld", localToWorld);
+
+    const TimeManager* time = GetTimeManagerPtr();
+    const float t = time != nullptr ? float(time->GetCurTime() + time->GetLevelLoadOffset()) : 0.0f;
+    SetBuiltinVector(values, "_Time", Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f));
+    SetBuiltinVector(values, "_SinTime",
+                     Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
+    SetBuiltinVector(values, "_CosTime",
+                     Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
+    const float pi = 3.14159265358979f;
+    SetBuiltinVector(
+        values, "_PiTime",
+        Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)));
+
+    const float nearPlane = GetEffectiveNearPlane();
+    const float farPlane = GetEffectiveFarPlane();
+    SetBuiltinVector(values, "_ProjectionParams",
+                     Vector4f(device->IsRenderTargetFlipped() ? -1.0f : 1.0f, nearPlane, farPlane, 1.0f / farPlane));
+    const Rectf rect = GetScreenViewportRect();
+    SetBuiltinVector(values, "_ScreenParams",
+                     Vector4f(rect.width, rect.height, 1.0f + 1.0f / rect.width, 1.0f + 1.0f / rect.height));
+    const float ratio = farPlane / nearPlane;
+    SetBuiltinVector(values, "_ZBufferParams",
+                     Vector4f(1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane));
+    const float grey = GetActiveColorSpace() == kLinearColorSpace ? SrgbToLinear(0.5f) : 0.5f;
+    SetBuiltinVector(values, "vezud_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+
+    if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
+    {
+        Matrix4x4f reflection = localToWorld;
+        reflection.Scale(Vector3f(1.0f, -1.0f, 1.0f));
+        global->SetMatrix(GetCameraShaderIDs().reflection, reflection);
+    }
+}
+
+void Camera::ClearAndDrawScene(bool explicitReplacement, Shader* replacement, const std::string& replacementTag)
+{
+    if (!HasRenderableView())
+        return;
+    if (!explicitReplacement)
+        SendMessage(kPreRender);
+    const bool skyWillDraw = replacement == nullptr && FindSkyboxMaterial() != nullptr;
+    ClearTargetArea(m_ClearFlags, GetTargetRectangle(), ColorToActiveSpace(m_BackGroundColor), skyWillDraw);
+    if (replacement != nullptr)
+        RenderReplacementObjects(m_VisibleRenderers, replacement, replacementTag);
+    else
+        DoRenderLoop(*m_RenderLoop, EffectiveRenderingPath(), m_VisibleRenderers);
+    GetGfxDevice().SetNormalizationAndFlip(0, false);
+    if (!explicitReplacement)
+        SendMessage(kPostRender);
+}
+
+void Camera::DrawSkyIfNeeded()
+{
+    if (m_ClearFlags != kSkybox)
+        return;
+    if (Vezud::Material* sky = FindSkyboxMaterial())
+        RenderSkybox(sky, *this);
+}
+
+void Camera::DrawFlaresAndScriptObjects()
+{
+    // Flares are drawn by the flare manager once it exists; the layer only asks for them.
+    (void)FindEnabledBehaviour(*this, kFlareLayerClassID);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->InvokeOnRenderObject();
+}
+
+void Camera::DrawGUILayer()
+{
+    if (g_GUILayerDrawCall == nullptr)
+        return;
+    if (Behaviour* layer = FindEnabledBehaviour(*this, kGUILayerClassID))
+        g_GUILayerDrawCall(*layer, *this);
+}
+
+void Camera::UpdateDepthTargets()
+{
+    const int softParticles = GetRenderKeywords().softParticlesOn;
+    ShaderKeywords::Disable(softParticles);
+    const int mode = m_DepthTextureMode;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (mode == 0 || !RenderTexture::IsEnabled() || caps.capabilityLevel < 20 || !caps.supportsRenderTextureFormat[1])
+        return;
+    if (GetRenderingQuality().softParticles && (mode & 1) != 0)
+        ShaderKeywords::Enable(softParticles);
+    if (!HasRenderableView())
+        return;
+    if ((mode & 1) != 0)
+        DrawDepthTarget(m_DepthTexture, 1, FindDepthShader("Hidden/Camera-DepthTexture"), ColorRGBAf(1, 1, 1, 1),
+                        GetCameraShaderIDs().depthTexture);
+    if ((mode & 2) != 0)
+        DrawDepthTarget(m_DepthNormalsTexture, 0, FindDepthShader("Hidden/Camera-DepthNormalTexture"),
+                        ColorRGBAf(0.5f, 0.5f, 1, 1), GetCameraShaderIDs().depthNormalsTexture);
+    RenderTexture::SetActive(nullptr, -1);
+}
+
+void Camera::DrawDepthTarget(RenderTexture*& slot, int colorFormat, Shader* shader, const ColorRGBAf& clearColor,
+                             int propertyID)
+{
+    if (shader == nullptr)
+        return;
+    RenderBufferManager* buffers = RenderBufferManagerInstance();
+    if (slot != nullptr && buffers != nullptr)
+        buffers->ReleaseTempBuffer(slot);
+    slot = nullptr;
+    if (buffers == nullptr)
+        return;
+    const Rectf rect = GetScreenViewportRect();
+    slot = buffers->GetTempBuffer(int(rect.width), int(rect.height), 1, colorFormat, false, false, 1);
+    if (slot == nullptr)
+        return;
+    RenderTexture::SetActive(slot, -1);
+    const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    GetGfxDevice().Clear(kGfxClearAll, color, 1.0f, 0);
+    PrepareRenderState(0);
+    AdjustRenderingNesting(true);
+    RenderReplacementObjects(m_VisibleRenderers, shader, "RenderType");
+    AdjustRenderingNesting(false);
+    GetGfxDevice().SetNormalizationAndFlip(0, false);
+    if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
+        global->SetTexture(propertyID, slot);
+}
+
+void Camera::ReleaseDepthTargets()
+{
+    RenderBufferManager* buffers = RenderBufferManagerInstance();
+    for (RenderTexture** slot : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (*slot != nullptr && buffers != nullptr)
+            buffers->ReleaseTempBuffer(*slot);
+        *slot = nullptr;
+    }
+}
+
+namespace
+{
+// What a scripted render puts back: objects by instance ID, so a destroyed one comes back as null.
+struct CapturedRenderState
+{
+    int viewport[4];
+    SInt32 activeTexture;
+    SInt32 currentCamera;
+    DeviceMatrices matrices;
+};
+} // namespace
+
+void Camera::Render(int flags, Shader* replacement, const std::string& replacementTag)
+{
+    Renderer::UpdateChangedRenderers();
+    flags |= kRenderEvenIfDisabled;
+    GfxDevice* device = GfxDeviceInstance();
+    if (device == nullptr)
+        return;
+    CapturedRenderState saved;
+    device->GetViewport(saved.viewport);
+    RenderTexture* active = RenderTexture::GetActive();
+    saved.activeTexture = active != nullptr ? active->GetInstanceID() : 0;
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* current = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    saved.currentCamera = current != nullptr ? current->GetInstanceID() : 0;
+    saved.matrices = SnapshotDeviceMatrices();
+
+    const PPtr<Camera> self(this);
+    if (manager != nullptr)
+        manager->SetCurrentCamera(this);
+    RefreshAspectIfImplicit();
+    CullView(true, m_OcclusionCulling);
+    if (Camera* camera = self.Get())
+        camera->RenderView(flags, replacement, replacementTag);
+
+    Camera* previous = PPtr<Camera>(saved.currentCamera).Get();
+    if (manager != nullptr)
+        manager->SetCurrentCamera(previous);
+    if (previous != nullptr)
+        previous->PrepareRenderState(0);
+    RenderTexture::SetActive(PPtr<RenderTexture>(saved.activeTexture).Get(), -1);
+    device->SetViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+    ReloadDeviceMatrices(saved.matrices);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -13,17 +14,13 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
-// A layer bit set as the camera serializes it.
-struct BitField
+class RenderTexture;
+class Shader;
+struct RenderLoop;
+namespace Vezud
 {
-    UInt32 m_Bits = 0xFFFFFFFFu;
-
-    DECLARE_SERIALIZE_TYPE_NO_PPTR(BitField)
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Bits, "m_Bits", 4194305);
-    }
-};
+class Material;
+}
 
 // A behaviour that looks at the scene from its game object's transform and renders into the screen or a
 // texture: its matrices, pixel rectangle, conversions between screen, viewport and world, its cull and its
@@ -139,10 +136,42 @@ public:
     IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void DropIntermediateRenderers(size_t firstIndex = 0);
 
-    // Draws the last cull; camera rendering installs what it does.
-    void RenderView(int flags);
-    typedef void (*RenderViewHook)(Camera& camera, int flags);
-    static void SetRenderViewHook(RenderViewHook hook);
+    // Rendering. Flags: 1 render even while disabled (scripted), 2 bind the target and viewport, 4 image
+    // effects may apply.
+    enum RenderFlags
+    {
+        kRenderEvenIfDisabled = 1,
+        kRenderSetTarget = 2,
+        kRenderImageEffects = 4,
+    };
+    // One render of the last cull; a replacement shader draws every slot with its matching subshader.
+    void RenderView(int flags, Shader* replacement = nullptr, const std::string& replacementTag = std::string());
+    // The scripted render: culls now and renders, the device's viewport, target, matrices and the current
+    // camera put back afterwards.
+    void Render(int flags, Shader* replacement = nullptr, const std::string& replacementTag = std::string());
+    void PrepareRenderState(int flags);
+    void ClearAndDrawScene(bool explicitReplacement, Shader* replacement, const std::string& replacementTag);
+    void PublishShaderConstants();
+    void UpdateDepthTargets();
+    void DrawSkyIfNeeded();
+    void DrawFlaresAndScriptObjects();
+    // The GUI layer of the camera's game object, when enabled, draws its elements.
+    void DrawGUILayer();
+    typedef void (*GUILayerDrawCall)(Vezud::Component& guiLayer, Camera& camera);
+    static void SetGUILayerDrawCall(GUILayerDrawCall call);
+    // The camera's path, the player's default for -1; every path draws vertex lit (0) here.
+    int EffectiveRenderingPath() const;
+    bool UsesEffectTarget() const;
+    bool DrawsStraightToScreen(bool effectTarget) const;
+    Vezud::Material* FindSkyboxMaterial() const;
+    // The full current target when it is not the camera's own texture, else the pixel rectangle.
+    Rectf GetTargetRectangle() const;
+    RenderTexture* GetResolvedTargetTexture() const;
+    RenderTexture* GetCurrentTarget() const { return m_CurrentTarget; }
+    void SetCurrentTarget(RenderTexture* target) { m_CurrentTarget = target; }
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+    const Vector3f& GetVelocity() const { return m_Velocity; }
 
     static int UpgradeOldClearFlags(int flags);
     // Warns when the device cannot give this camera high-dynamic-range buffers.
@@ -151,6 +180,9 @@ public:
 private:
     void MarkProjectionDirty();
     static void OnTransformChanged(Object* receiver, int messageID, MessagePayload& payload);
+    void DrawDepthTarget(RenderTexture*& slot, int colorFormat, Shader* shader, const ColorRGBAf& clearColor,
+                         int propertyID);
+    void ReleaseDepthTargets();
 
     VisibleRendererList m_VisibleRenderers;
     int m_ClearFlags;
@@ -185,4 +217,11 @@ private:
     bool m_HDR;
     bool m_UsingHDR;
     int m_DepthTextureMode;
+    int m_TargetCubeFace;
+    RenderLoop* m_RenderLoop;
+    RenderTexture* m_CurrentTarget;
+    RenderTexture* m_DepthTexture;
+    RenderTexture* m_DepthNormalsTexture;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
 };

@@ -8,23 +8,15 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Testing/CullingSceneTest.h"
+#include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
-std::vector<std::string> s_Rendered;
-void (*s_DuringRender)(Camera& camera) = nullptr;
-
-void RecordRender(Camera& camera, int flags)
-{
-    s_Rendered.push_back(camera.GetName() + (flags == 2 ? "" : " ?"));
-    if (s_DuringRender != nullptr)
-        s_DuringRender(camera);
-}
-
 std::vector<std::string> Names(const RenderManager::CameraList& cameras)
 {
     std::vector<std::string> names;
@@ -33,22 +25,55 @@ std::vector<std::string> Names(const RenderManager::CameraList& cameras)
     return names;
 }
 
+// Cameras on a device over a headless context; a camera made with a probe reports its renders.
 class CameraTest : public CullingSceneTest
 {
 protected:
+    HeadlessGL context{32, 32};
+    GraphicsCaps savedCaps = GetGraphicsCaps();
+    GfxDevice* device = nullptr;
+
     void SetUp() override
     {
+        VEZUD_REQUIRE_GL(context);
+        device = CreateGfxDeviceGLES();
+        ASSERT_NE(device, nullptr);
+        SetGfxDeviceInstance(device);
         CullingSceneTest::SetUp();
-        s_Rendered.clear();
-        s_DuringRender = nullptr;
-        Camera::SetRenderViewHook(&RecordRender);
     }
+    void TearDown() override
+    {
+        if (device == nullptr)
+            return;
+        CullingSceneTest::TearDown();
+        SetGfxDeviceInstance(nullptr);
+        VezudDelete(device, kMemRenderer);
+        GetGraphicsCaps() = savedCaps;
+    }
+    static Camera* MakeProbedCamera(const char* name, float depth = 0)
+    {
+        return MakeCamera(name, Vector3f(0, 0, 0), depth, true);
+    }
+    static RendererMessageProbe* CameraProbe(Camera* camera)
+    {
+        return camera->GetGameObjectPtr()->QueryComponent<RendererMessageProbe>();
+    }
+    // The cameras that drew this frame, in order; the other events stay to be taken.
     std::vector<std::string> RenderFrame()
     {
-        s_Rendered.clear();
         renderManager->RenderOffscreenCameras();
         renderManager->RenderOnscreenCameras();
-        return s_Rendered;
+        std::vector<std::string> rendered;
+        std::vector<std::string> others;
+        for (const std::string& event : TakeEvents())
+        {
+            if (event.rfind("pre render ", 0) == 0)
+                rendered.push_back(event.substr(11));
+            else if (event.rfind("post render ", 0) != 0)
+                others.push_back(event);
+        }
+        RendererMessageProbe::s_Events = others;
+        return rendered;
     }
 };
 
@@ -57,9 +82,9 @@ using Strings = std::vector<std::string>;
 
 TEST_F(CameraTest, CamerasRenderInDepthOrderAndEqualDepthsInTheOrderAdded)
 {
-    Camera* a = MakeCamera("A");
-    MakeCamera("B");
-    MakeCamera("C", Vector3f(0, 0, 0), -1.0f);
+    Camera* a = MakeProbedCamera("A");
+    MakeProbedCamera("B");
+    MakeProbedCamera("C", -1.0f);
     EXPECT_EQ(Names(renderManager->GetOnscreenCameras()), (Strings{"C", "A", "B"}));
     EXPECT_EQ(RenderFrame(), (Strings{"C", "A", "B"}));
     a->SetDepth(5.0f);
@@ -74,21 +99,19 @@ TEST_F(CameraTest, CamerasRenderInDepthOrderAndEqualDepthsInTheOrderAdded)
 // set, so it still renders); a camera activated during the walk renders from the next walk on.
 TEST_F(CameraTest, ListChangesDuringRenderingApplyAfterTheWalk)
 {
-    MakeCamera("First", Vector3f(0, 0, 0), -1.0f);
-    Camera* later = MakeCamera("Later", Vector3f(0, 0, 0), 1.0f);
-    Camera* added = MakeCamera("Added", Vector3f(0, 0, 0), 0.0f);
+    Camera* first = MakeProbedCamera("First", -1.0f);
+    Camera* later = MakeProbedCamera("Later", 1.0f);
+    Camera* added = MakeProbedCamera("Added", 0.0f);
     added->GetGameObjectPtr()->Deactivate();
     static Camera* s_Later;
     static Camera* s_Added;
     s_Later = later;
     s_Added = added;
-    s_DuringRender = [](Camera& camera)
+    CameraProbe(first)->onPreRender = [](RendererMessageProbe& probe)
     {
-        if (camera.GetName() != "First")
-            return;
         s_Later->GetGameObjectPtr()->Deactivate();
         s_Added->GetGameObjectPtr()->Activate();
-        s_DuringRender = nullptr;
+        probe.onPreRender = nullptr;
     };
     EXPECT_EQ(RenderFrame(), (Strings{"First", "Later"}));
     EXPECT_EQ(RenderFrame(), (Strings{"First", "Added"}));
@@ -96,7 +119,7 @@ TEST_F(CameraTest, ListChangesDuringRenderingApplyAfterTheWalk)
 
 TEST_F(CameraTest, ACameraDisabledWhileItCullsIsNotRendered)
 {
-    Camera* camera = MakeCamera("Self");
+    Camera* camera = MakeProbedCamera("Self");
     MakeRenderer("Watched", Vector3f(0, 0, 5), 0, true);
     static Camera* s_Camera;
     s_Camera = camera;

@@ -69,6 +69,9 @@ struct GraphicsCaps
     bool hasVertexArrayObject = false;
     bool has24bitDepth = false;
     bool isPVRGPU = false;
+    // Lightmaps in RGBM encoding (never on this device) and multisampled render targets (none here).
+    bool hasRGBMLightmaps = false;
+    bool hasMultiSample = false;
     bool reservedTail[8] = {};
 };
 

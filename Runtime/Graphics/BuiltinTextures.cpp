@@ -62,14 +62,8 @@ UInt8 UnitToByte(float value)
     return UInt8(value * 255.0F + 0.5F);
 }
 
-// 1 / (1 + 25 t), fading linearly to 0 between t = 0.64 and 1.
-float LightAttenuation(float t)
-{
-    float value = 1.0F / (1.0F + 25.0F * t);
-    if (t >= 0.64F)
-        value *= (1.0F - t) / (1.0F - 0.64F);
-    return value < 0.0F ? 0.0F : value;
-}
+// The lights' attenuation curve the falloff lookup is filled with.
+float (*g_Attenuation)(float) = nullptr;
 
 void FlatNormal(int, int, int, int, UInt8* p)
 {
@@ -114,7 +108,7 @@ void Attenuation(int x, int y, int, int, UInt8* p)
 }
 void Falloff(int x, int, int width, int, UInt8* p)
 {
-    *p = UInt8(std::floor(LightAttenuation(float(x) / float(width)) * 255.0F + 0.5F));
+    *p = g_Attenuation != nullptr ? UnitToByte(g_Attenuation(float(x) / float(width))) : 0;
 }
 
 Texture2D* Generate(Kind kind, int width, int height, int format, TextureGenerator generate, bool mipChain, bool clamp)
@@ -160,8 +154,9 @@ Texture2D* CreateGeneratedTexture2D(int width, int height, int format, TextureGe
     return texture;
 }
 
-void CreateBuiltinTextures()
+void CreateBuiltinTextures(float (*attenuation)(float))
 {
+    g_Attenuation = attenuation;
     GfxDevice* device = GfxDeviceInstance();
     if (device == nullptr || (device == g_MadeOn && AllMade()))
         return;

@@ -9,9 +9,9 @@ class Texture2D;
 // normal, random rotations) with their texel sizes, plus the light attenuation and falloff textures.
 // Main thread.
 
-// Makes and binds them on the current device; later calls keep the first set (a new device or an engine
-// restart that destroyed them makes them again).
-void CreateBuiltinTextures();
+// Makes and binds them on the current device, the falloff lookup from the lights' attenuation curve; later
+// calls keep the first set (a new device or an engine restart that destroyed them makes them again).
+void CreateBuiltinTextures(float (*attenuation)(float));
 // The device texture a dimension's properties fall back to (2 and 5: the 16 x 16 grey); 0 when none is made.
 int GetDefaultTextureID(int dimension);
 Texture2D* GetWhiteTexture();

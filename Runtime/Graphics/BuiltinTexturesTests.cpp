@@ -47,7 +47,7 @@ TEST_F(BuiltinTexturesTest, MadeOnceAndBoundToTheDeviceSlots)
     Texture2D* white = GetWhiteTexture();
     ASSERT_NE(white, nullptr);
     const int defaultID = GetDefaultTextureID(2);
-    CreateBuiltinTextures();
+    CreateBuiltinTextures([](float) { return 0.0F; });
     EXPECT_EQ(GetWhiteTexture(), white);
     EXPECT_EQ(GetDefaultTextureID(2), defaultID);
     EXPECT_EQ(GetDefaultTextureID(5), defaultID);

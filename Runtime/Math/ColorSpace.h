@@ -11,3 +11,12 @@ enum ColorSpace
 
 void SetActiveColorSpace(int colorSpace);
 int GetActiveColorSpace();
+
+struct ColorRGBAf;
+
+// The sRGB curve to linear: x / 12.92 up to 0.04045, ((x + 0.055) / 1.055)^2.4 below 1, x^2.4 from 1 on.
+float SrgbToLinear(float value);
+// R, G and B converted, alpha kept.
+ColorRGBAf SrgbColorToLinear(const ColorRGBAf& color);
+// Converted in linear rendering, copied otherwise.
+ColorRGBAf ColorToActiveSpace(const ColorRGBAf& color);

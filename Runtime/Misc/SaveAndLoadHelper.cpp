@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderLoops/RenderKeywords.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderingQuality.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
@@ -88,6 +89,22 @@ bool CurrentGrabCamera(ShaderLab::GrabPassCamera& grab)
 }
 
 const ShaderLab::GrabPassHooks kGrabPassHooks = {&CurrentGrabCamera};
+
+void ReadRenderingQuality(RenderingQuality& quality)
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    if (settings != nullptr && settings->GetLevelCount() > 0)
+    {
+        const QualitySetting& level = settings->GetCurrent();
+        quality.antiAliasing = level.antiAliasing;
+        quality.softVegetation = level.softVegetation;
+        quality.softParticles = level.softParticles;
+        quality.shadowDistance = level.shadowDistance;
+        quality.shadowProjection = level.shadowProjection;
+    }
+}
+
+const RenderingQualityHooks kRenderingQualityHooks = {&ReadRenderingQuality};
 } // namespace
 
 bool InitializeEngineCore()
@@ -102,6 +119,7 @@ bool InitializeEngineCore()
     CreateRenderBufferManager();
     SetRenderTextureHooks(&kRenderTextureHooks);
     ShaderLab::SetGrabPassHooks(&kGrabPassHooks);
+    SetRenderingQualityHooks(&kRenderingQualityHooks);
     ScreenManager::Create();
     return true;
 }
@@ -122,8 +140,6 @@ bool InitializeEngineGraphics()
     RunClassInitializers();
     BuildMessageHandlerTableFromClasses();
     InitializeBuiltinResources();
-    // Until the render settings' class initialisation makes them.
-    CreateBuiltinTextures();
     GetDefaultShader();
     return true;
 }
@@ -144,6 +160,7 @@ void CleanupEngine()
     ShutdownShaders();
     SetRenderTextureHooks(nullptr);
     ShaderLab::SetGrabPassHooks(nullptr);
+    SetRenderingQualityHooks(nullptr);
     ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
@@ -231,6 +248,7 @@ void ShutdownEngine()
     DestroyRenderBufferManager();
     SetRenderTextureHooks(nullptr);
     ShaderLab::SetGrabPassHooks(nullptr);
+    SetRenderingQualityHooks(nullptr);
     ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
