@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +202,56 @@ TEST(PlayerProgram, GameDataBootsHeadless)
     for (int frame : {10, 20, 30})
         ExpectScreenshot(output / FramebufferLayer::FrameFileName(frame), 480, 320);
     EXPECT_FALSE(fs::exists(output / FramebufferLayer::FrameFileName(31)));
+}
+
+// The boot scene's fifth frame, headless at a fixed step and seed, matches its committed reference within 2 per
+// channel: the lit cube, ball and ground under fog. A mismatch leaves the difference image beside the frame.
+TEST(PlayerProgram, BootFrameMatchesItsReference)
+{
+    const fs::path reference = fs::path(VEZUD_PROBE_CONTENT) / "boot-frame.png";
+    const TemporaryFolder temporary("vezud-program-boot-frame");
+    const fs::path folder = temporary.Path();
+    const fs::path output = folder / "out";
+    ProgramRun run =
+        RunPlayer(folder, "--headless --frames 5 --timestep 0.02 --seed 1 --screenshots 5 --data '" VEZUD_BUILD_DATA
+                          "' --output " +
+                              Quoted(output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    Image frame;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(5)).string(), frame, error)) << error;
+    const char* const regenerate = "VEZUD_WRITE_REFERENCE_IMAGES=1 build/Classes/player_tests "
+                                   "--gtest_filter=PlayerProgram.BootFrameMatchesItsReference";
+    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
+    {
+        ASSERT_TRUE(SaveImageToPNGFile(frame, reference.string()));
+    }
+    Image expected;
+    ASSERT_TRUE(LoadPNGFileToImage(reference.string(), expected, error))
+        << error << " (" << regenerate << " writes it)";
+    ASSERT_EQ(frame.GetWidth(), expected.GetWidth());
+    ASSERT_EQ(frame.GetHeight(), expected.GetHeight());
+    ASSERT_EQ(frame.GetFormat(), expected.GetFormat());
+    const int rowBytes = std::min(frame.GetRowBytes(), expected.GetRowBytes());
+    const int channels = rowBytes / frame.GetWidth();
+    Image difference(frame.GetWidth(), frame.GetHeight(), frame.GetFormat());
+    int worst = 0;
+    for (int y = 0; y < frame.GetHeight(); ++y)
+        for (int i = 0; i < rowBytes; ++i)
+        {
+            const int d = std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i]));
+            worst = std::max(worst, d);
+            difference.GetRowPtr(y)[i] = channels == 4 && (i % 4) == 3 ? 255 : UInt8(std::min(255, d * 16));
+        }
+    if (worst > 2)
+    {
+        const fs::path kept = fs::temp_directory_path() / "vezud-boot-frame-difference.png";
+        SaveImageToPNGFile(difference, kept.string());
+        fs::copy_file(output / FramebufferLayer::FrameFileName(5), fs::temp_directory_path() / "vezud-boot-frame.png",
+                      fs::copy_options::overwrite_existing);
+        ADD_FAILURE() << "the boot frame differs from " << reference << " by up to " << worst << " (difference in "
+                      << kept << "); if the change is meant, " << regenerate << " writes a new reference";
+    }
 }
 
 // "--level" loads a build level by name once the boot scene runs; a name outside the build is logged and the

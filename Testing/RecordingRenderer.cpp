@@ -4,6 +4,7 @@ IMPLEMENT_OBJECT_CLASS(RecordingRenderer)
 IMPLEMENT_OBJECT_CLASS(RendererMessageProbe)
 
 std::vector<std::string> RendererMessageProbe::s_Events;
+std::vector<std::string> RecordingRenderer::s_DrawLog;
 
 RecordingRenderer::RecordingRenderer(MemoryLabel label, ObjectCreationMode mode)
     : Renderer(label, mode, kRendererMesh)
@@ -14,6 +15,7 @@ RecordingRenderer::RecordingRenderer(MemoryLabel label, ObjectCreationMode mode)
 void RecordingRenderer::Render(int subsetIndex, const ChannelAssigns&)
 {
     draws.push_back(subsetIndex);
+    s_DrawLog.push_back(GetName());
 }
 
 void RecordingRenderer::SetLocalBounds(const AABB& bounds)

@@ -20,6 +20,8 @@ public:
     static void RegisterForTests();
 
     std::vector<int> draws;
+    // Every draw of every recording renderer, in order: its game object's name.
+    static std::vector<std::string> s_DrawLog;
 
 private:
     AABB m_LocalBounds;

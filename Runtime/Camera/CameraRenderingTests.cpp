@@ -1,0 +1,248 @@
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Renderable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include <GLES/gl.h>
+
+#include "Runtime/Shaders/Material.h"
+#include "Testing/CullingSceneTest.h"
+#include "Testing/HeadlessGL.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+const char* const kAlwaysPass = "Pass { Tags { \"LightMode\" = \"Always\" } }";
+
+std::string ShaderText(const char* name, const char* queue, int passes)
+{
+    std::string text = std::string("Shader \"") + name + "\" { SubShader { Tags { \"Queue\" = \"" + queue + "\" } ";
+    for (int i = 0; i < passes; ++i)
+        text += kAlwaysPass;
+    return text + " } }";
+}
+
+// Logs its draws with the recording renderers'.
+class LoggingRenderable : public Renderable
+{
+public:
+    void Render(int queue) override { RecordingRenderer::s_DrawLog.push_back("renderable " + std::to_string(queue)); }
+};
+
+// Cameras rendering scenes built in code on a 32 x 32 headless target; the window is the target.
+class CameraRenderingTest : public CullingSceneTest
+{
+protected:
+    static constexpr int kSize = 32;
+    HeadlessGL context{kSize, kSize};
+    GraphicsCaps savedCaps = GetGraphicsCaps();
+    GfxDevice* device = nullptr;
+    LogCapture log;
+
+    void SetUp() override
+    {
+        VEZUD_REQUIRE_GL(context);
+        device = CreateGfxDeviceGLES();
+        ASSERT_NE(device, nullptr);
+        SetGfxDeviceInstance(device);
+        CullingSceneTest::SetUp();
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        RecordingRenderer::s_DrawLog.clear();
+    }
+    void TearDown() override
+    {
+        if (device == nullptr)
+            return;
+        CullingSceneTest::TearDown();
+        SetGfxDeviceInstance(nullptr);
+        VezudDelete(device, kMemRenderer);
+        GetGraphicsCaps() = savedCaps;
+    }
+
+    static Vezud::Material* MakeMaterial(const std::string& shaderText)
+    {
+        Vezud::Material* material = Vezud::Material::CreateWithShaderText(shaderText, 0);
+        EXPECT_NE(material, nullptr);
+        return material;
+    }
+    static RecordingRenderer* MakeDrawn(const char* name, const Vector3f& position, Vezud::Material* material)
+    {
+        RecordingRenderer* renderer = MakeRenderer(name, position);
+        renderer->SetMaterial(PPtr<Object>(material), 0);
+        return renderer;
+    }
+    void FillTarget(const ColorRGBAf& color)
+    {
+        RenderTexture::SetActive(nullptr, -1);
+        device->SetViewport(0, 0, kSize, kSize);
+        const float rgba[4] = {color.r, color.g, color.b, color.a};
+        device->Clear(kGfxClearAll, rgba, 1.0f, 0);
+    }
+    void RenderFrame()
+    {
+        renderManager->RenderOffscreenCameras();
+        renderManager->RenderOnscreenCameras();
+        device->Finish();
+    }
+    std::vector<int> Pixel(int x, int y)
+    {
+        unsigned char rgba[4];
+        context.ReadPixel(x, y, rgba);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+};
+} // namespace
+
+// What each clear flag leaves of a red target under a blue background: 1 without a sky and 2 clear the colour,
+// 3 (depth only) and 4 (nothing) keep it.
+TEST_F(CameraRenderingTest, ClearFlagsClearTheColourOnlyForSkyAndSolidColour)
+{
+    Camera* camera = MakeCamera("Main");
+    camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    const struct
+    {
+        int flags;
+        std::vector<int> expected;
+    } cases[] = {{1, {0, 0, 255, 255}}, {2, {0, 0, 255, 255}}, {3, {255, 0, 0, 255}}, {4, {255, 0, 0, 255}}};
+    for (const auto& c : cases)
+    {
+        FillTarget(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+        camera->SetClearFlags(c.flags);
+        RenderFrame();
+        EXPECT_EQ(Pixel(kSize / 2, kSize / 2), c.expected) << "clear flags " << c.flags;
+    }
+}
+
+// Two cameras on the halves of the window clear only their own half.
+TEST_F(CameraRenderingTest, HalfScreenViewportsClearTheirHalves)
+{
+    FillTarget(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    Camera* left = MakeCamera("Left");
+    left->SetClearFlags(Camera::kSolidColor);
+    left->SetBackgroundColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    left->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    Camera* right = MakeCamera("Right", Vector3f(0, 0, 0), 1.0f);
+    right->SetClearFlags(Camera::kSolidColor);
+    right->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    right->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    RenderFrame();
+    EXPECT_EQ(Pixel(4, 16), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(28, 16), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_FLOAT_EQ(right->GetAspect(), 0.5f);
+}
+
+// Opaque before transparent; opaque by queue, first passes before second ones, material, then nearer first;
+// equal distances keep the object order; transparent farther first; queue 2500 is opaque, 2501 transparent;
+// the renderable of queue 3000 is drawn once, before the first object of its queue.
+TEST_F(CameraRenderingTest, QueuesSortAndRenderablesDrawAtTheirQueue)
+{
+    MakeCamera("Main");
+    // Made first, the two-pass material has the higher instance ID (objects made in code count down).
+    Vezud::Material* twoPass = MakeMaterial(ShaderText("TwoPass", "Geometry", 2));
+    Vezud::Material* opaque = MakeMaterial(ShaderText("Opaque", "Geometry", 1));
+    ASSERT_LT(opaque->GetInstanceID(), twoPass->GetInstanceID());
+    Vezud::Material* edge = MakeMaterial(ShaderText("Edge", "Geometry+500", 1));
+    Vezud::Material* first = MakeMaterial(ShaderText("FirstTransparent", "Geometry+501", 1));
+    Vezud::Material* transparent = MakeMaterial(ShaderText("Transparent", "Transparent", 1));
+    MakeDrawn("TransparentNear", Vector3f(0, 0, 3), transparent);
+    MakeDrawn("OpaqueFar", Vector3f(0, 0, 8), opaque);
+    MakeDrawn("Edge2500", Vector3f(0, 0, 2), edge);
+    MakeDrawn("TwoPass", Vector3f(0, 0, 5), twoPass);
+    MakeDrawn("TieA", Vector3f(1, 0, 5), opaque);
+    MakeDrawn("TieB", Vector3f(-1, 0, 5), opaque);
+    MakeDrawn("OpaqueNear", Vector3f(0, 0, 3), opaque);
+    MakeDrawn("Queue2501", Vector3f(0, 0, 9), first);
+    MakeDrawn("TransparentFar", Vector3f(0, 0, 8), transparent);
+    LoggingRenderable renderable;
+    renderManager->AddRenderable(&renderable, 3000);
+    RenderFrame();
+    renderManager->RemoveRenderable(&renderable);
+    EXPECT_EQ(RecordingRenderer::s_DrawLog,
+              (Strings{"OpaqueNear", "TieA", "TieB", "OpaqueFar", "TwoPass", "TwoPass", "Edge2500", "Queue2501",
+                       "renderable 3000", "TransparentFar", "TransparentNear"}));
+}
+
+// Without a transparent object of its queue or above, a renderable is drawn after the transparent queue; one
+// in the opaque range draws there, one below 0 never.
+TEST_F(CameraRenderingTest, RenderablesWithoutObjectsOfTheirQueueDrawAtTheEndOfTheirRange)
+{
+    MakeCamera("Main");
+    MakeDrawn("Opaque", Vector3f(0, 0, 3), MakeMaterial(ShaderText("Opaque", "Geometry", 1)));
+    MakeDrawn("Transparent", Vector3f(0, 0, 3), MakeMaterial(ShaderText("Transparent", "Transparent", 1)));
+    LoggingRenderable high, low, negative;
+    renderManager->AddRenderable(&high, 3500);
+    renderManager->AddRenderable(&low, 2400);
+    renderManager->AddRenderable(&negative, -1);
+    RenderFrame();
+    renderManager->RemoveRenderable(&high);
+    renderManager->RemoveRenderable(&low);
+    renderManager->RemoveRenderable(&negative);
+    EXPECT_EQ(RecordingRenderer::s_DrawLog, (Strings{"Opaque", "renderable 2400", "Transparent", "renderable 3500"}));
+}
+
+// The render settings' ambient reaches the device halved.
+TEST_F(CameraRenderingTest, AmbientReachesTheDeviceHalved)
+{
+    RenderSettings* settings = ProduceObject<RenderSettings>();
+    settings->ResetToDefaults();
+    settings->SetAmbientLight(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderSettings, settings);
+    MakeCamera("Main");
+    MakeDrawn("Lit", Vector3f(0, 0, 3), MakeMaterial(ShaderText("Opaque", "Geometry", 1)));
+    RenderFrame();
+    float ambient[4] = {};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    EXPECT_EQ((std::vector<float>(ambient, ambient + 4)), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+    ManagerContext::Instance().SetManager(ManagerContext::kRenderSettings, nullptr);
+}
+
+// Forward and deferred paths are not on this platform: they log and draw neither queue; the vertex-lit path
+// draws. Every pass filter case by light mode.
+TEST_F(CameraRenderingTest, OnlyTheVertexLitPathDraws)
+{
+    Camera* camera = MakeCamera("Main");
+    MakeDrawn("Opaque", Vector3f(0, 0, 3), MakeMaterial(ShaderText("Opaque", "Geometry", 1)));
+    camera->CullView(false, false);
+    camera->PrepareRenderState(Camera::kRenderSetTarget);
+    DoRenderLoop(camera->GetRenderLoop(), 2, camera->GetVisibleRenderers());
+    EXPECT_TRUE(log.Contains("Pre-pass rendering loop should never happen on this platform!"));
+    EXPECT_TRUE(log.Contains("Forward rendering loop should never happen on this platform!"));
+    log.Take();
+    DoRenderLoop(camera->GetRenderLoop(), 1, camera->GetVisibleRenderers());
+    EXPECT_TRUE(log.Contains("Forward rendering loop should never happen on this platform!"));
+    const std::string text = log.Take();
+    EXPECT_EQ(text.find("Pre-pass"), std::string::npos);
+    EXPECT_NE(text.find("Forward rendering loop"), text.rfind("Forward rendering loop")) << text;
+    EXPECT_TRUE(RecordingRenderer::s_DrawLog.empty());
+    DoRenderLoop(camera->GetRenderLoop(), 0, camera->GetVisibleRenderers());
+    EXPECT_EQ(RecordingRenderer::s_DrawLog, Strings{"Opaque"});
+}
+
+TEST(RenderLoop, ShouldRenderPassByLightMode)
+{
+    const struct
+    {
+        int options, required, lightMode;
+        bool lightmapped, rgbm, expected;
+    } cases[] = {
+        {0, 0, 0, false, false, true}, {0, 0, 0, true, true, true},   {0, 1, 0, false, false, false},
+        {1, 1, 0, false, false, true}, {0, 0, 1, false, false, true}, {0, 0, 1, true, false, false},
+        {0, 0, 2, true, false, true},  {0, 0, 2, true, true, false},  {0, 0, 2, false, false, false},
+        {0, 0, 3, true, true, true},   {0, 0, 3, true, false, false}, {0, 0, 4, false, false, false},
+        {0, 0, 9, true, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShouldRenderPass(c.options, c.required, c.lightMode, c.lightmapped, c.rgbm), c.expected)
+            << c.options << " " << c.required << " " << c.lightMode << " " << c.lightmapped << " " << c.rgbm;
+}
