@@ -3,15 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "External/shaderlab/Library/PropertyNames.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderKeywords.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "Runtime/Camera/RenderLoops/RenderKeywords.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderable.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/TimeManager.h"
 #include <GLES/gl.h>
 
 #include "Runtime/Shaders/Material.h"
@@ -245,4 +256,140 @@ TEST(RenderLoop, ShouldRenderPassByLightMode)
     for (const auto& c : cases)
         EXPECT_EQ(ShouldRenderPass(c.options, c.required, c.lightMode, c.lightmapped, c.rgbm), c.expected)
             << c.options << " " << c.required << " " << c.lightMode << " " << c.lightmapped << " " << c.rgbm;
+}
+
+namespace
+{
+// A camera facing a 10 x 10 quad at a distance, drawn by a mesh renderer with a material from shader text.
+class CameraDrawingTest : public CameraRenderingTest
+{
+protected:
+    Camera* MakeSceneCamera()
+    {
+        Camera* camera = MakeCamera("Main");
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        return camera;
+    }
+    MeshRenderer* MakeQuad(const char* name, float distance, Vezud::Material* material)
+    {
+        Vezud::GameObject* gameObject = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        TransformOf(gameObject).SetPosition(Vector3f(0, 0, distance));
+        Mesh* mesh = ProduceObject<Mesh>();
+        const Vector3f positions[] = {Vector3f(-5, -5, 0), Vector3f(5, -5, 0), Vector3f(-5, 5, 0), Vector3f(5, 5, 0)};
+        const UInt32 triangles[] = {0, 1, 2, 2, 1, 3};
+        mesh->SetVertices(positions, 4);
+        mesh->SetTriangles(triangles, 6, 0, false);
+        gameObject->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+        MeshRenderer* renderer = gameObject->QueryComponent<MeshRenderer>();
+        renderer->SetMaterial(PPtr<Object>(material), 0);
+        Renderer::UpdateChangedRenderers();
+        return renderer;
+    }
+    RenderSettings* InstallRenderSettings()
+    {
+        RenderSettings* settings = ProduceObject<RenderSettings>();
+        settings->ResetToDefaults();
+        ManagerContext::Instance().SetManager(ManagerContext::kRenderSettings, settings);
+        return settings;
+    }
+    void TearDown() override
+    {
+        ManagerContext::Instance().SetManager(ManagerContext::kRenderSettings, nullptr);
+        ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, nullptr);
+        CameraRenderingTest::TearDown();
+    }
+    static bool Near(const std::vector<int>& a, const std::vector<int>& b)
+    {
+        const int tolerance = 2;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (std::abs(a[i] - b[i]) > tolerance)
+                return false;
+        return a.size() == b.size();
+    }
+    Vector4f BuiltinVector(const char* name)
+    {
+        int index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, index)) << name;
+        return index >= 0 ? device->GetBuiltinParamValues().vectors[index] : Vector4f();
+    }
+
+    const char* const kWhite = "Shader \"White\" { SubShader { Pass { Cull Off Color (1,1,1,1) } } }";
+};
+} // namespace
+
+// Linear fog from 0 to 10 over a white quad at 5 gives half the fog colour.
+TEST_F(CameraDrawingTest, LinearFogBlendsHalfwayAtHalfTheRange)
+{
+    RenderSettings* settings = InstallRenderSettings();
+    settings->SetFog(true);
+    settings->SetFogMode(1);
+    settings->SetLinearFog(0.0f, 10.0f);
+    settings->SetFogColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    settings->ApplyFog();
+    MakeSceneCamera();
+    MakeQuad("Quad", 5.0f, MakeMaterial(kWhite));
+    RenderFrame();
+    EXPECT_PRED2(Near, Pixel(kSize / 2, kSize / 2), (std::vector<int>{128, 128, 255, 255}));
+    settings->SetFog(false);
+    settings->ApplyFog();
+    RenderFrame();
+    EXPECT_PRED2(Near, Pixel(kSize / 2, kSize / 2), (std::vector<int>{255, 255, 255, 255}));
+}
+
+// "_Time" 20 s after a clock reset, "_ZBufferParams" for near 0.3 and far 1000.
+TEST_F(CameraDrawingTest, TimeAndDepthConstants)
+{
+    TimeManager* time = ProduceObject<TimeManager>();
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, time);
+    time->ResetClock();
+    time->ApplyDynamicTime(20.0);
+    Camera* camera = MakeSceneCamera();
+    camera->PrepareRenderState(0);
+    EXPECT_EQ(BuiltinVector("_Time"), Vector4f(1.0f, 20.0f, 40.0f, 60.0f));
+    const Vector4f z = BuiltinVector("_ZBufferParams");
+    EXPECT_NEAR(z.x, -3332.33f, 0.01f);
+    EXPECT_NEAR(z.y, 3333.33f, 0.01f);
+    EXPECT_NEAR(z.z, -3.33233f, 1e-5f);
+    EXPECT_NEAR(z.w, 3.33333f, 1e-5f);
+}
+
+// No depth texture on this device: a camera asking for one draws nothing more, sets no depth texture and
+// leaves soft particles off.
+TEST_F(CameraDrawingTest, DepthTexturesNeverDrawHere)
+{
+    Camera* camera = MakeSceneCamera();
+    camera->SetDepthTextureMode(1);
+    MakeDrawn("Box", Vector3f(0, 0, 3), MakeMaterial(ShaderText("Opaque", "Geometry", 1)));
+    const int softParticles = GetRenderKeywords().softParticlesOn;
+    ShaderKeywords::Enable(softParticles);
+    RenderFrame();
+    EXPECT_FALSE(ShaderKeywords::IsEnabled(softParticles));
+    EXPECT_EQ(RecordingRenderer::s_DrawLog, Strings{"Box"});
+    const ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties();
+    EXPECT_EQ(global->FindTexture(ShaderLab::PropertyNameToID("_CameraDepthTexture")), nullptr);
+}
+
+// A disabled camera rendered from a script still draws; the device's viewport and matrices come back.
+TEST_F(CameraDrawingTest, AScriptedRenderPutsTheDeviceBack)
+{
+    Camera* camera = MakeCamera("Scripted", Vector3f(0, 0, 0), 0, true);
+    MakeDrawn("Box", Vector3f(0, 0, 3), MakeMaterial(ShaderText("Opaque", "Geometry", 1)));
+    camera->SetEnabled(false);
+    device->SetViewport(1, 2, 10, 12);
+    Matrix4x4f projection;
+    projection.SetOrtho(-1, 1, -1, 1, 0.1f, 50);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(view);
+    TakeEvents();
+    camera->Render(Camera::kRenderSetTarget);
+    EXPECT_EQ(TakeEvents(), (Strings{"pre render Scripted", "post render Scripted"}));
+    EXPECT_EQ(RecordingRenderer::s_DrawLog, Strings{"Box"});
+    int viewport[4];
+    device->GetViewport(viewport);
+    EXPECT_EQ(std::vector<int>(viewport, viewport + 4), (std::vector<int>{1, 2, 10, 12}));
+    EXPECT_TRUE(CompareApproximately(device->GetProjectionMatrix(), projection, 1e-6f));
+    EXPECT_TRUE(CompareApproximately(device->GetViewMatrix(), view, 1e-6f));
 }

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "External/shaderlab/Library/GlobalFogMode.h"
 #include "External/shaderlab/Library/GrabPassHooks.h"
 #include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
@@ -162,6 +163,7 @@ void CleanupEngine()
     ShaderLab::SetGrabPassHooks(nullptr);
     SetRenderingQualityHooks(nullptr);
     ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
+    ShaderLab::SetGlobalFogMode(0);
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }
@@ -250,6 +252,7 @@ void ShutdownEngine()
     ShaderLab::SetGrabPassHooks(nullptr);
     SetRenderingQualityHooks(nullptr);
     ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
+    ShaderLab::SetGlobalFogMode(0);
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }
