@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/VezudScene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -35,6 +36,7 @@ int StateWrapMode(const AnimationClip& clip, int animationWrapMode)
 Animation::Animation(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_ManagerNode(this)
+    , m_CullingNode(this)
 {
 }
 
@@ -43,6 +45,7 @@ Animation::~Animation()
     ClearCullingRenderers();
     ReleaseStates();
     ClearBindings();
+    m_CullingNode.RemoveFromList();
     m_QueuedStates.clear();
     m_Animations.clear();
     m_ManagerNode.RemoveFromList();
@@ -88,8 +91,14 @@ void Animation::OnAfterLoad(int mode)
 {
     Super::OnAfterLoad(mode);
     ClearCullingRenderers();
-    if (m_CullingType == kCulling_BasedOnClipBounds)
-        RecalculateClipsBounds();
+    m_CullingNode.RemoveFromList();
+    if (m_CullingType == kCulling_BasedOnClipBounds || m_CullingType == kCulling_BasedOnUserBounds)
+    {
+        if (m_CullingType == kCulling_BasedOnClipBounds)
+            RecalculateClipsBounds();
+        if (Vezud::Scene* scene = GetCullingScene())
+            scene->AddAnimationNode(*this);
+    }
     else if (m_CullingType == kCulling_BasedOnRenderers && !m_States.empty())
         SetupRendererCulling();
     if (m_PlayAutomatically && (mode & 0xD) != 0 && IsGameObjectActive())
@@ -109,8 +118,11 @@ void Animation::Deactivate(int mode)
 void Animation::AddToManager()
 {
     m_ManagerNode.RemoveFromList();
-    // Bounds culling waits for the culling scene's animation nodes: until then those animations always animate.
-    const bool culled = m_CullingType == kCulling_BasedOnRenderers && !m_Visible;
+    // Bounds culling needs the entry in a culling scene: without one the animation always animates.
+    const bool boundsCulled =
+        (m_CullingType == kCulling_BasedOnClipBounds || m_CullingType == kCulling_BasedOnUserBounds) &&
+        m_CullingNode.IsInList();
+    const bool culled = (m_CullingType == kCulling_BasedOnRenderers || boundsCulled) && !m_Visible;
     if (!GetEnabled() || culled || !IsGameObjectActive() || m_States.empty())
         return;
     if (AnimationManager* manager = GetAnimationManagerPtr())

@@ -106,6 +106,12 @@ public:
     int GetCullingType() const { return m_CullingType; }
     void SetCullingType(int type) { m_CullingType = type; }
     void RecalculateClipsBounds();
+    const AABB& GetUserAABB() const { return m_UserAABB; }
+    void SetUserAABB(const AABB& bounds) { m_UserAABB = bounds; }
+    // The entry in the culling scene's list for bounds culling, and whether a camera saw it this frame.
+    ListNode<Animation>& GetCullingNode() { return m_CullingNode; }
+    bool IsCullingNodeSeen() const { return m_CullingNodeSeen; }
+    void SetCullingNodeSeen(bool seen) { m_CullingNodeSeen = seen; }
 
     // ---- sampling (AnimationBlending.cpp) ----
     // One update at the global time: advance the states, process the queue, sample what changed.
@@ -149,6 +155,7 @@ private:
     void LogNotFound(const std::string& name, int line);
     void LogNotAttached(const AnimationState& state, int line);
     void BuildBoundCurves(std::vector<CurveKey>& keys);
+    void GroupTransformCurves(std::vector<CurveKey>& keys);
     Transform* GetOwnTransform();
 
     int m_WrapMode = 0;
@@ -171,5 +178,7 @@ private:
     QueuedStates m_QueuedStates;
     AABB m_ClipsBounds;
     AABB m_UserAABB;
+    ListNode<Animation> m_CullingNode;
+    bool m_CullingNodeSeen = false;
     int m_RebuildCount = 0;
 };

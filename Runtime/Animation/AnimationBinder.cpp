@@ -10,7 +10,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -65,7 +67,10 @@ bool BindMaterialAttribute(const std::string& attribute, BoundCurve& out)
         else
             return false;
     }
+    // Only plain property IDs fit the kind code's 20 bits; the device's tagged built-ins are no material's.
     const int propertyID = ShaderLab::PropertyNameToID(name.c_str());
+    if (propertyID < 0 || propertyID > 0xFFFFF)
+        return false;
     out.kind = kind | ((propertyID & 0xFFFFF) << 4) | (component << 28);
     out.target = reinterpret_cast<void*>(intptr_t(materialIndex));
     return true;
@@ -211,6 +216,32 @@ void WriteBoundValue(const BoundCurve& curve, float value)
         *static_cast<float*>(address) = value;
     else if (curve.Kind() == kBoundBool)
         *static_cast<UInt8*>(address) = (value > 0.001F || value < -0.001F) ? 1 : 0;
+}
+
+void WriteMaterialValue(const BoundCurve& curve, Renderer& renderer, int materialIndex, float value)
+{
+    Vezud::Material* material = renderer.GetInstantiatedMaterial(materialIndex);
+    if (material == nullptr)
+        return;
+    const int property = curve.MaterialProperty();
+    switch (curve.Kind())
+    {
+    case kBoundMaterialFloat:
+        material->SetFloat(property, value);
+        break;
+    case kBoundMaterialColor:
+        material->SetColorComponent(property, curve.MaterialComponent(), value);
+        break;
+    case kBoundMaterialMatrix:
+        // A texture's single matrix parameter: the rotation its environment rebuilds the matrix from.
+        material->SetTextureRotation(property, value);
+        break;
+    case kBoundMaterialScaleOffset:
+        material->SetTextureScaleOffsetComponent(property, curve.MaterialComponent(), value);
+        break;
+    default:
+        break;
+    }
 }
 
 void ClearBindingTypeTreeCache()

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/Types.h"
 
+class Renderer;
 class Transform;
 
 // The identity of an animated member, shared by every clip that animates it: a transform below the animated
@@ -70,5 +71,8 @@ bool BindCurve(int classID, Object& object, const std::string& attribute, BoundC
 void* BoundValueAddress(const BoundCurve& curve);
 // Writes a float member, or a bool member by the value's distance from zero.
 void WriteBoundValue(const BoundCurve& curve, float value);
+// Writes a material kind into the renderer's own instance of its material at the index; nothing when the index is
+// not below the renderer's material count.
+void WriteMaterialValue(const BoundCurve& curve, Renderer& renderer, int materialIndex, float value);
 // Drops the cached type trees of the classes (at the end of the engine).
 void ClearBindingTypeTreeCache();

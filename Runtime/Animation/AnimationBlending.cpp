@@ -143,28 +143,40 @@ void ComputeBlendWeights(AnimationState* const* states, int count, float* weight
         weights[i] *= scale;
 }
 
-float EvaluateFloat(const AnimationState& state, int index)
+// What the blend reads of one contributing state: its curve per bound curve, its wrapped time, its final weight.
+struct Contribution
 {
-    return static_cast<const AnimationCurve*>(state.GetBindingsConst()[index])->EvaluateClamp(state.GetWrappedTime());
+    const AnimationState::CurveBinding* bindings;
+    float time;
+    float weight;
+};
+
+// EvaluateClamp with the cached segment's cubic computed here, whole vectors at a time.
+template <class T> T SampleClamp(const void* binding, float time)
+{
+    const AnimationCurveTpl<T>& curve = *static_cast<const AnimationCurveTpl<T>*>(binding);
+    const typename AnimationCurveTpl<T>::Cache& cache = curve.GetClampCache();
+    if (!(time >= cache.time && time < cache.timeEnd))
+        return curve.EvaluateClamp(time);
+    const float u = time - cache.time;
+    return ((cache.coeff[0] * u + cache.coeff[1]) * u + cache.coeff[2]) * u + cache.coeff[3];
 }
 
-Vector3f EvaluateVector(const AnimationState& state, int index)
+template <> Quaternionf SampleClamp<Quaternionf>(const void* binding, float time)
 {
-    return static_cast<const AnimationCurveVec3*>(state.GetBindingsConst()[index])
-        ->EvaluateClamp(state.GetWrappedTime());
+    const AnimationCurveQuat& curve = *static_cast<const AnimationCurveQuat*>(binding);
+    const AnimationCurveQuat::Cache& cache = curve.GetClampCache();
+    if (!(time >= cache.time && time < cache.timeEnd))
+        return curve.EvaluateClamp(time);
+    const float u = time - cache.time;
+    const Quaternionf* c = cache.coeff;
+    return Quaternionf(
+        ((c[0].x * u + c[1].x) * u + c[2].x) * u + c[3].x, ((c[0].y * u + c[1].y) * u + c[2].y) * u + c[3].y,
+        ((c[0].z * u + c[1].z) * u + c[2].z) * u + c[3].z, ((c[0].w * u + c[1].w) * u + c[2].w) * u + c[3].w);
 }
-
-Quaternionf EvaluateRotation(const AnimationState& state, int index)
-{
-    return static_cast<const AnimationCurveQuat*>(state.GetBindingsConst()[index])
-        ->EvaluateClamp(state.GetWrappedTime());
-}
-
-// Material properties are written once materials exist; until then a bound material curve writes nothing.
-void ApplyMaterialValue(const BoundCurve&, Renderer*, int, float) {}
 
 // Writes bound curve b from its contributing states' values and weights.
-void BlendInto(const BoundCurve& bound, int b, AnimationState* const* states, const float* weights, int count,
+void BlendInto(const BoundCurve& bound, size_t b, const Contribution* states, int count,
                const Animation::AnimatedMaterials& materials)
 {
     switch (bound.Kind())
@@ -174,8 +186,9 @@ void BlendInto(const BoundCurve& bound, int b, AnimationState* const* states, co
         float x = 0.0F, y = 0.0F, z = 0.0F, w = 0.0F;
         for (int i = 0; i < count; ++i)
         {
-            const Quaternionf v = EvaluateRotation(*states[i], b);
-            const float share = (v.x * x + v.y * y + v.z * z + v.w * w) < 0.0F ? -weights[i] : weights[i];
+            const Quaternionf v = SampleClamp<Quaternionf>(states[i].bindings[b], states[i].time);
+            // Negated on the far hemisphere, without a branch: + 0 turns a dot of -0 into +0.
+            const float share = std::copysign(states[i].weight, (v.x * x + v.y * y + v.z * z + v.w * w) + 0.0F);
             x += share * v.x;
             y += share * v.y;
             z += share * v.z;
@@ -195,7 +208,7 @@ void BlendInto(const BoundCurve& bound, int b, AnimationState* const* states, co
     {
         Vector3f sum(0.0F, 0.0F, 0.0F);
         for (int i = 0; i < count; ++i)
-            sum = sum + EvaluateVector(*states[i], b) * weights[i];
+            sum = sum + SampleClamp<Vector3f>(states[i].bindings[b], states[i].time) * states[i].weight;
         *static_cast<Vector3f*>(bound.target) = sum;
         if (bound.Kind() == kBoundScale)
             static_cast<Transform*>(bound.targetObject)->RecalculateLocalScaleKind();
@@ -205,13 +218,13 @@ void BlendInto(const BoundCurve& bound, int b, AnimationState* const* states, co
     {
         float sum = 0.0F;
         for (int i = 0; i < count; ++i)
-            sum += EvaluateFloat(*states[i], b) * weights[i];
+            sum += SampleClamp<float>(states[i].bindings[b], states[i].time) * states[i].weight;
         if (bound.Kind() == kBoundFloat || bound.Kind() == kBoundBool)
             WriteBoundValue(bound, sum);
         else
         {
             const auto& pair = materials[size_t(reinterpret_cast<intptr_t>(bound.target))];
-            ApplyMaterialValue(bound, pair.second, pair.first, sum);
+            WriteMaterialValue(bound, *pair.second, pair.first, sum);
         }
         break;
     }
@@ -388,6 +401,7 @@ void Animation::BlendActiveStates()
 {
     AnimationState* states[kMaxActiveStates];
     float weights[kMaxActiveStates];
+    Contribution contributions[kMaxActiveStates];
     int count = 0;
     UInt32 previousMask = 0;
     ChangeNotifier notifier;
@@ -403,10 +417,12 @@ void Animation::BlendActiveStates()
                 if ((bound.stateMask & (1U << n)) != 0)
                     states[count++] = m_ActiveStates[n];
             ComputeBlendWeights(states, count, weights);
+            for (int i = 0; i < count; ++i)
+                contributions[i] = Contribution{states[i]->GetBindingsConst(), states[i]->GetWrappedTime(), weights[i]};
             previousMask = bound.stateMask;
         }
         notifier.Wrote(bound);
-        BlendInto(bound, int(b), states, weights, count, m_AnimatedMaterials);
+        BlendInto(bound, b, contributions, count, m_AnimatedMaterials);
     }
     notifier.Flush();
 }
@@ -416,6 +432,7 @@ void Animation::BlendAllStates()
     const size_t stateCount = m_States.size();
     ScratchArray<AnimationState*> states(stateCount);
     ScratchArray<float> weights(stateCount);
+    ScratchArray<Contribution> contributions(stateCount);
     ChangeNotifier notifier;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
@@ -427,14 +444,12 @@ void Animation::BlendAllStates()
         int kept = 0;
         for (int i = 0; i < count; ++i)
             if (weights[size_t(i)] > kWeightEpsilon)
-            {
-                states[size_t(kept)] = states[size_t(i)];
-                weights[size_t(kept++)] = weights[size_t(i)];
-            }
+                contributions[size_t(kept++)] = Contribution{states[size_t(i)]->GetBindingsConst(),
+                                                             states[size_t(i)]->GetWrappedTime(), weights[size_t(i)]};
         if (kept == 0)
             continue;
         notifier.Wrote(m_BoundCurves[b]);
-        BlendInto(m_BoundCurves[b], int(b), states.Data(), weights.Data(), kept, m_AnimatedMaterials);
+        BlendInto(m_BoundCurves[b], b, contributions.Data(), kept, m_AnimatedMaterials);
     }
     notifier.Flush();
 }
@@ -580,6 +595,34 @@ void Animation::RebuildBindings()
     m_DirtyFlags &= ~kRebuildBindings;
 }
 
+void Animation::GroupTransformCurves(std::vector<CurveKey>& keys)
+{
+    // A transform's curves move up behind its first one, so its rotation, position and scale are written together;
+    // other curves keep their order.
+    std::unordered_map<const Object*, size_t> firstOfTransform;
+    std::vector<std::pair<size_t, size_t>> order(m_BoundCurves.size());
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        size_t group = i;
+        if (IsTransformKind(m_BoundCurves[i].Kind()))
+            group = firstOfTransform.emplace(m_BoundCurves[i].targetObject, i).first->second;
+        order[i] = std::make_pair(group, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<size_t, size_t>& a, const std::pair<size_t, size_t>& b)
+                     { return a.first < b.first; });
+    BoundCurves curves(m_BoundCurves.size());
+    std::vector<CurveKey> sortedKeys(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        curves[i] = m_BoundCurves[order[i].second];
+        sortedKeys[i] = std::move(keys[order[i].second]);
+        sortedKeys[i].index = int(i);
+    }
+    m_BoundCurves.swap(curves);
+    keys.swap(sortedKeys);
+}
+
 void Animation::BuildBoundCurves(std::vector<CurveKey>& keys)
 {
     m_BoundCurves.assign(keys.size(), BoundCurve());
@@ -635,6 +678,7 @@ void Animation::BuildBoundCurves(std::vector<CurveKey>& keys)
         if (keys.empty())
             return;
     }
+    GroupTransformCurves(keys);
     if (root == nullptr)
         return;
     // The top-most animated transforms, depth first.

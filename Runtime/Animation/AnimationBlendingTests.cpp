@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "External/shaderlab/Library/PropertyNames.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Testing/SceneTestSetup.h"
 
 namespace
@@ -257,6 +261,71 @@ TEST_F(AnimationBlendingTest, FloatCurvesBindGenericMembersAndMaterialProperties
     EXPECT_EQ(material.Kind(), kBoundMaterialColor);
     EXPECT_EQ(material.MaterialComponent(), 3);
     EXPECT_EQ(material.targetObject, renderer);
+}
+
+FloatCurve ConstantMaterialCurve(const char* attribute, float value)
+{
+    FloatCurve record;
+    record.classID = 21;
+    record.attribute = attribute;
+    record.curve.AddKey(Keyframe(0.0F, value));
+    record.curve.AddKey(Keyframe(1.0F, value));
+    return record;
+}
+
+// Each material kind lands in the renderer's own instance of the indexed material, never in the shared one, through
+// the blend and through SampleAnimation; an index past the material count writes nothing.
+TEST_F(AnimationBlendingTest, MaterialCurvesWriteTheRenderersInstance)
+{
+    const int color = ShaderLab::PropertyNameToID("_Color");
+    const int glow = ShaderLab::PropertyNameToID("_Glow");
+    const int mainTex = ShaderLab::PropertyNameToID("_MainTex");
+    Vezud::Material* shared = Vezud::Material::CreateObject(0);
+    shared->SetName("Shared");
+    shared->SetColor(color, ColorRGBAf(1, 1, 1, 1));
+    Renderer* renderer = static_cast<Renderer*>(AddComponent(*m_Root, MeshRenderer::GetClassIDStatic()));
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterialAt(PPtr<Object>(shared), 1);
+    AnimationClip* clip = Clip("Materials");
+    for (const FloatCurve& record :
+         {ConstantMaterialCurve("[1]._Color.a", 0.25F), ConstantMaterialCurve("[1]._Glow", 3),
+          ConstantMaterialCurve("[1]._MainTex.rotation", 45), ConstantMaterialCurve("[1]._MainTex.scale.y", 2),
+          ConstantMaterialCurve("[1]._MainTex.offset.x", 0.5F), ConstantMaterialCurve("[5]._Glow", 9)})
+        clip->GetFloatCurves().push_back(record);
+    const auto instanceOfSlot = [&]() { return dynamic_cast<Vezud::Material*>(renderer->GetMaterial(1).Get()); };
+    const auto expectWritten = [&](Vezud::Material* instance)
+    {
+        ASSERT_NE(instance, nullptr);
+        EXPECT_NE(instance, shared);
+        EXPECT_EQ(instance->GetOwner(), renderer->GetInstanceID());
+        EXPECT_EQ(instance->GetName(), "Shared (Instance)");
+        EXPECT_FLOAT_EQ(instance->GetColor(color).a, 0.25F);
+        EXPECT_FLOAT_EQ(instance->GetColor(color).r, 1.0F);
+        EXPECT_FLOAT_EQ(instance->GetFloat(glow), 3.0F);
+        const ShaderLab::TexEnv* env = instance->GetProperties().GetTexEnv(mainTex);
+        ASSERT_NE(env, nullptr);
+        EXPECT_FLOAT_EQ(env->GetRotation(), 45.0F);
+        EXPECT_FLOAT_EQ(env->GetScaleX(), 1.0F);
+        EXPECT_FLOAT_EQ(env->GetScaleY(), 2.0F);
+        EXPECT_FLOAT_EQ(env->GetOffsetX(), 0.5F);
+        EXPECT_EQ(renderer->GetMaterialCount(), 2);
+    };
+
+    Enable("Materials", 0.3F);
+    Sample();
+    Vezud::Material* instance = instanceOfSlot();
+    expectWritten(instance);
+    EXPECT_FLOAT_EQ(shared->GetColor(color).a, 1.0F);
+    // The next sample writes the same instance again.
+    instance->SetFloat(glow, 0);
+    Sample();
+    EXPECT_EQ(instanceOfSlot(), instance);
+    EXPECT_FLOAT_EQ(instance->GetFloat(glow), 3.0F);
+
+    renderer->SetMaterialAt(PPtr<Object>(shared), 1);
+    SampleAnimation(*m_Root, *clip, 0.5F, kWrapModeLoop);
+    expectWritten(instanceOfSlot());
+    EXPECT_NE(instanceOfSlot(), instance);
 }
 
 TEST_F(AnimationBlendingTest, ADestroyedBoundComponentRebuildsOnce)

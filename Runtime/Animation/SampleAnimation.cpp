@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Renderer.h"
 
 namespace
 {
@@ -58,7 +59,9 @@ void SampleAnimation(Vezud::GameObject& gameObject, AnimationClip& clip, float t
             WriteBoundValue(bound, record.curve.EvaluateClamp(t));
             bound.targetObject->OnAfterLoad(0);
         }
-        // Material properties are written once materials exist.
+        else
+            WriteMaterialValue(bound, *static_cast<Renderer*>(bound.targetObject),
+                               int(reinterpret_cast<intptr_t>(bound.target)), record.curve.EvaluateClamp(t));
     }
 }
 

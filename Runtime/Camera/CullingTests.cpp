@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "External/shaderlab/Library/PropertySheet.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CustomPropertyBlock.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Testing/CullingSceneTest.h"
 #include "Testing/LogCapture.h"
 
@@ -315,4 +318,84 @@ TEST_F(CullingTest, ObjectBoundsComeFromAShowingRenderer)
     ASSERT_TRUE(GetObjectLocalBounds(*filtered, bounds));
     EXPECT_EQ(bounds.m_Center, Vector3f(1, 0, 0));
     EXPECT_EQ(bounds.m_Extent, Vector3f(1, 1, 1));
+}
+
+// Animations culled by their clips' or their own bounds animate while a camera's cull sees those bounds: at once
+// when seen, until a frame starts that no camera saw them in.
+TEST_F(CullingTest, BoundsCulledAnimationsAnimateWhileACameraSeesTheirBounds)
+{
+    TimeManager* time = ProduceObject<TimeManager>();
+    time->ResetToDefaults();
+    AnimationManager* manager = ProduceObject<AnimationManager>();
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, time);
+    ManagerContext::Instance().SetManager(ManagerContext::kAnimationManager, manager);
+    Camera* camera = MakeCamera("Camera");
+
+    AnimationClip* clip = ProduceObject<AnimationClip>();
+    clip->SetName("Walk");
+    clip->SetWrapMode(kWrapModeLoop);
+    clip->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    Vector3Curve record;
+    record.path = "Child";
+    record.curve.AddKey(KeyframeTpl<Vector3f>(0.0F, Vector3f(7, 0, 0)));
+    record.curve.AddKey(KeyframeTpl<Vector3f>(1.0F, Vector3f(7, 0, 0)));
+    clip->GetPositionCurves().push_back(record);
+    clip->NotifyChanged();
+    const auto makeAnimation = [&](const char* name, int cullingType, const Vector3f& position)
+    {
+        Vezud::GameObject* root = CreateGameObject(name, "Transform", "Animation", nullptr);
+        Vezud::GameObject* child = CreateGameObject("Child", "Transform", nullptr);
+        TransformOf(child).SetParent(&TransformOf(root));
+        TransformOf(root).SetPosition(position);
+        Animation* animation = root->QueryComponent<Animation>();
+        animation->GetClips().push_back(clip);
+        animation->SetCullingType(cullingType);
+        animation->SetUserAABB(AABB(Vector3f(0, 0, -30), Vector3f(1, 1, 1)));
+        animation->OnAfterLoad(0);
+        animation->Play("Walk", Animation::kStopSameLayer);
+        return animation;
+    };
+    const auto childX = [](Animation* animation)
+    { return TransformOf(animation->GetGameObjectPtr()).GetChild(0)->GetLocalPosition().x; };
+
+    Animation* ahead = makeAnimation("Ahead", Animation::kCulling_BasedOnClipBounds, Vector3f(0, 0, 10));
+    Animation* behind = makeAnimation("Behind", Animation::kCulling_BasedOnClipBounds, Vector3f(0, 0, -10));
+    // Its own bounds lie 30 units back from it: behind the camera.
+    Animation* user = makeAnimation("User", Animation::kCulling_BasedOnUserBounds, Vector3f(0, 0, 10));
+    Animation* userSeen = makeAnimation("UserSeen", Animation::kCulling_BasedOnUserBounds, Vector3f(0, 0, 40));
+    Animation* masked = makeAnimation("Masked", Animation::kCulling_BasedOnClipBounds, Vector3f(0, 0, 10));
+    masked->GetGameObjectPtr()->SetLayer(3);
+    camera->SetCullingMask(~(1u << 3));
+    for (Animation* animation : {ahead, behind, user, userSeen, masked})
+        EXPECT_FALSE(animation->GetManagerNode().IsInList()) << animation->GetName();
+
+    Cull(camera);
+    for (Animation* animation : {ahead, userSeen})
+    {
+        EXPECT_TRUE(animation->GetManagerNode().IsInList()) << animation->GetName();
+        EXPECT_EQ(childX(animation), 7.0F) << animation->GetName();
+    }
+    for (Animation* animation : {behind, user, masked})
+    {
+        EXPECT_FALSE(animation->GetManagerNode().IsInList()) << animation->GetName();
+        EXPECT_EQ(childX(animation), 0.0F) << animation->GetName();
+    }
+
+    // Seen in the frame before: still animated; seen by no camera since: hidden at the next frame's start.
+    scene->UpdateVisibilityStates();
+    EXPECT_TRUE(ahead->GetManagerNode().IsInList());
+    scene->UpdateVisibilityStates();
+    EXPECT_FALSE(ahead->GetManagerNode().IsInList());
+    EXPECT_FALSE(ahead->IsVisible());
+
+    // Destroyed, an animation leaves the scene's list; without a culling scene one always animates.
+    DestroyGameObjectHierarchy(*userSeen->GetGameObjectPtr());
+    Cull(camera);
+    EXPECT_TRUE(ahead->GetManagerNode().IsInList());
+    ManagerContext::Instance().SetManager(ManagerContext::kScene, nullptr);
+    Animation* sceneless = makeAnimation("Sceneless", Animation::kCulling_BasedOnClipBounds, Vector3f(0, 0, -10));
+    EXPECT_TRUE(sceneless->GetManagerNode().IsInList());
+    ManagerContext::Instance().SetManager(ManagerContext::kScene, scene);
+    ManagerContext::Instance().SetManager(ManagerContext::kAnimationManager, nullptr);
+    ManagerContext::Instance().SetManager(ManagerContext::kTimeManager, nullptr);
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "Platform/Occlusion/Occlusion.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/CullingUtility.h"
@@ -211,6 +214,7 @@ void Scene::DropIntermediateRenderers()
 
 void Scene::UpdateVisibilityStates()
 {
+    BeginAnimationCulling();
     // The callbacks may not change the arrays under the walk: removals wait until it ends.
     LockModifications(true);
     for (size_t i = 0; i < m_States.size(); ++i)
@@ -250,6 +254,53 @@ void Scene::BeginCameraPass()
     }
 }
 
+// ---- animations culled by bounds -----------------------------------------------------------------
+
+void Scene::AddAnimationNode(Animation& animation)
+{
+    animation.SetCullingNodeSeen(false);
+    m_AnimationNodes.PushBack(animation.GetCullingNode());
+}
+
+void Scene::CullAnimationNodes(const CameraCullData& data)
+{
+    if (m_AnimationNodes.IsEmpty())
+        return;
+    // Seen ones are updated after the walk: their event handlers may destroy animations of the list.
+    std::vector<std::pair<Animation*, SInt32>> seen;
+    for (ListNode<Animation>* node = m_AnimationNodes.First(); node != nullptr && node != &m_AnimationNodes.Root();
+         node = node->GetNextNode())
+    {
+        Animation* animation = node->GetData();
+        GameObject* gameObject = animation->GetGameObjectPtr();
+        if (animation->IsCullingNodeSeen() || gameObject == nullptr)
+            continue;
+        const int layer = gameObject->GetLayer();
+        if ((data.cullingMask & (1u << (layer & 31))) == 0)
+            continue;
+        const AABB bounds = animation->GetCullingWorldBounds();
+        if (!IntersectBoundsPlanes(bounds, data.planes, data.planeCount) || IsBeyondLayerDistance(layer, bounds, data))
+            continue;
+        animation->SetCullingNodeSeen(true);
+        seen.emplace_back(animation, animation->GetInstanceID());
+    }
+    for (const auto& [animation, instanceID] : seen)
+        if (InstanceIDToObject(instanceID) == animation && animation->GetCullingNode().IsInList())
+            animation->SetVisible(true);
+}
+
+void Scene::BeginAnimationCulling()
+{
+    for (ListNode<Animation>* node = m_AnimationNodes.First(); node != nullptr && node != &m_AnimationNodes.Root();
+         node = node->GetNextNode())
+    {
+        Animation* animation = node->GetData();
+        if (!animation->IsCullingNodeSeen())
+            animation->SetVisible(false);
+        animation->SetCullingNodeSeen(false);
+    }
+}
+
 // ---- culling ------------------------------------------------------------------------------------
 
 bool Scene::BoundsPassVisibility(const CameraCullData& data, const AABB& bounds) const
@@ -278,6 +329,8 @@ bool Scene::RecordPassesCameraTests(const SceneRecord& record, const AABB& bound
 void Scene::CullForCamera(CameraCullData& data, SceneCullCallback callback, void* context,
                           const IntermediateRendererList* extra)
 {
+    // First, so that animations coming into view move their renderers before those are culled.
+    CullAnimationNodes(data);
     LODGroupManager& lods = GetLODGroupManager();
     data.lodVisibility = lods.ComputeLODMasks(data);
     CullRecords(data, callback, context);

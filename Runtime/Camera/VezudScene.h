@@ -7,7 +7,9 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/SceneRecord.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Utilities/LinkedList.h"
 
+class Animation;
 class Renderer;
 struct CameraCullData;
 namespace Occlusion
@@ -65,6 +67,12 @@ public:
     IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void DropIntermediateRenderers();
 
+    // Animations culled by bounds. A camera's cull makes each one it sees visible (it animates at once); the start
+    // of the next frame's scene work hides the ones no camera saw.
+    void AddAnimationNode(Animation& animation);
+    void CullAnimationNodes(const CameraCullData& data);
+    void BeginAnimationCulling();
+
     // Occlusion data. A block the kit cannot use leaves the scene without data.
     void SetOcclusionData(const std::vector<UInt8>& bytes);
     bool HasOcclusionData() const { return m_OcclusionData != nullptr; }
@@ -108,6 +116,7 @@ private:
     UInt32 m_QueryMode;
     int m_ModificationLock;
     bool m_OcclusionDirty;
+    ListHead<Animation> m_AnimationNodes;
 };
 } // namespace Vezud
 

@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Material.h"
 
 // Abstract: registered without a factory.
 void Renderer::RegisterClass()
@@ -167,6 +168,17 @@ void Renderer::RenderMultiple(const BatchInstanceData* instances, size_t count, 
 PPtr<Object> Renderer::GetMaterial(int index) const
 {
     return index >= 0 && index < GetMaterialCount() ? m_Materials[size_t(index)] : PPtr<Object>();
+}
+
+Vezud::Material* Renderer::GetInstantiatedMaterial(int index)
+{
+    if (index < 0 || index >= GetMaterialCount())
+        return nullptr;
+    Vezud::Material* shared = dynamic_cast<Vezud::Material*>(m_Materials[size_t(index)].Get());
+    Vezud::Material* instance = Vezud::Material::GetInstantiatedMaterial(shared, GetInstanceID());
+    if (instance != nullptr && instance != shared)
+        m_Materials[size_t(index)] = PPtr<Object>(instance);
+    return instance;
 }
 
 int Renderer::GetSubsetIndex(int index) const

@@ -14,6 +14,10 @@ class Animation;
 class LODGroup;
 class Renderer;
 class Transform;
+namespace Vezud
+{
+class Material;
+}
 
 // One renderer collected by the batcher: its world matrix, the sub-mesh and the transform type.
 struct BatchInstanceData
@@ -64,6 +68,9 @@ public:
 
     // Material slots.
     void SetMaterialAt(PPtr<Object> material, int index);
+    // The renderer's own copy of the slot's material, made on first use and stored in the slot ("Default-Diffuse.mat"
+    // stands for an empty slot); null when the index is not below the material count.
+    Vezud::Material* GetInstantiatedMaterial(int index);
     void SetMaterialCount(int count);
     // Grows the slot list when the index lies beyond it.
     void SetMaterial(PPtr<Object> material, int index);
