@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstring>
+
 #include "Runtime/GfxDevice/VFPSkinning.h"
+#include "Runtime/GfxDevice/VFPTransformBatch.h"
 
 namespace
 {
@@ -57,6 +60,89 @@ bool SkinMeshFast(const SkinningRequest& info)
     VFP_SkinTable[bones][layout][words == 4 ? 1 : 0](
         info.boneMatrices, source, source + info.inStride * info.vertexCount, info.influences, info.outVertices);
     return true;
+}
+
+namespace
+{
+// The blended 3 x 4 part of one vertex's matrix (a bone's own matrix for one bone), then the vertex through it.
+template <int Bones, bool Normals, bool Tangents> void SkinPortable(const SkinningRequest& info)
+{
+    const UInt8* in = static_cast<const UInt8*>(info.inVertices);
+    UInt8* out = static_cast<UInt8*>(info.outVertices);
+    const UInt8* record = static_cast<const UInt8*>(info.influences);
+    constexpr int kRecordSize = Bones == 1 ? 4 : 8 * Bones;
+    const int words = info.copyDataSize / 4;
+    for (int v = 0; v < info.vertexCount; ++v, in += info.inStride, out += info.outStride, record += kRecordSize)
+    {
+        float blended[16];
+        const float* m = blended;
+        SInt32 index[Bones];
+        std::memcpy(index, record + (Bones == 1 ? 0 : 4 * Bones), sizeof(index));
+        if constexpr (Bones == 1)
+            m = info.boneMatrices[index[0]].m_Data;
+        else
+        {
+            float weight[Bones];
+            std::memcpy(weight, record, sizeof(weight));
+            if constexpr (Bones == 2)
+                BlendBones2VFP(info.boneMatrices[index[0]].m_Data, info.boneMatrices[index[1]].m_Data, weight[0],
+                               weight[1], blended);
+            else
+                BlendBones4VFP(info.boneMatrices[index[0]].m_Data, info.boneMatrices[index[1]].m_Data,
+                               info.boneMatrices[index[2]].m_Data, info.boneMatrices[index[3]].m_Data, weight, blended);
+        }
+        __builtin_prefetch(in + 256);
+        float value[3], result[3];
+        std::memcpy(value, in, 12);
+        TransformPositionVFP(m, value, result);
+        std::memcpy(out, result, 12);
+        if constexpr (Normals)
+        {
+            std::memcpy(value, in + info.normalOffset, 12);
+            TransformDirectionVFP(m, value, result);
+            std::memcpy(out + info.normalOffset, result, 12);
+        }
+        if constexpr (Tangents)
+        {
+            std::memcpy(value, in + info.tangentOffset, 12);
+            TransformDirectionVFP(m, value, result);
+            std::memcpy(out + info.tangentOffset, result, 12);
+            std::memcpy(out + info.tangentOffset + 12, in + info.tangentOffset + 12, 4);
+        }
+        std::memcpy(out + info.copyDataOffset, in + info.copyDataOffset, size_t(words) * 4);
+    }
+}
+
+template <int Bones> void SkinPortableByAttributes(const SkinningRequest& info)
+{
+    if (!info.skinNormals)
+        info.skinTangents ? SkinPortable<Bones, false, true>(info) : SkinPortable<Bones, false, false>(info);
+    else
+        info.skinTangents ? SkinPortable<Bones, true, true>(info) : SkinPortable<Bones, true, false>(info);
+}
+} // namespace
+
+bool SkinMeshPortable(const SkinningRequest& info)
+{
+    switch (info.bonesPerVertex)
+    {
+    case 1:
+        SkinPortableByAttributes<1>(info);
+        return true;
+    case 2:
+        SkinPortableByAttributes<2>(info);
+        return true;
+    case 4:
+        SkinPortableByAttributes<4>(info);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DeformSkinnedMesh(const SkinningRequest& info)
+{
+    return SkinMeshFast(info) || SkinMeshPortable(info);
 }
 
 void CalculateVertexNormals(StrideIterator<Vector3f> positions, const UInt32* triangles, UInt32 vertexCount,

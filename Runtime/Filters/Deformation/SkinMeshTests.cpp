@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/GfxDevice/VFPSkinning.h"
@@ -165,4 +167,155 @@ TEST(SkinMeshInfo, CheckBoneIndicesRefusesIndicesOutsideTheBones)
     LogCapture log;
     EXPECT_FALSE(missing.CheckBoneIndices());
     EXPECT_TRUE(log.Contains("Skinning 4 vertices without bone influences"));
+}
+
+namespace
+{
+// Seeded vertices, matrices and influences of a bone count for one layout.
+struct RandomSkin
+{
+    std::vector<Matrix4x4f> matrices = std::vector<Matrix4x4f>(5);
+    std::vector<UInt8> source, kernel, portable;
+    std::vector<UInt32> influences;
+    SkinningRequest info;
+
+    RandomSkin(int bones, bool normals, bool tangents, int words, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> value(-3.0F, 3.0F);
+        std::uniform_int_distribution<UInt32> bone(0, 4);
+        for (Matrix4x4f& m : matrices)
+            for (float& e : m.m_Data)
+                e = value(random);
+        const int stride = 12 + (normals ? 12 : 0) + 4 * words + (tangents ? 16 : 0);
+        constexpr int kVertices = 37;
+        source.resize(size_t(stride) * kVertices);
+        for (size_t i = 0; i + 4 <= source.size(); i += 4)
+        {
+            const float f = value(random);
+            std::memcpy(&source[i], &f, 4);
+        }
+        kernel.assign(source.size(), 0xCD);
+        portable.assign(source.size(), 0xAB);
+        for (int v = 0; v < kVertices; ++v)
+        {
+            for (int k = 0; bones > 1 && k < bones; ++k)
+            {
+                const float w = std::abs(value(random));
+                UInt32 bits;
+                std::memcpy(&bits, &w, 4);
+                influences.push_back(bits);
+            }
+            for (int k = 0; k < bones; ++k)
+                influences.push_back(bone(random));
+        }
+        info.bonesPerVertex = bones;
+        info.influences = influences.data();
+        info.boneCount = int(matrices.size());
+        info.inVertices = source.data();
+        info.inStride = info.outStride = stride;
+        info.normalOffset = 12;
+        info.copyDataOffset = normals ? 24 : 12;
+        info.copyDataSize = 4 * words;
+        info.tangentOffset = info.copyDataOffset + info.copyDataSize;
+        info.skinNormals = normals;
+        info.skinTangents = tangents;
+        info.vertexCount = kVertices;
+        info.boneMatrices = matrices.data();
+    }
+};
+} // namespace
+
+// The portable routine gives the kernels' bytes on every layout the kernels take.
+TEST(SkinMeshPortable, MatchesTheKernelsBitForBit)
+{
+    unsigned seed = 11;
+    for (int bones : {1, 2, 4})
+        for (int layout = 0; layout < 3; ++layout)
+            for (int words : {2, 4})
+            {
+                RandomSkin skin(bones, layout != 0, layout == 2, words, seed++);
+                skin.info.outVertices = skin.kernel.data();
+                ASSERT_TRUE(SkinMeshFast(skin.info));
+                skin.info.outVertices = skin.portable.data();
+                ASSERT_TRUE(SkinMeshPortable(skin.info));
+                EXPECT_EQ(skin.kernel, skin.portable) << bones << " bones, layout " << layout << ", " << words;
+            }
+}
+
+// A bar of two bones, the second moved up by 8: one vertex at (1, 0, 0) under 1, 2 and 4 bones a vertex; the
+// two-bone weights are the mesh's renormalised pair of 0.5 and 0.3. Three bones a vertex fail without writing.
+// A colour channel (a 12-byte block) takes the portable routine with the kernels' results.
+TEST(DeformSkinnedMesh, SkinsTheBarAndRefusesThreeBonesAVertex)
+{
+    std::vector<Matrix4x4f> bones(2);
+    bones[1].m_Data[13] = 8.0F;
+    struct Case
+    {
+        int bonesPerVertex;
+        std::vector<float> weights;
+        std::vector<SInt32> indices;
+        float y;
+    };
+    const Case cases[] = {
+        {1, {}, {1}, 8.0F},
+        {2, {0.625F, 0.375F}, {0, 1}, 3.0F},
+        {4, {0.25F, 0.25F, 0.25F, 0.25F}, {0, 1, 1, 0}, 4.0F},
+        {3, {0.25F, 0.25F, 0.5F}, {0, 1, 1}, 0.0F},
+    };
+    for (const Case& c : cases)
+    {
+        // Position, normal, colour and UV0.
+        const float vertex[9] = {1, 0, 0, 0, 0, 1, 0, 0.5F, 0.25F};
+        float out[9] = {};
+        std::vector<UInt32> record;
+        for (float w : c.weights)
+        {
+            UInt32 bits;
+            std::memcpy(&bits, &w, 4);
+            record.push_back(bits);
+        }
+        for (SInt32 index : c.indices)
+            record.push_back(UInt32(index));
+        SkinningRequest info;
+        info.bonesPerVertex = c.bonesPerVertex;
+        info.influences = record.data();
+        info.boneCount = 2;
+        info.inVertices = vertex;
+        info.outVertices = out;
+        info.inStride = info.outStride = sizeof(vertex);
+        info.normalOffset = 12;
+        info.copyDataOffset = 24;
+        info.copyDataSize = 12;
+        info.skinNormals = true;
+        info.vertexCount = 1;
+        info.boneMatrices = bones.data();
+        const bool skinned = DeformSkinnedMesh(info);
+        EXPECT_EQ(skinned, c.bonesPerVertex != 3) << c.bonesPerVertex;
+        const float expected[9] = {skinned ? 1.0F : 0.0F, c.y, 0, 0, 0, skinned ? 1.0F : 0.0F, 0, skinned ? 0.5F : 0.0F,
+                                   skinned ? 0.25F : 0.0F};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_FLOAT_EQ(out[i], expected[i]) << c.bonesPerVertex << " bones, float " << i;
+    }
+
+    // The same vertices without the colour: the kernels, with the same positions and normals.
+    RandomSkin withColour(2, true, false, 3, 5), withoutColour(2, true, false, 2, 5);
+    // Share the source positions and normals: copy the first 24 bytes of each vertex.
+    for (int v = 0; v < withColour.info.vertexCount; ++v)
+        std::memcpy(&withoutColour.source[size_t(v * withoutColour.info.inStride)],
+                    &withColour.source[size_t(v * withColour.info.inStride)], 24);
+    withoutColour.influences = withColour.influences;
+    withoutColour.matrices = withColour.matrices;
+    withoutColour.info.influences = withoutColour.influences.data();
+    withoutColour.info.boneMatrices = withoutColour.matrices.data();
+    withColour.info.outVertices = withColour.portable.data();
+    withoutColour.info.outVertices = withoutColour.kernel.data();
+    ASSERT_FALSE(SkinMeshFast(withColour.info));
+    ASSERT_TRUE(DeformSkinnedMesh(withColour.info));
+    ASSERT_TRUE(SkinMeshFast(withoutColour.info));
+    for (int v = 0; v < withColour.info.vertexCount; ++v)
+        EXPECT_EQ(std::memcmp(&withColour.portable[size_t(v * withColour.info.inStride)],
+                              &withoutColour.kernel[size_t(v * withoutColour.info.inStride)], 24),
+                  0)
+            << "vertex " << v;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Deformation/SkinMesh.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -46,13 +47,14 @@ bool SkinOnDevice(const SkinningRequest& request, VBO* target)
         job.request.outVertices = mapped.channel[kShaderChannelVertex];
     }
     s_Jobs.push_back(job);
-    if (!SkinMeshFast(job.request))
-        ErrorString("This vertex layout has no skinning routine yet; the mesh keeps its previous pose");
+    const bool skinned = DeformSkinnedMesh(job.request);
+    if (!skinned)
+        ErrorString(Format("Skinning takes 1, 2 or 4 bones per vertex, not %d", request.bonesPerVertex));
     if (target != nullptr)
         target->UnmapVertexStream();
     ReleaseBones(request);
     s_Jobs.back().request.allocatedBuffer = nullptr;
-    return true;
+    return skinned;
 }
 
 void EndSkinning()

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Testing/GfxDeviceFixtures.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -79,5 +80,16 @@ TEST_F(SkinningJobs, RequestsSkinIntoTheirMappedBufferWhichIsUploaded)
     EXPECT_FALSE(SkinOnDevice(request, empty));
     EndSkinning();
     device->DeleteVBO(empty);
+
+    // A request no routine skins (3 bones a vertex) fails, so its stale buffer is not drawn.
+    request.bonesPerVertex = 3;
+    request.allocatedBuffer = VEZUD_MALLOC(kMemSkinning, 64);
+    BeginSkinning(1);
+    {
+        LogCapture log;
+        EXPECT_FALSE(SkinOnDevice(request, vbo));
+        EXPECT_TRUE(log.Contains("Skinning takes 1, 2 or 4 bones per vertex, not 3"));
+    }
+    EndSkinning();
     device->DeleteVBO(vbo);
 }
