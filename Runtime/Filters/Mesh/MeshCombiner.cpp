@@ -44,7 +44,7 @@ void SubMeshIndices(const Mesh& mesh, int subMesh, std::vector<UInt32>& out)
 void CombineMeshes(const MeshCombineInstances& instances, Mesh& output, bool mergeSubMeshes, bool useTransforms)
 {
     output.ClearSkinCache();
-    UInt32 channels = 0, vertexTotal = 0, meshCount = 0, bindPoseTotal = 0;
+    UInt32 channels = 0, vertexTotal = 0;
     bool skinned = false, allStrips = true;
     for (const MeshCombineInstance& instance : instances)
     {
@@ -58,12 +58,8 @@ void CombineMeshes(const MeshCombineInstances& instances, Mesh& output, bool mer
         }
         channels |= mesh->GetAvailableChannels();
         vertexTotal += mesh->GetVertexCount();
-        ++meshCount;
         if (!mesh->GetBoneWeights().empty() && !mesh->GetBindposes().empty())
-        {
             skinned = true;
-            bindPoseTotal += UInt32(mesh->GetBindposes().size());
-        }
         if (!allStrips)
             continue;
         if (instance.subMeshIndex < 0 || instance.subMeshIndex >= mesh->GetSubMeshCount())
