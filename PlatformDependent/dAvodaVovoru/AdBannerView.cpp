@@ -6,8 +6,8 @@
 #include "Platform/Services/DeviceServiceSettings.h"
 #include "Platform/Services/ServiceDownload.h"
 #include "PlatformDependent/dAvodaVovoru/AdBanners.h"
+#include "PlatformDependent/dAvodaVovoru/OverlayDrawing.h"
 #include "Runtime/Graphics/PNGCoding.h"
-#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
@@ -149,22 +149,8 @@ void AdBannerView::Draw()
     if (m_Texture == 0)
     {
         // The ad in the lower-left corner of a power-of-two texture, rows as decoded (the file's last row first).
-        m_TextureWidth = int(NextPowerOfTwo(UInt32(width)));
-        m_TextureHeight = int(NextPowerOfTwo(UInt32(height)));
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        m_Texture = texture;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_TextureWidth, m_TextureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (int y = 0; y < height; ++y)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                            m_Ad.GetImageData() + size_t(y) * size_t(m_Ad.GetRowBytes()));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        m_Texture = CreateOverlayTexture(width, height, m_TextureWidth, m_TextureHeight);
+        UploadOverlayRows(width, height, m_Ad.GetImageData(), size_t(m_Ad.GetRowBytes()));
     }
     const float u = float(width) / float(m_TextureWidth);
     const float v = float(height) / float(m_TextureHeight);

@@ -9,7 +9,6 @@
 #include "Platform/Services/ServiceDownload.h"
 #include "PlatformDependent/dAvodaVovoru/OverlayDrawing.h"
 #include "Runtime/Graphics/PNGCoding.h"
-#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
@@ -164,23 +163,8 @@ void AdInterstitialAd::Draw(float viewWidth, float viewHeight)
         if (m_Texture == 0)
         {
             // Rows as decoded: the file's last row first, so the texture's row 0 is the ad's bottom.
-            m_TextureWidth = int(NextPowerOfTwo(UInt32(width)));
-            m_TextureHeight = int(NextPowerOfTwo(UInt32(height)));
-            GLuint texture = 0;
-            glGenTextures(1, &texture);
-            m_Texture = texture;
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_TextureWidth, m_TextureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         nullptr);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            for (int y = 0; y < height; ++y)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                m_Ad.GetImageData() + size_t(y) * size_t(m_Ad.GetRowBytes()));
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            m_Texture = CreateOverlayTexture(width, height, m_TextureWidth, m_TextureHeight);
+            UploadOverlayRows(width, height, m_Ad.GetImageData(), size_t(m_Ad.GetRowBytes()));
         }
         // The ad fitted into the view, centred.
         const float scale = std::min(viewWidth / float(width), viewHeight / float(height));

@@ -7,7 +7,6 @@
 
 #include "Platform/Services/TheoraMovieReader.h"
 #include "PlatformDependent/dAvodaVovoru/OverlayDrawing.h"
-#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
@@ -180,17 +179,7 @@ void MoviePlayerController::Draw(float viewWidth, float viewHeight)
         return;
     if (m_Texture == 0)
     {
-        m_TextureWidth = int(NextPowerOfTwo(UInt32(width)));
-        m_TextureHeight = int(NextPowerOfTwo(UInt32(height)));
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        m_Texture = texture;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_TextureWidth, m_TextureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        m_Texture = CreateOverlayTexture(width, height, m_TextureWidth, m_TextureHeight);
         m_TextureStale = true;
     }
     if (m_TextureStale)

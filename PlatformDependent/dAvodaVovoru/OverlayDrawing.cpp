@@ -2,6 +2,8 @@
 
 #include <GLES/gl.h>
 
+#include "Runtime/Utilities/BitUtility.h"
+
 namespace
 {
 // A 3 x 5 bitmap font: upper-case letters (lower case draws as upper case), digits and some punctuation.
@@ -202,4 +204,27 @@ void DrawOverlayTexture(unsigned texture, const Rectf& rect, float u0, float v0,
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_TEXTURE_2D);
+}
+
+unsigned CreateOverlayTexture(int width, int height, int& textureWidth, int& textureHeight)
+{
+    textureWidth = int(NextPowerOfTwo(UInt32(width)));
+    textureHeight = int(NextPowerOfTwo(UInt32(height)));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return texture;
+}
+
+void UploadOverlayRows(int width, int height, const unsigned char* rows, size_t rowBytes)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int y = 0; y < height; ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, rows + size_t(y) * rowBytes);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }

@@ -2,6 +2,7 @@
 // rectangles and one line of text in a small bitmap font, in view points with the origin at the top left.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -65,3 +66,10 @@ private:
 // A texture's region (texture coordinates u0, v0 at the rectangle's top-left to u1, v1) drawn over the rectangle,
 // the texels as they are (inside an OverlayScope).
 void DrawOverlayTexture(unsigned texture, const Rectf& rect, float u0, float v0, float u1, float v1);
+
+// A new RGBA texture, linear and clamped, of the powers of two that hold width x height (their sizes returned),
+// left bound and empty.
+unsigned CreateOverlayTexture(int width, int height, int& textureWidth, int& textureHeight);
+
+// Rows of RGBA pixels into the bound texture's lower-left corner, as they lie in memory.
+void UploadOverlayRows(int width, int height, const unsigned char* rows, size_t rowBytes);
