@@ -33,7 +33,10 @@ function(vezud_test name)
   endif()
   set(environment)
   if(VEZUD_SANITIZE)
-    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+    # Thread-local blocks of libraries loaded at run time are not tracked: the leak check could fault walking
+    # those of the GL driver's threads at exit.
+    set(environment ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt:intercept_tls_get_addr=0")
   endif()
   gtest_discover_tests(${name}
     ${filter}

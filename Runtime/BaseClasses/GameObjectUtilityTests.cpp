@@ -225,7 +225,7 @@ TEST_F(GameObjectUtilityTest, RemovalRefusesTransformsAndRequiredComponents)
     EXPECT_FALSE(CanRemoveComponent(*body, &error));
     EXPECT_EQ(error, "Can't remove Rigidbody because HingeJoint, HingeJoint depends on it");
     // The joints each have another of their kind.
-    EXPECT_TRUE(CanRemoveComponent(*go->QueryComponent<HingeJoint>(), &error));
+    EXPECT_TRUE(CanRemoveComponent(*go->QueryComponentExact(HingeJoint::GetClassIDStatic()), &error));
     EXPECT_EQ(error, "");
 
     DestroyObjectImmediate(body);
@@ -240,7 +240,8 @@ TEST_F(GameObjectUtilityTest, RemovalRefusesTransformsAndRequiredComponents)
     EXPECT_EQ(ClassesOf(go), (Names{"Transform", "HingeJoint", "HingeJoint"}));
 
     // A component off its game object's list cannot be checked.
-    Component* loose = ProduceObject<SpringJoint>();
+    Component* loose = static_cast<Component*>(
+        ProduceObject(SpringJoint::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
     EXPECT_FALSE(CanRemoveComponent(*loose, &error));
     DestroyObjectImmediate(loose);
 }
