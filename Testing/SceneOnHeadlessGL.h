@@ -11,13 +11,21 @@
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 
-// The engine started with graphics on a device over a headless context, with a script mapper to find shaders
-// by name; everything is shut down afterwards, the device last.
+// The engine started with graphics on a device over a headless context (kSize square unless a fixture asks), with a
+// script mapper to find shaders by name; everything is shut down afterwards, the device last.
 class SceneOnHeadlessGL : public SceneTest
 {
 protected:
     static constexpr int kSize = 32;
-    HeadlessGL context{kSize, kSize};
+    explicit SceneOnHeadlessGL(int width = kSize, int height = kSize)
+        : context(width, height)
+        , frameWidth(width)
+        , frameHeight(height)
+    {
+    }
+    HeadlessGL context;
+    int frameWidth;
+    int frameHeight;
     LogCapture log;
     GraphicsCaps savedCaps = GetGraphicsCaps();
     GfxDevice* device = nullptr;
@@ -32,7 +40,7 @@ protected:
         device = CreateGfxDeviceGLES();
         ASSERT_NE(device, nullptr);
         SetGfxDeviceInstance(device);
-        device->SetViewport(0, 0, kSize, kSize);
+        device->SetViewport(0, 0, frameWidth, frameHeight);
         SceneTest::SetUp();
         mapper = ProduceObject<ScriptMapper>();
         ManagerContext::Instance().SetManager(ManagerContext::kScriptMapper, mapper);

@@ -103,9 +103,10 @@ inline ColorRGBAf Lerp(const ColorRGBAf& c0, const ColorRGBAf& c1, float t)
     return (1.0F - t) * c0 + t * c1;
 }
 
+// NaN gives 0.
 inline UInt8 NormalizedToByte(float value)
 {
-    return static_cast<UInt8>(Clamp01(value) * 255.0F + 0.5F);
+    return static_cast<UInt8>((value > 0.0F ? Clamp01(value) : 0.0F) * 255.0F + 0.5F);
 }
 
 // Each channel clamped to [0, 1], times 255, plus 0.5, truncated.

@@ -25,6 +25,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
@@ -1523,6 +1524,10 @@ namespace
 class BuiltShadersOnDevice : public SceneOnHeadlessGL
 {
 protected:
+    explicit BuiltShadersOnDevice(int width = kSize, int height = kSize)
+        : SceneOnHeadlessGL(width, height)
+    {
+    }
     PathNamePersistentManager m_Manager;
     PersistentManager* m_Previous = nullptr;
 
@@ -1549,10 +1554,11 @@ protected:
     }
 };
 
-// The built-in table's shaders that the content has (GUI and font shaders come with their work).
-const SInt32 kBuiltShaders[] = {1,  2,  3,  4,  5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  20,  21,
-                                22, 23, 24, 25, 26,  27,  28,  30,  31,  32,  33,  34,  35,  36,  50,  51,  52,  53,
-                                54, 61, 62, 66, 100, 101, 102, 103, 104, 105, 200, 201, 202, 203, 205, 206, 207, 208};
+// The built-in table's shaders that the content has.
+const SInt32 kBuiltShaders[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   10,   11,   12,   13,   14,   15,
+                                16,  20,  21,  22,  23,  24,  25,  26,  27,  28,   30,   31,   32,   33,   34,
+                                35,  36,  50,  51,  52,  53,  54,  61,  62,  66,   100,  101,  102,  103,  104,
+                                105, 200, 201, 202, 203, 205, 206, 207, 208, 9000, 9001, 9002, 9003, 10101};
 } // namespace
 
 TEST_F(BuiltShadersOnDevice, EveryBuiltShaderIsSupportedButTheDepthShadersAndFoundByName)
@@ -1652,6 +1658,99 @@ TEST_F(BuiltShadersOnDevice, BuiltMaterialDrawsItsTexelsTimesItsColour)
     worst = 0;
     for (int y = 0; y < kSize; ++y)
         for (int i = 0; i < kSize * 4; ++i)
+            worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
+    EXPECT_LE(worst, 2);
+}
+
+namespace
+{
+class BuiltTextOnDevice : public BuiltShadersOnDevice
+{
+protected:
+    BuiltTextOnDevice()
+        : BuiltShadersOnDevice(96, 24)
+    {
+    }
+};
+} // namespace
+
+// A cached text mesh of "Vezud Ag" in the built-in font with the font's material, placed in pixels from the frame's
+// top left: the frame is its committed reference image, and every glyph pixel lies on the line, between the first
+// and the last caret, each character showing between its own two carets.
+TEST_F(BuiltTextOnDevice, CachedTextMeshDrawsInTheBuiltinFont)
+{
+    const char* const reference = VEZUD_CONTENT_FOLDER "/../Tools/DataBuilder/TestData/TextFrame.png";
+    InitializeBuiltinResources();
+    Font* font = GetBuiltinResource<Font>("Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    Vezud::Material* material = font->GetDefaultMaterialPPtr();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader()->GetName(), "GUI/Text Shader");
+    EXPECT_EQ(material->GetTexture(ShaderLab::PropertyNameToID("_MainTex")), font->GetTexturePPtr().Get());
+
+    const UInt16 text[] = {'V', 'e', 'z', 'u', 'd', ' ', 'A', 'g'};
+    constexpr int kLength = 8;
+    TextMeshGenerator2& entry = TextMeshGenerator2::Acquire(UTF16Buffer(text, kLength), nullptr, 0, 0, 0, 0, 0);
+    ASSERT_EQ(entry.ResolveFont(), font);
+    const float clear[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, clear, 1.0F, 0);
+    const Vector2f origin(4, 3);
+    Matrix4x4f projection, identity, world;
+    projection.SetOrtho(0, float(frameWidth), float(frameHeight), 0, -1, 100);
+    identity.SetIdentity();
+    world.SetTranslate(Vector3f(origin.x, origin.y, 0));
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(identity);
+    device->SetWorldMatrixAndType(world, 1);
+    const ChannelAssigns* channels = material->SetPass(0);
+    ASSERT_NE(channels, nullptr);
+    entry.DrawMesh(*channels);
+    device->Finish();
+    ASSERT_EQ(GLES().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    Image frame(frameWidth, frameHeight, kTexFormatRGBA32);
+    ASSERT_TRUE(device->GrabScreen(0, 0, frameWidth, frameHeight, frame.GetImageData()));
+    TextMeshGenerator2::DiscardAll();
+
+    const std::vector<Vector2f>& carets = entry.GetCarets();
+    ASSERT_EQ(carets.size(), size_t(kLength) + 1);
+    const float lineHeight = entry.GetTextRect().height;
+    int lit = 0, outside = 0;
+    int perCharacter[kLength] = {};
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x)
+        {
+            if (frame.GetRowPtr(y)[x * 4] <= 16)
+                continue;
+            ++lit;
+            const float px = float(x) + 0.5F - origin.x;
+            const float py = float(frameHeight - 1 - y) + 0.5F - origin.y; // rows are read from the bottom
+            if (px < carets[0].x - 1 || px > carets[kLength].x + 1 || py < 0 || py > lineHeight)
+                ++outside;
+            for (int i = 0; i < kLength; ++i)
+                if (px >= carets[size_t(i)].x && px < carets[size_t(i) + 1].x)
+                    ++perCharacter[i];
+        }
+    EXPECT_GT(lit, 60);
+    EXPECT_EQ(outside, 0);
+    for (int i = 0; i < kLength; ++i)
+        if (text[i] != ' ')
+        {
+            EXPECT_GT(perCharacter[i], 0) << "character " << i;
+        }
+
+    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
+    {
+        ASSERT_TRUE(SaveImageToPNGFile(frame, reference));
+    }
+    Image expected;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage(reference, expected, error))
+        << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
+    ASSERT_EQ(expected.GetWidth(), frameWidth);
+    ASSERT_EQ(expected.GetHeight(), frameHeight);
+    int worst = 0;
+    for (int y = 0; y < frameHeight; ++y)
+        for (int i = 0; i < frameWidth * 4; ++i)
             worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
     EXPECT_LE(worst, 2);
 }

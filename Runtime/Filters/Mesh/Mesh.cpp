@@ -595,6 +595,50 @@ bool Mesh::SetTriangles16(const UInt16* indices, UInt32 count, UInt32 subMesh, b
                       kMeshIndices16Bit | kMeshIndicesDirtyCollision | (strip ? kMeshIndicesStrip : 0));
 }
 
+bool Mesh::SetTriangles16WithRange(const UInt16* indices, UInt32 count, UInt32 subMesh, UInt32 firstVertex,
+                                   UInt32 vertexCount, const AABB& bounds)
+{
+    if ((indices == nullptr && count != 0) || subMesh >= m_SubMeshes.size() || count % 3 != 0 ||
+        UInt64(firstVertex) + vertexCount > GetVertexCount() || (count != 0 && vertexCount == 0))
+    {
+        MeshError("Failed setting triangles. The indices, their sub-mesh or their vertex range do not fit.");
+        return false;
+    }
+    ReleaseDeviceUse();
+    // The sub-mesh's bytes replaced by the new ones.
+    SubMesh& sub = m_SubMeshes[subMesh];
+    const size_t begin = std::min<size_t>(sub.firstByte, m_IndexBuffer.size());
+    const size_t oldBytes = std::min<size_t>(size_t(sub.indexCount) * 2, m_IndexBuffer.size() - begin);
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(indices);
+    const size_t newBytes = size_t(count) * 2;
+    if (oldBytes == newBytes)
+        std::memcpy(m_IndexBuffer.data() + begin, bytes, newBytes);
+    else if (begin + oldBytes == m_IndexBuffer.size())
+    {
+        // The last sub-mesh: the buffer grows or shrinks at its end, then takes the bytes in one copy.
+        m_IndexBuffer.resize(begin + newBytes);
+        std::memcpy(m_IndexBuffer.data() + begin, bytes, newBytes);
+    }
+    else
+    {
+        m_IndexBuffer.erase(m_IndexBuffer.begin() + std::ptrdiff_t(begin),
+                            m_IndexBuffer.begin() + std::ptrdiff_t(begin + oldBytes));
+        m_IndexBuffer.insert(m_IndexBuffer.begin() + std::ptrdiff_t(begin), bytes, bytes + newBytes);
+    }
+    sub.firstByte = UInt32(begin);
+    sub.indexCount = count;
+    for (size_t j = subMesh + 1; j < m_SubMeshes.size(); ++j)
+        m_SubMeshes[j].firstByte = m_SubMeshes[j - 1].firstByte + 2 * m_SubMeshes[j - 1].indexCount;
+    sub.isTriStrip = 0;
+    sub.triangleCount = count / 3;
+    sub.firstVertex = count != 0 ? firstVertex : 0;
+    sub.vertexCount = count != 0 ? vertexCount : 0;
+    sub.localAABB = count != 0 ? bounds : AABB::zero;
+    NotifyObjectUsers(kDidModifyMeshBounds);
+    SetChannelsDirty(0, true);
+    return true;
+}
+
 void Mesh::SetSubMeshCount(UInt32 count)
 {
     ReleaseDeviceUse();

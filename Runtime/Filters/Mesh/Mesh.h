@@ -149,6 +149,10 @@ public:
     bool SetIndices(const void* indices, UInt32 count, UInt32 subMesh, int options);
     bool SetTriangles(const UInt32* indices, UInt32 count, UInt32 subMesh, bool strip);
     bool SetTriangles16(const UInt16* indices, UInt32 count, UInt32 subMesh, bool strip);
+    // For generated geometry that knows what its triangles use: every index lies in [firstVertex, firstVertex +
+    // vertexCount), which must fit the vertices, and bounds holds the positions they use. Nothing is scanned.
+    bool SetTriangles16WithRange(const UInt16* indices, UInt32 count, UInt32 subMesh, UInt32 firstVertex,
+                                 UInt32 vertexCount, const AABB& bounds);
     void SetSubMeshCount(UInt32 count);
     // All sub-meshes' triangles, strips turned into lists.
     void GetTriangles(std::vector<UInt32>& out) const;

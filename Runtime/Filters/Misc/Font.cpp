@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstring>
 
+#include "External/shaderlab/Library/PropertyNames.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -256,6 +258,9 @@ void Font::SetKerningValues(const KerningValues& values)
                                       [](const std::pair<KerningPair, float>& a, const std::pair<KerningPair, float>& b)
                                       { return a.first == b.first; }),
                           m_KerningValues.end());
+    std::fill(std::begin(m_KernedSeconds), std::end(m_KernedSeconds), 0u);
+    for (const std::pair<KerningPair, float>& entry : m_KerningValues)
+        m_KernedSeconds[(entry.first.second & 255) >> 5] |= 1u << (entry.first.second & 31);
 }
 
 bool Font::FindKerning(UInt16 previous, UInt16 character, float& offset) const
@@ -372,6 +377,9 @@ float Font::GetGridPixelScale() const
     if (!m_GridFont)
         return 1.0F;
     Texture* texture = m_Texture;
+    if (texture == nullptr)
+        if (Vezud::Material* material = m_DefaultMaterial)
+            texture = material->GetTexture(ShaderLab::PropertyNameToID("_MainTex"));
     if (texture == nullptr)
     {
         VEZUD_LOG_AT("Unable to find texture for font", LogMode::kError, GetInstanceID());

@@ -10,6 +10,10 @@
 #include "Runtime/Utilities/Types.h"
 
 class Texture;
+namespace Vezud
+{
+class Material;
+}
 
 // One character of a rectangle or dynamic font. Only index, uv, vert and width are saved.
 struct CharacterInfo
@@ -71,7 +75,8 @@ public:
     float GetAdvance(int code, int size, int style) const;
     float GetTabAdvance() const;
     float GetLineHeight(int size) const;
-    // Grid fonts: 1 / the pixel width of a cell, for pixel-exact placement; 1 for other fonts.
+    // Grid fonts: 1 / the pixel width of a cell, for pixel-exact placement; 1 for other fonts. The texture is the
+    // font's own, else the "_MainTex" of its default material.
     float GetGridPixelScale() const;
     // Before every layout of text in this font.
     bool PrepareText(const UInt16* text, int length, int size, int style);
@@ -80,6 +85,11 @@ public:
     // The extra offset between two characters; false when the pair has none.
     bool FindKerning(UInt16 previous, UInt16 character, float& offset) const;
     bool HasKerningPairs() const { return !m_KerningValues.empty(); }
+    // False when no pair ends in the character (true may still find none).
+    bool MayKernInto(UInt16 character) const
+    {
+        return (m_KernedSeconds[(character & 255) >> 5] >> (character & 31)) & 1u;
+    }
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
     bool IsGridFont() const { return m_GridFont; }
@@ -91,13 +101,13 @@ public:
     const KerningValues& GetKerningValues() const { return m_KerningValues; }
     const std::vector<std::string>& GetFontNames() const { return m_FontNames; }
     PPtr<Texture> GetTexturePPtr() const { return m_Texture; }
-    PPtr<Object> GetDefaultMaterialPPtr() const { return m_DefaultMaterial; }
+    PPtr<Vezud::Material> GetDefaultMaterialPPtr() const { return m_DefaultMaterial; }
 
     // The data builder's bake and tests fill a font through these; RebuildCharacterCache makes them take effect.
     void SetRectangleFont(const CharacterRects& characters, float lineSpacing, int fontSize, float ascent);
     void SetKerningValues(const KerningValues& values);
     void SetTexture(PPtr<Texture> texture) { m_Texture = texture; }
-    void SetDefaultMaterial(PPtr<Object> material) { m_DefaultMaterial = material; }
+    void SetDefaultMaterial(PPtr<Vezud::Material> material) { m_DefaultMaterial = material; }
     void SetGrid(int columns, int rows)
     {
         m_GridFont = true;
@@ -126,6 +136,7 @@ private:
     void SetUpDynamicFont();
 
     KerningValues m_KerningValues;
+    UInt32 m_KernedSeconds[8] = {}; // the low bytes of the pairs' second characters, one bit each
     PerCharacterKerning m_PerCharacterKerning;
     PerCharacterKerning m_PerCharacterKerningLookup; // by index, sorted
     float m_Kerning = 1.0F;
@@ -135,7 +146,7 @@ private:
     int m_FontCountY = 16;
     int m_FontSize = 0;
     int m_ConvertCase = 0;
-    PPtr<Object> m_DefaultMaterial;
+    PPtr<Vezud::Material> m_DefaultMaterial;
     PPtr<Texture> m_Texture;
     bool m_GridFont = true;
     CharacterRects m_CharacterRects;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -187,8 +189,36 @@ void TextMeshGenerator2::Build()
     const UInt32 vertexCount = UInt32(n + 1) * 4;
     m_Mesh->ResizeVertices(vertexCount, kTextChannels);
     m_Carets.resize(size_t(n) + 1);
-    std::vector<UInt16> indices;
-    indices.reserve(size_t(n) * 6);
+    std::vector<UInt16> indices(size_t(n) * 6);
+    UInt16* const quadIndices = indices.data();
+    size_t indexCount = 0;
+
+    // The glyphs of the codes below 256, looked up once a build.
+    struct Glyph
+    {
+        float x, y, width, height, advance;
+        Rectf uv;
+        bool flipped;
+    };
+    Glyph glyphs[256];
+    bool known[256] = {};
+    Glyph other;
+    auto glyphOf = [&](int c) -> const Glyph&
+    {
+        if (c < 256 && known[c])
+            return glyphs[c];
+        Glyph& glyph = c < 256 ? glyphs[c] : other;
+        Rectf vert;
+        font->LookupGlyph(c, m_FontSize, m_FontStyle, vert, glyph.uv, glyph.flipped);
+        glyph.x = Round(vert.x);
+        glyph.y = Round(vert.y);
+        glyph.width = Round(vert.width);
+        glyph.height = Round(vert.height);
+        glyph.advance = Round(font->GetAdvance(c, m_FontSize, m_FontStyle));
+        if (c < 256)
+            known[c] = true;
+        return glyph;
+    };
 
     const VertexData& data = m_Mesh->GetVertexData();
     StrideIterator<Vector3f> positions = data.GetChannelBegin<Vector3f>(kShaderChannelVertex);
@@ -206,6 +236,7 @@ void TextMeshGenerator2::Build()
     const bool wrap = m_WrapWidth != 0.0F;
     const bool kerning = font->HasKerningPairs();
     const int ownSize = font->GetFontSize();
+    const float spaceAdvance = font->GetAdvance(' ', m_FontSize, m_FontStyle);
     float x = 0.0F, y = 0.0F, lineWidth = 0.0F, widest = 0.0F, whitespace = 0.0F, visibleEnd = 0.0F;
     float wordStartX = 0.0F, wordWidth = 0.0F;
     int lineStart = 0, wordStart = 0;
@@ -228,7 +259,7 @@ void TextMeshGenerator2::Build()
         else if (c == ' ')
         {
             placeEmpty(i, x, y);
-            const float a = font->GetAdvance(' ', m_FontSize, m_FontStyle);
+            const float a = spaceAdvance;
             if (whitespace == 0.0F)
                 visibleEnd = x;
             x += a;
@@ -266,13 +297,13 @@ void TextMeshGenerator2::Build()
         }
         else
         {
-            Rectf vert, uv;
-            bool flipped = false;
-            font->LookupGlyph(c, m_FontSize, m_FontStyle, vert, uv, flipped);
-            const float vx = Round(vert.x), vy = Round(vert.y), vw = Round(vert.width), vh = Round(vert.height);
-            const float a = Round(font->GetAdvance(c, m_FontSize, m_FontStyle));
+            const Glyph& glyph = glyphOf(c);
+            const float vx = glyph.x, vy = glyph.y, vw = glyph.width, vh = glyph.height;
+            const float a = glyph.advance;
+            const Rectf& uv = glyph.uv;
+            const bool flipped = glyph.flipped;
             float k = 0.0F;
-            if (kerning && i > 0 && font->FindKerning(text[i - 1], UInt16(c), k))
+            if (kerning && i > 0 && font->MayKernInto(UInt16(c)) && font->FindKerning(text[i - 1], UInt16(c), k))
             {
                 if (m_FontSize != 0 && ownSize != 0)
                     k = Round(float(m_FontSize) * k / float(ownSize));
@@ -288,8 +319,14 @@ void TextMeshGenerator2::Build()
             uvs[flipped ? v + 2 : v + 0] = Vector2f(uv.x, uv.y + uv.height);
             uvs[flipped ? v + 0 : v + 2] = Vector2f(uv.x + uv.width, uv.y);
             const UInt16 base = UInt16(v);
-            const UInt16 quad[6] = {UInt16(base + 1), UInt16(base + 2), base, UInt16(base + 2), UInt16(base + 3), base};
-            indices.insert(indices.end(), quad, quad + 6);
+            UInt16* quad = quadIndices + indexCount;
+            quad[0] = UInt16(base + 1);
+            quad[1] = UInt16(base + 2);
+            quad[2] = base;
+            quad[3] = UInt16(base + 2);
+            quad[4] = UInt16(base + 3);
+            quad[5] = base;
+            indexCount += 6;
 
             if (wrap && x + a > m_WrapWidth)
             {
@@ -322,7 +359,25 @@ void TextMeshGenerator2::Build()
     const float width = Round(widest);
     const int column = m_Alignment % 3;
     m_TextRect = Rectf(column == 0 ? 0.0F : column == 1 ? -Round(widest * 0.5F) : -width, 0.0F, width, y);
-    m_Mesh->SetIndices(indices.data(), UInt32(indices.size()), 0, kMeshIndices16Bit);
+    // Every quad's indices are its own four vertices, quads in text order: the range and the bounds come from
+    // the quads.
+    // A quad's first and third corners are opposite.
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (size_t q = 0; q < indexCount; q += 6)
+    {
+        const size_t base = quadIndices[q + 2];
+        const Vector3f& a = positions[base];
+        const Vector3f& c = positions[base + 2];
+        minX = std::min(minX, std::min(a.x, c.x));
+        maxX = std::max(maxX, std::max(a.x, c.x));
+        minY = std::min(minY, std::min(a.y, c.y));
+        maxY = std::max(maxY, std::max(a.y, c.y));
+    }
+    const MinMaxBounds bounds(Vector3f(minX, minY, 0.0F), Vector3f(maxX, maxY, 0.0F));
+    const UInt32 firstVertex = indexCount != 0 ? quadIndices[2] : 0;
+    const UInt32 usedVertices = indexCount != 0 ? UInt32(quadIndices[indexCount - 4]) + 4 - firstVertex : 0;
+    m_Mesh->SetTriangles16WithRange(quadIndices, UInt32(indexCount), 0, firstVertex, usedVertices,
+                                    indexCount != 0 ? bounds.ToAABB() : AABB::zero);
     m_Mesh->SetChannelsDirty(kTextChannels, true);
 }
 

@@ -127,6 +127,25 @@ TEST_F(TextMeshGeneratorTest, WrapsBetweenWordsAndInsideAWordWiderThanTheLine)
     EXPECT_EQ(tab.GetCarets()[11], Vector2f(16, 16));
 }
 
+// The vertex range and bounds the build hands the mesh are those a scan of its triangles gives.
+TEST_F(TextMeshGeneratorTest, TheMeshsRangeAndBoundsAreThoseOfItsTriangles)
+{
+    const std::u16string texts[] = {u" AVa\tb cdefgh ijklmnopqrstuv\nwx  ", u"   ", u"ab"};
+    for (const std::u16string& text : texts)
+        for (int alignment : {0, 1, 2})
+        {
+            Mesh& mesh = *Acquire(text, 60, alignment).GetMesh();
+            const SubMesh built = mesh.GetSubMeshFast(0);
+            mesh.RecalculateSubmeshVertexRange(0);
+            mesh.RecalculateSubmeshBounds(0);
+            const SubMesh& scanned = mesh.GetSubMeshFast(0);
+            EXPECT_EQ(built.firstVertex, scanned.firstVertex);
+            EXPECT_EQ(built.vertexCount, scanned.vertexCount);
+            EXPECT_EQ(built.localAABB.m_Center, scanned.localAABB.m_Center);
+            EXPECT_EQ(built.localAABB.m_Extent, scanned.localAABB.m_Extent);
+        }
+}
+
 TEST_F(TextMeshGeneratorTest, LongTextsAreCutToFitSixteenBitIndices)
 {
     const std::u16string text(20000, u'a');
