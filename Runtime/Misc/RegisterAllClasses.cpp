@@ -21,6 +21,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/VezudScene.h"
@@ -190,4 +193,10 @@ void RegisterAllClasses()
                                     nullptr);
     RegisterClassLifecycleCallbacks(ParticleRenderer::GetClassIDStatic(), &ParticleRenderer::RegisterClass, nullptr,
                                     &ParticleRenderer::CleanupClass);
+    RegisterClassLifecycleCallbacks(GUILayer::GetClassIDStatic(), &GUILayer::RegisterClass, &GUILayer::InitializeClass,
+                                    &GUILayer::CleanupClass);
+    RegisterClassLifecycleCallbacks(GUIText::GetClassIDStatic(), &GUIText::RegisterClass, nullptr,
+                                    &GUIText::CleanupClass);
+    RegisterClassLifecycleCallbacks(GUITexture::GetClassIDStatic(), &GUITexture::RegisterClass, nullptr,
+                                    &GUITexture::CleanupClass);
 }
