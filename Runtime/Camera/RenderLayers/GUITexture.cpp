@@ -183,9 +183,9 @@ void GUITexture::SetBorders(int left, int right, int top, int bottom)
 
 void GUITexture::UpdatePropertySheet()
 {
-    Shader* shader = GetGUITextureShader();
     Texture* texture = m_Texture;
-    if (texture == nullptr || shader == nullptr)
+    Shader* shader = texture != nullptr ? GetGUITextureShader() : nullptr;
+    if (shader == nullptr)
         return;
     if (m_Sheet != nullptr)
         m_Sheet->Release();
@@ -310,13 +310,13 @@ Vector2f ComputeGUITextureNPOTScale(const Texture& texture)
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& uv, int left, int right, int top,
                     int bottom, ColorRGBA color, Vezud::Material* material)
 {
-    if (material == nullptr)
-        material = GetGUITextureMaterial();
     if (texture == nullptr)
     {
         ErrorString("DrawGUITexture: texture is null");
         return;
     }
+    if (material == nullptr)
+        material = GetGUITextureMaterial();
     GfxDevice* device = GfxDeviceInstance();
     if (device == nullptr || material == nullptr)
         return;
