@@ -611,7 +611,10 @@ bool Mesh::SetTriangles16WithRange(const UInt16* indices, UInt32 count, UInt32 s
     const size_t oldBytes = std::min<size_t>(size_t(sub.indexCount) * 2, m_IndexBuffer.size() - begin);
     const UInt8* bytes = reinterpret_cast<const UInt8*>(indices);
     const size_t newBytes = size_t(count) * 2;
-    if (oldBytes == newBytes)
+    if (newBytes == 0)
+        m_IndexBuffer.erase(m_IndexBuffer.begin() + std::ptrdiff_t(begin),
+                            m_IndexBuffer.begin() + std::ptrdiff_t(begin + oldBytes));
+    else if (oldBytes == newBytes)
         std::memcpy(m_IndexBuffer.data() + begin, bytes, newBytes);
     else if (begin + oldBytes == m_IndexBuffer.size())
     {
