@@ -1709,11 +1709,11 @@ TEST_F(BuiltTextOnDevice, CachedTextMeshDrawsInTheBuiltinFont)
     ASSERT_EQ(GLES().GetError(), static_cast<GLenum>(GL_NO_ERROR));
     Image frame(frameWidth, frameHeight, kTexFormatRGBA32);
     ASSERT_TRUE(device->GrabScreen(0, 0, frameWidth, frameHeight, frame.GetImageData()));
+    const std::vector<Vector2f> carets = entry.GetCarets();
+    const float lineHeight = entry.GetTextRect().height;
     TextMeshGenerator2::DiscardAll();
 
-    const std::vector<Vector2f>& carets = entry.GetCarets();
     ASSERT_EQ(carets.size(), size_t(kLength) + 1);
-    const float lineHeight = entry.GetTextRect().height;
     int lit = 0, outside = 0;
     int perCharacter[kLength] = {};
     for (int y = 0; y < frameHeight; ++y)
