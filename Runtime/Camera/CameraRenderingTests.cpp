@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/ShaderKeywords.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RenderKeywords.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -21,6 +24,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include <GLES/gl.h>
@@ -335,6 +340,113 @@ TEST_F(CameraDrawingTest, LinearFogBlendsHalfwayAtHalfTheRange)
     settings->ApplyFog();
     RenderFrame();
     EXPECT_PRED2(Near, Pixel(kSize / 2, kSize / 2), (std::vector<int>{255, 255, 255, 255}));
+}
+
+// A lightmapped renderer draws its lightmap pass and not its vertex-lit one; unlightmapped, the other way round.
+TEST_F(CameraDrawingTest, LightmappedObjectsDrawTheirLightmapPass)
+{
+    auto fill = [](int, int, int, int, UInt8* p) { std::memset(p, 255, 4); };
+    LightmapSettings* lightmaps = ProduceObject<LightmapSettings>();
+    LightmapSettings::LightmapDataVector data(1);
+    data[0].m_Lightmap = CreateGeneratedTexture2D(4, 4, kTexFormatRGBA32, fill, false);
+    lightmaps->SetLightmaps(data);
+    ManagerContext::Instance().SetManager(ManagerContext::kLightmapSettings, lightmaps);
+    MakeSceneCamera();
+    MeshRenderer* quad =
+        MakeQuad("Quad", 5.0f,
+                 MakeMaterial("Shader \"Lightmapped\" { SubShader { "
+                              "Pass { Tags { \"LightMode\" = \"Vertex\" } Cull Off Color (0,1,0,1) } "
+                              "Pass { Tags { \"LightMode\" = \"VertexLM\" } Cull Off Color (1,0,0,1) } "
+                              "} }"));
+    quad->SetLightmapIndex(0);
+    RenderFrame();
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (std::vector<int>{255, 0, 0, 255}));
+    quad->SetLightmapIndex(255);
+    RenderFrame();
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (std::vector<int>{0, 255, 0, 255}));
+    ManagerContext::Instance().SetManager(ManagerContext::kLightmapSettings, nullptr);
+}
+
+// Sky shaders keep the default depth state. A six-pass sky draws six faces, one per pass (each its own
+// colour: the camera looks down +z at the first); a one-pass sky one quad over the view.
+TEST_F(CameraDrawingTest, SkiesDrawBehindEverythingWithTheDefaultDepthTest)
+{
+    RenderSettings* settings = InstallRenderSettings();
+    Camera* camera = MakeSceneCamera();
+    camera->SetClearFlags(Camera::kSkybox);
+    // The passes of a textured sky, with the first face in its own colour.
+    std::string sixPasses = "Shader \"Sky6\" { Properties { _FrontTex (\"Front\", 2D) = \"white\" {} } "
+                            "SubShader { Tags { \"Queue\" = \"Background\" } ";
+    for (int face = 0; face < 6; ++face)
+        sixPasses += std::string("Pass { Cull Off ZWrite Off Lighting Off Fog { Mode Off } ") +
+                     (face == 0 ? "Color (1,0,1,1)" : "Color (0,1,1,1)") +
+                     " SetTexture [_FrontTex] { combine texture * primary } } ";
+    const struct
+    {
+        std::string shader;
+        int quads;
+        std::vector<int> color;
+    } cases[] = {
+        {sixPasses + "} }", 6, {255, 0, 255, 255}},
+        {"Shader \"Sky1\" { SubShader { Pass { Cull Off Color (1,1,0,1) } } }", 1, {255, 255, 0, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        settings->SetSkyboxMaterial(MakeMaterial(c.shader));
+        device->GetFrameStats().ResetFrame();
+        RenderFrame();
+        EXPECT_EQ(device->GetFrameStats().drawCalls, c.quads) << c.shader;
+        EXPECT_EQ(Pixel(kSize / 2, kSize / 2), c.color) << c.shader;
+    }
+    // Drawn after the opaque queue, the sky stays behind a far quad.
+    MakeQuad("Far", 40.0f, MakeMaterial(kWhite));
+    RenderFrame();
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(1, 1), (std::vector<int>{255, 255, 0, 255}));
+}
+
+// A directional light facing a lit quad lights it only while its culling mask holds the quad's layer.
+TEST_F(CameraDrawingTest, ALightsCullingMaskKeepsItOffOtherLayers)
+{
+    InstallRenderSettings();
+    MakeSceneCamera();
+    MeshRenderer* quad = MakeQuad("Quad", 5.0f,
+                                  MakeMaterial("Shader \"Lit\" { SubShader { Pass { Cull Off "
+                                               "Material { Diffuse (1,1,1,1) } Lighting On } } }"));
+    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    quad->GetGameObjectPtr()->QueryComponent<MeshFilter>()->GetSharedMesh()->SetNormals(normals, 4);
+    Vezud::GameObject* sun = CreateGameObject("Sun", "Transform", "Light", nullptr);
+    Light* light = sun->QueryComponent<Light>();
+    light->SetType(kLightDirectional);
+    light->SetCullingMask(1u << 4);
+    RenderFrame();
+    EXPECT_LT(Pixel(kSize / 2, kSize / 2)[0], 64);
+    light->SetCullingMask(1u << 0);
+    RenderFrame();
+    EXPECT_GT(Pixel(kSize / 2, kSize / 2)[0], 200);
+}
+
+// Fewer vertex lights than before turn the rest of the device's lights off.
+TEST_F(CameraDrawingTest, VertexLightsTurnOffTheLightsAfterThem)
+{
+    InstallRenderSettings();
+    std::vector<Light*> lights;
+    for (int i = 0; i < 8; ++i)
+    {
+        Vezud::GameObject* gameObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+        lights.push_back(gameObject->QueryComponent<Light>());
+    }
+    auto enabled = []
+    {
+        std::vector<int> on;
+        for (int i = 0; i < 8; ++i)
+            on.push_back(glIsEnabled(GL_LIGHT0 + i) ? 1 : 0);
+        return on;
+    };
+    SetupVertexLights(8, lights.data());
+    EXPECT_EQ(enabled(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}));
+    SetupVertexLights(3, lights.data());
+    EXPECT_EQ(enabled(), (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0}));
 }
 
 // "_Time" 20 s after a clock reset, "_ZBufferParams" for near 0.3 and far 1000.

@@ -209,6 +209,8 @@ GfxDevice::GfxDevice()
     m_State->blendState = nullptr;
     m_State->depthState = nullptr;
     m_State->rasterState = nullptr;
+    // A new device runs on a new context, whose client arrays are all off.
+    s_ClientArrayMask = 0;
 }
 
 GfxDevice::~GfxDevice()
@@ -922,7 +924,6 @@ void SetClientArrayMask(UInt32 mask)
 
 bool InitializeGfxDevice(int colorSpace)
 {
-    s_ClientArrayMask = 0;
     GfxDevice* device = s_CreationHook ? s_CreationHook() : nullptr;
     SetGfxDeviceInstance(device);
     SetActiveColorSpace(colorSpace);
