@@ -924,6 +924,7 @@ void SetClientArrayMask(UInt32 mask)
 
 bool InitializeGfxDevice(int colorSpace)
 {
+    s_ClientArrayMask = 0;
     GfxDevice* device = s_CreationHook ? s_CreationHook() : nullptr;
     SetGfxDeviceInstance(device);
     SetActiveColorSpace(colorSpace);
