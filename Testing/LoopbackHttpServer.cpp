@@ -88,6 +88,20 @@ void LoopbackHttpServer::Start(double deadlineSeconds)
                                                      return sink.write(bytes.data(), bytes.size());
                                                  });
                });
+    server.Get(R"(/long/(\d+))",
+               [record](const httplib::Request& request, httplib::Response& response)
+               {
+                   record(request);
+                   size_t size = std::stoul(request.matches[1]);
+                   response.set_content_provider(size, "application/octet-stream",
+                                                 [size](size_t, size_t, httplib::DataSink& sink)
+                                                 {
+                                                     // Twice the announced length in one write.
+                                                     std::string bytes(2 * size, 'l');
+                                                     sink.write(bytes.data(), bytes.size());
+                                                     return false;
+                                                 });
+               });
     server.Get(R"(/status/(\d+))",
                [record](const httplib::Request& request, httplib::Response& response)
                {

@@ -18,6 +18,7 @@ class Server;
 //   /sized/N        N bytes with a length            /chunked/N     N bytes without one
 //   /drip/N         N bytes, 100 at a time, slowly   /cut/N         announces N bytes, sends half, closes
 //   /status/N       status N with a short body       /echo          the request body back
+//   /long/N         announces N bytes, sends 2N
 //   /realm          needs basic user "user" and password "pass"
 //   /redirect       302 to http://localhost:PORT/realm
 //   /file/NAME      the bytes given with SetFile

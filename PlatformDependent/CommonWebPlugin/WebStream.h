@@ -52,6 +52,9 @@ public:
     bool IsFinished() const { return m_Finished.load(); }
     bool IsFailed() const { return m_Failed.load(); }
     std::string GetError() const;
+    // The asset bundle made from the stream, 0 until then (main thread).
+    SInt32 GetAssetBundleID() const { return m_AssetBundleID; }
+    void SetAssetBundleID(SInt32 instanceID) { m_AssetBundleID = instanceID; }
 
     // Test hooks: the most buffers of this stream in flight at once; the free buffers kept by the pool; holding
     // every decoding thread before it takes a buffer.
@@ -97,6 +100,7 @@ private:
     std::mutex m_QueueMutex;
     std::condition_variable m_QueueChanged;
     std::condition_variable m_BufferReturned;
+    SInt32 m_AssetBundleID = 0;
     int m_ReferenceCount = 1;                   // under the global stream mutex
     std::set<std::string> m_HandledNames;       // files registered or refused (main thread)
     std::vector<std::string> m_RegisteredNames; // files the persistent manager opened on this stream's blocks

@@ -133,6 +133,8 @@ void SetPlayerEngineHooks(const PlayerEngineHooks* hooks)
 bool PlayerStartup(const std::string& bundlePath, const std::string& dataPath)
 {
     const std::string managedPath = JoinPath(dataPath, "Managed");
+    // The scripts' data, streaming-assets and file-URL folders follow the bundle the player was started on.
+    SetApplicationBundlePath(bundlePath);
     SetGfxDeviceCreationHook(&CreateDeviceHook);
     s_EngineReady = false;
 

@@ -1,6 +1,8 @@
 #include "PlatformDependent/dAvodaVovoru/WebDownloadThread.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "PlatformDependent/dAvodaVovoru/iPhoneWWW.h"
 
@@ -14,15 +16,27 @@ WebDownloadThread& WebDownloadThread::Get()
 {
     std::lock_guard<std::mutex> lock(s_InstanceMutex);
     if (s_Instance == nullptr)
+    {
         s_Instance = new WebDownloadThread();
+        // Registered after libcurl's start-up registered its own: ours runs first, so the thread never outlives
+        // the libraries it uses.
+        static bool s_Registered = false;
+        if (!s_Registered)
+            std::atexit(&WebDownloadThread::Shutdown);
+        s_Registered = true;
+    }
     return *s_Instance;
 }
 
 void WebDownloadThread::Shutdown()
 {
-    std::lock_guard<std::mutex> lock(s_InstanceMutex);
-    delete s_Instance;
-    s_Instance = nullptr;
+    WebDownloadThread* instance = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_InstanceMutex);
+        std::swap(instance, s_Instance);
+    }
+    // Outside the lock: the downloads it ends are cancelled, which wakes the thread if it runs.
+    delete instance;
 }
 
 WebDownloadThread::WebDownloadThread()
@@ -40,6 +54,13 @@ WebDownloadThread::~WebDownloadThread()
     }
     curl_multi_wakeup(m_Multi);
     m_Thread.join();
+    // Added after the thread's last pass.
+    for (iPhoneWWW* download : m_Added)
+    {
+        download->Cancel();
+        download->Complete(CURLE_ABORTED_BY_CALLBACK);
+        download->Release();
+    }
     curl_multi_cleanup(m_Multi);
 }
 
@@ -53,9 +74,11 @@ void WebDownloadThread::Add(iPhoneWWW* download)
     curl_multi_wakeup(m_Multi);
 }
 
-void WebDownloadThread::Wake()
+void WebDownloadThread::WakeIfRunning()
 {
-    curl_multi_wakeup(m_Multi);
+    std::lock_guard<std::mutex> lock(s_InstanceMutex);
+    if (s_Instance != nullptr)
+        curl_multi_wakeup(s_Instance->m_Multi);
 }
 
 void WebDownloadThread::Run()

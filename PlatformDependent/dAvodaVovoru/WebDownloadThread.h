@@ -13,12 +13,14 @@ class iPhoneWWW;
 class WebDownloadThread
 {
 public:
+    // Started on first use; ended at the latest when the process exits.
     static WebDownloadThread& Get();
     // Ends the thread with every download still running (each is finished with an error first).
     static void Shutdown();
+    // Wakes the thread when it runs (a cancelled download ends at once); never starts it.
+    static void WakeIfRunning();
 
     void Add(iPhoneWWW* download);
-    void Wake();
 
 private:
     WebDownloadThread();

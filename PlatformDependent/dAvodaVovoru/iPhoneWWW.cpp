@@ -132,6 +132,23 @@ iPhoneWWW::iPhoneWWW(const std::string& url, const UInt8* postData, int postLeng
         WebDownloadThread::Get().Add(this);
 }
 
+iPhoneWWW::iPhoneWWW(const std::string& url, Unstarted)
+    : WWW(url, false, 0)
+    , m_Eta(INFINITY)
+    , m_StartTime(GetTimeSinceStartup())
+{
+    m_Url = SplitCredentials(url, &m_User, &m_Password);
+    m_AllocSize = 2;
+    m_Data = static_cast<UInt8*>(VEZUD_MALLOC(kMemFile, 2));
+    std::memset(m_Data, 0, 2);
+    m_Handle = curl_easy_init();
+}
+
+iPhoneWWW* iPhoneWWW::CreateForFeeding(const std::string& url)
+{
+    return new iPhoneWWW(url, Unstarted());
+}
+
 iPhoneWWW::~iPhoneWWW()
 {
     if (m_Handle != nullptr)
@@ -290,7 +307,7 @@ void iPhoneWWW::Cancel()
         m_Finished = true;
         m_Error = "aborted";
     }
-    WebDownloadThread::Get().Wake();
+    WebDownloadThread::WakeIfRunning();
 }
 
 bool iPhoneWWW::IsAborted()
@@ -429,7 +446,8 @@ void iPhoneWWW::Complete(CURLcode result)
         if (!m_Finished)
         {
             long status = 0;
-            curl_easy_getinfo(m_Handle, CURLINFO_RESPONSE_CODE, &status);
+            if (m_Handle != nullptr)
+                curl_easy_getinfo(m_Handle, CURLINFO_RESPONSE_CODE, &status);
             if (result != CURLE_OK)
                 m_Error = m_CurlError[0] != '\0' ? std::string(m_CurlError) : std::string(curl_easy_strerror(result));
             else if (status == 401 && (!m_User.empty() || !m_Password.empty()))

@@ -39,16 +39,25 @@ public:
     // at most 255 characters, and the URL without them; other URLs stay as they are.
     static std::string SplitCredentials(const std::string& url, std::string* user, std::string* password);
 
+    // A download that never starts: the caller hands over its bytes (Receive, then Complete) in libcurl's place.
+    // For the fuzzers.
+    static iPhoneWWW* CreateForFeeding(const std::string& url);
+
     // Download thread.
     CURL* GetHandle() const { return m_Handle; }
     bool IsAborted();
+    // A piece of the body; false ends the download (cancelled, or past the size cap).
+    bool Receive(const UInt8* bytes, size_t count);
     void Complete(CURLcode result);
 
 private:
+    struct Unstarted
+    {
+    };
+    iPhoneWWW(const std::string& url, Unstarted);
     ~iPhoneWWW() override;
     static size_t OnWrite(char* bytes, size_t size, size_t count, void* download);
     static size_t OnHeader(char* bytes, size_t size, size_t count, void* download);
-    bool Receive(const UInt8* bytes, size_t count);
     void Fail(const std::string& error);
     bool Configure(const UInt8* postData, int postLength, const Headers& headers);
 

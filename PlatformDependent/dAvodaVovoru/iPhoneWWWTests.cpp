@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "PlatformDependent/CommonWebPlugin/WebStream.h"
+#include "PlatformDependent/dAvodaVovoru/WebDownloadThread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/UserFolders.h"
 #include "Testing/LogCapture.h"
@@ -274,6 +275,12 @@ TEST(WWW, BodiesErrorsAndCancel)
         EXPECT_EQ(1000u, download->GetSize());
     }
     {
+        // More than the length announced: the announced bytes only.
+        Download download(server.Url("/long/3000"));
+        ASSERT_TRUE(download.Wait());
+        EXPECT_EQ(std::string(3000, 'l'), download.Body());
+    }
+    {
         Download download("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/refused");
         ASSERT_TRUE(download.Wait());
         EXPECT_NE("", download->GetError());
@@ -391,4 +398,17 @@ TEST(WWW, HttpsChecksTheCertificateAndTheHost)
         }
     }
     SetWWWCertificateAuthorityFile("");
+}
+
+TEST(WWW, ShuttingTheThreadDownEndsRunningDownloads)
+{
+    LoopbackHttpServer server;
+    Download running(server.Url("/drip/100000"));
+    WebDownloadThread::Shutdown();
+    EXPECT_TRUE(running->IsDone());
+    EXPECT_EQ("aborted", running->GetError());
+    // A later download starts the thread again.
+    Download later(server.Url("/sized/10"));
+    ASSERT_TRUE(later.Wait());
+    EXPECT_EQ("ssssssssss", later.Body());
 }

@@ -54,6 +54,7 @@ void RegisterTransformBindings();
 void RegisterVector3Bindings();
 void RegisterVezudLogWriterBindings();
 void RegisterWebCamTextureBindings();
+void RegisterWWWBindings();
 
 void RegisterScriptingInternalCalls()
 {
@@ -108,6 +109,7 @@ void RegisterScriptingInternalCalls()
     RegisterVector3Bindings();
     RegisterVezudLogWriterBindings();
     RegisterWebCamTextureBindings();
+    RegisterWWWBindings();
 }
 
 void InstallScriptingBindings()

@@ -159,6 +159,7 @@ const char* const kCompleteClasses[] = {
     "VezudEngine.Vector3",
     "VezudEngine.VezudLogWriter",
     "VezudEngine.WebCamTexture",
+    "VezudEngine.WWW",
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/AssetBundle.h"
 
+#include "PlatformDependent/CommonWebPlugin/WebStream.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/ResourceManager.h"
 
@@ -34,6 +35,38 @@ AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode)
     : NamedObject(label, mode)
 {
     SetHideFlags(4);
+}
+
+AssetBundle::~AssetBundle()
+{
+    if (m_SourceStream != nullptr)
+        m_SourceStream->Release();
+}
+
+void AssetBundle::SetSourceStream(VezudWebStream* stream)
+{
+    if (stream != nullptr)
+        stream->Retain();
+    if (m_SourceStream != nullptr)
+        m_SourceStream->Release();
+    m_SourceStream = stream;
+}
+
+VezudWebStream* AssetBundle::TakeSourceStream()
+{
+    VezudWebStream* stream = m_SourceStream;
+    m_SourceStream = nullptr;
+    return stream;
+}
+
+std::vector<std::string> AssetBundle::GetSourceFiles() const
+{
+    std::vector<std::string> names;
+    FileStream* files = m_SourceStream != nullptr ? m_SourceStream->GetFileStream() : nullptr;
+    if (files != nullptr)
+        for (const FileStream::Entry& entry : files->GetFiles())
+            names.push_back(entry.name);
+    return names;
 }
 
 template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& transfer)

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 
+class VezudWebStream;
+
 struct AssetInfo
 {
     DECLARE_SERIALIZE_TYPE(AssetInfo)
@@ -48,23 +50,19 @@ public:
     typedef std::pair<Container::const_iterator, Container::const_iterator> Range;
 
     AssetBundle(MemoryLabel label, ObjectCreationMode mode);
+    ~AssetBundle() override;
     bool SkipsReferenceScan() const override { return true; }
 
     Range GetPathRange(const std::string& name) const;
 
-    // The files of the downloaded stream the bundle was read from; the bundle unloads with them.
-    void SetSourceFiles(const std::vector<std::string>& paths)
-    {
-        m_SourceFiles = paths;
-        m_HasSource = true;
-    }
-    void ClearSource()
-    {
-        m_SourceFiles.clear();
-        m_HasSource = false;
-    }
-    bool HasSource() const { return m_HasSource; }
-    const std::vector<std::string>& GetSourceFiles() const { return m_SourceFiles; }
+    // The downloaded stream the bundle was read from, retained while the bundle has it: the bundle unloads with
+    // the stream's files.
+    void SetSourceStream(VezudWebStream* stream);
+    // Gives the stream's reference to the caller (null without one).
+    VezudWebStream* TakeSourceStream();
+    bool HasSource() const { return m_SourceStream != nullptr; }
+    // The names of the source stream's files.
+    std::vector<std::string> GetSourceFiles() const;
     // Reads the preload objects of the asset (the main asset for an empty name) unless it is in memory.
     void PreloadAsset(const std::string& name);
 
@@ -75,6 +73,5 @@ public:
     Container m_Container;
 
 private:
-    std::vector<std::string> m_SourceFiles;
-    bool m_HasSource = false;
+    VezudWebStream* m_SourceStream = nullptr;
 };

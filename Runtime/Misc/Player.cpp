@@ -8,6 +8,7 @@
 #include "PlatformDependent/CommonWebPlugin/WebStream.h"
 #include "PlatformDependent/dAvodaVovoru/GameCenter.h"
 #include "PlatformDependent/dAvodaVovoru/KeyboardDelegate.h"
+#include "PlatformDependent/dAvodaVovoru/WebDownloadThread.h"
 #include "PlatformDependent/dAvodaVovoru/iPhoneInputImpl.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationManager.h"
@@ -753,6 +754,8 @@ bool PlayerCleanup(bool cleanupEngine, bool forced)
         g_PauseState = kPlayerRunning;
         return false;
     }
+    // No download thread outlives the player: running downloads end with an error.
+    WebDownloadThread::Shutdown();
     ReleasePreloadManager();
     PlayerPrefs::Sync();
     if (cleanupEngine)

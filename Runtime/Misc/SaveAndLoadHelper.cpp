@@ -8,6 +8,7 @@
 #include "External/shaderlab/Library/GrabPassHooks.h"
 #include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "PlatformDependent/CommonWebPlugin/WebStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -618,7 +619,8 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
         ErrorString("Resource file has already been unloaded.");
         return;
     }
-    bundle.ClearSource();
+    // Released once its files are closed: they read the stream's blocks.
+    VezudWebStream* stream = bundle.TakeSourceStream();
     const SInt32 bundleID = bundle.GetInstanceID();
     for (const std::string& path : files)
     {
@@ -640,4 +642,6 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
         manager->CloseStream(path);
         manager->ForgetFileMappings(path);
     }
+    if (stream != nullptr)
+        stream->Release();
 }

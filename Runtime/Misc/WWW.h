@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "Runtime/GameCode/CallDelayedUntilDone.h"
 #include "Runtime/Utilities/Types.h"
 
 class VezudWebStream;
@@ -10,17 +11,17 @@ class VezudWebStream;
 // A download a script started: the platform subclass fetches the URL; the base keeps the URL, hands the bytes to
 // a web stream decoder when they start a web stream file and estimates the time left. Reference counted: the
 // last release deletes it.
-class WWW
+class WWW : public DelayedOperation
 {
 public:
     typedef std::map<std::string, std::string> Headers;
 
-    virtual ~WWW();
+    ~WWW() override;
     WWW(const WWW&) = delete;
     WWW& operator=(const WWW&) = delete;
 
-    virtual int Retain() = 0;
-    virtual int Release() = 0;
+    int Retain() override = 0;
+    int Release() override = 0;
     // The bytes received; complete once IsDownloadingDone. The partial forms are read under the data lock.
     virtual const UInt8* GetData() = 0;
     virtual const UInt8* GetPartialData() = 0;
@@ -30,7 +31,7 @@ public:
     virtual void LockPartialData() = 0;
     virtual void UnlockPartialData() = 0;
     virtual void Cancel() = 0;
-    virtual bool IsDone() = 0;
+    bool IsDone() override = 0;
     virtual float GetProgress() = 0;
     virtual float GetUploadProgress() = 0;
     // Empty while there is no error.

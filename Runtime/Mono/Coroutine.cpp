@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/GameCode/CallDelayedUntilDone.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -151,6 +152,17 @@ void WaitForAsyncOperation(Coroutine* coroutine, AsyncOperation* operation)
     operation->Retain();
 }
 
+// A download: the coroutine goes on once it is done. One whose native side is gone ends the coroutine.
+void WaitForDownload(Coroutine* coroutine, MonoObject* yielded)
+{
+    DelayedOperation* download = static_cast<DelayedOperation*>(GetFirstFieldPointer(yielded));
+    if (download == nullptr)
+        return;
+    ++coroutine->m_RefCount;
+    CallDelayedUntilDone(download, &Coroutine::ContinueCoroutine, PPtr<Object>(coroutine->m_Behaviour), coroutine,
+                         &Coroutine::CleanupCoroutine);
+}
+
 } // namespace
 
 Coroutine* NewCoroutineRecord()
@@ -219,6 +231,8 @@ void Coroutine::ProcessCoroutineCurrent(Coroutine* coroutine)
         ScheduleContinuation(coroutine, 0.0F, DelayedCallManager::kEndOfFrame);
     else if (is(common.coroutine))
         WaitForCoroutine(coroutine, yielded);
+    else if (is(common.www))
+        WaitForDownload(coroutine, yielded);
     else if (is(common.asyncOperation) && GetFirstFieldPointer(yielded) != nullptr)
         WaitForAsyncOperation(coroutine, static_cast<AsyncOperation*>(GetFirstFieldPointer(yielded)));
     else

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/GameCode/CallDelayedUntilDone.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -27,6 +28,23 @@ MonoObject* WrapOperation(AsyncOperation* operation)
 {
     MonoObject* wrapper = mono_object_new(mono_domain_get(), GetScriptingManager()->GetCommonClasses().asyncOperation);
     SetFirstFieldPointer(wrapper, operation);
+    return wrapper;
+}
+
+// Stands for a download: the managed WWW's first field points to it.
+struct TestDownload : DelayedOperation
+{
+    int references = 1;
+    bool done = false;
+    int Retain() override { return ++references; }
+    int Release() override { return --references; }
+    bool IsDone() override { return done; }
+};
+
+MonoObject* WrapDownload(TestDownload* download)
+{
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), GetScriptingManager()->GetCommonClasses().www);
+    SetFirstFieldPointer(wrapper, download != nullptr ? static_cast<DelayedOperation*>(download) : nullptr);
     return wrapper;
 }
 
@@ -392,5 +410,43 @@ TEST_F(CoroutineTest, AMessageReturningAnEnumeratorRunsAsACoroutine)
     EXPECT_EQ(TakeLog(), "pause True@1:message");
     Frames(1);
     EXPECT_EQ(TakeLog(), "after pause@2:update");
+}
+TEST_F(CoroutineTest, AYieldedDownloadResumesOnceWhenDone)
+{
+    TestDownload download;
+    MonoObject* wrapper = WrapDownload(&download);
+    SetStatic("DownloadWaiter", "s_Download", wrapper);
+    Vezud::GameObject* gameObject = MakeGameObject("Waiter", {"DownloadWaiter"});
+    Frames(3);
+    EXPECT_EQ(TakeLog(), "start@1:start");
+    EXPECT_EQ(download.references, 2);
+    download.done = true;
+    Frames(1);
+    EXPECT_EQ(TakeLog(), "downloaded@4:update");
+    Frames(2);
+    EXPECT_EQ(TakeLog(), "again@5:update");
+    EXPECT_EQ(download.references, 1);
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+
+    // Stopping the coroutine ends its wait.
+    download.done = false;
+    DestroyObjectImmediate(gameObject);
+    gameObject = MakeGameObject("Stopped", {"DownloadWaiter"});
+    Frames(1);
+    TakeLog();
+    EXPECT_EQ(download.references, 2);
+    ScriptOf(gameObject)->StopAllCoroutines();
+    EXPECT_EQ(download.references, 1);
+    download.done = true;
+    Frames(2);
+    EXPECT_EQ(TakeLog(), "");
+
+    // One whose native side is gone ends the coroutine.
+    SetFirstFieldPointer(wrapper, nullptr);
+    MakeGameObject("Disposed", {"DownloadWaiter"});
+    Frames(2);
+    EXPECT_EQ(TakeLog(), "start@10:start");
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+    SetStatic("DownloadWaiter", "s_Download", nullptr);
 }
 } // namespace

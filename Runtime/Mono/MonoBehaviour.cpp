@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/GameCode/CallDelayedUntilDone.h"
 #include "Runtime/Mono/CollisionToScripting.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoAnimationHooks.h"
@@ -784,6 +785,8 @@ void MonoBehaviour::StopCoroutine(const char* name)
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
         manager->CancelCallsMatching(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &CoroutineMethodNamed,
                                      const_cast<char*>(name));
+    // A behaviour waits on downloads only for its coroutines.
+    CancelCallsDelayedUntilDone(PPtr<Object>(this), &CoroutineMethodNamed, const_cast<char*>(name));
 }
 
 void MonoBehaviour::StopAllCoroutines()
@@ -792,6 +795,7 @@ void MonoBehaviour::StopAllCoroutines()
         return;
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
         manager->CancelCalls(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr);
+    CancelCallsDelayedUntilDone(PPtr<Object>(this), nullptr, nullptr);
     // Releases may free other records of the list; take one at a time from the front.
     while (ListHead<Coroutine>::Node* node = m_ActiveCoroutines.First())
     {

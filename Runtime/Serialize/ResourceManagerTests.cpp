@@ -129,7 +129,6 @@ struct BundleFile
                                                          manager.InstanceIDForPathAndPathID(path, 3), kMemBaseObject,
                                                          kCreateObjectDefault));
         bundle->SetPersistentBit(true);
-        bundle->SetSourceFiles({path});
     }
     std::vector<SInt32> ids;
     AssetBundle* bundle;

@@ -414,6 +414,30 @@ TEST_F(SerializedFileTest, ByteSwappedFileProducesDefaultObjects)
     Object::DestroyLocked(object);
 }
 
+TEST_F(SerializedFileTest, ReadsFromMemoryAtAnUnalignedBaseOffset)
+{
+    // A file inside a web stream begins wherever the stream's directory ends; strings align from the object.
+    SerializedFileWriter builder;
+    for (int i = 1; i <= 6; ++i)
+        builder.AddObject(i, 216, MixedObjectBytes(i, std::string(size_t(i), 'x'), 0, i));
+    builder.baseOffset = 39;
+    std::vector<UInt8> bytes = builder.Build();
+    SerializedFile file;
+    ASSERT_TRUE(OpenBytes(file, bytes, 0, 39));
+    LogCapture log;
+    for (int i = 1; i <= 6; ++i)
+    {
+        Object* object = nullptr;
+        file.ProduceSerializedObject(i, 0, kCreateObjectDefault, true, object);
+        ASSERT_NE(object, nullptr);
+        TestMixedObject* mixed = static_cast<TestMixedObject*>(object);
+        EXPECT_EQ(mixed->m_Name, std::string(size_t(i), 'x'));
+        EXPECT_EQ(mixed->m_Target.GetInstanceID(), i * 2);
+        Object::DestroyLocked(object);
+    }
+    EXPECT_EQ(log.Text(), "");
+}
+
 TEST_F(SerializedFileTest, OpensFromDiskAtABaseOffsetAcrossCacheBlocks)
 {
     SerializedFileWriter builder;

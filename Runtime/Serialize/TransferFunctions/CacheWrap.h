@@ -170,10 +170,11 @@ public:
             ReadDirectAcrossBlocks(destination, size);
     }
     void Skip(size_t size);
+    // To a multiple of 4 from the start of the range read: a file inside a web stream may begin at any offset.
     void Align4()
     {
-        size_t offset = size_t(m_Cursor - m_CacheStart);
-        m_Cursor = m_CacheStart + ((offset + 3) & ~size_t(3));
+        const size_t offset = GetPosition() - m_RangeStart;
+        m_Cursor += ((offset + 3) & ~size_t(3)) - offset;
     }
 
     bool HasError() const { return m_Error; }
