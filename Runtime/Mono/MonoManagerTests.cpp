@@ -58,8 +58,8 @@ TEST(MonoManager, FillsTheCommonClassTable)
     EXPECT_STREQ(mono_method_get_name(common.extractStringFromException), "ExtractStringFromExceptionInternal");
     EXPECT_STREQ(mono_method_get_name(common.callLogCallback), "CallLogCallback");
     EXPECT_STREQ(mono_class_get_name(common.raycastHit), "RaycastHit");
+    EXPECT_STREQ(mono_class_get_name(common.www), "WWW");
     // Optional entries without a managed class stay null, and so does the unused one.
-    EXPECT_EQ(common.www, nullptr);
     EXPECT_EQ(common.unused36, nullptr);
     EXPECT_EQ(common.cullAllTerrains, nullptr);
     EXPECT_EQ(common.gameCenterPlatform, nullptr);
