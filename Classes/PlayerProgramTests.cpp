@@ -187,10 +187,13 @@ TEST(PlayerProgram, GameDataBootsHeadless)
         "Boot: resumed after the fixed step",
         "Boot: resumed after the end of the frame",
         "Boot: ready",
-        // Written once on the console: the log callback saw the eight entries above and the three below.
-        "Boot: the log callback counted 11 entries in 20 frames",
+        // Written once on the console: the log callback saw the eight entries above, the three below and the
+        // downloaded bundle's.
+        "Boot: the log callback counted 12 entries in 20 frames",
     };
     EXPECT_EQ(LinesStartingWith(log, "Boot: "), expected) << log;
+    // The boot scene downloads the bundle the build packs into Raw/ by file URL.
+    EXPECT_EQ(LinesStartingWith(log, "Bundle: "), Lines{"Bundle: Hello from the downloaded bundle (198 bytes)"}) << log;
     // The tagged player cloned three times, one clone destroyed.
     const Lines clones = {
         "Clones: 4 tagged, 3 of them clones",

@@ -1,5 +1,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 
+#include <algorithm>
+
 #include "PlatformDependent/CommonWebPlugin/WebStream.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -116,9 +118,12 @@ void AssetBundle::PreloadAsset(const std::string& name)
     }
     if (InstanceIDToObjectNoLock(info->asset.GetInstanceID()) != nullptr || info->preloadSize == 0)
         return;
-    for (SInt32 i = info->preloadIndex; i < info->preloadIndex + info->preloadSize; ++i)
-        if (i >= 0 && size_t(i) < m_PreloadTable.size())
-            m_PreloadTable[i].Get();
+    // The range comes from the file: in 64 bits, and only the part inside the table.
+    const SInt64 begin = std::max<SInt64>(info->preloadIndex, 0);
+    const SInt64 end =
+        std::min<SInt64>(SInt64(info->preloadIndex) + SInt64(info->preloadSize), SInt64(m_PreloadTable.size()));
+    for (SInt64 i = begin; i < end; ++i)
+        m_PreloadTable[size_t(i)].Get();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AssetBundle)

@@ -192,4 +192,17 @@ TEST_F(ExtractAssetBundleTest, AFileWithoutItsBundleObjectGetsAnEmptyBundle)
     UnloadAssetBundle(*bundle, true);
     EXPECT_FALSE(m_Manager->IsStreamLoaded("CustomAssetBundle-Bare"));
 }
+TEST_F(ExtractAssetBundleTest, PreloadRangesFromTheFileStayInsideTheTable)
+{
+    AssetBundle* bundle = ProduceObject<AssetBundle>();
+    bundle->m_PreloadTable.resize(2);
+    for (const std::pair<SInt32, SInt32>& range :
+         {std::pair<SInt32, SInt32>{2125419086, 698848184}, {-5, 3}, {1, -4}, {-2147483647, 2147483647}})
+    {
+        bundle->m_MainAsset.preloadIndex = range.first;
+        bundle->m_MainAsset.preloadSize = range.second;
+        bundle->PreloadAsset(std::string());
+    }
+    Object::DestroyLocked(bundle);
+}
 } // namespace
