@@ -178,7 +178,7 @@ TEST(PlayerProgram, GameDataBootsHeadless)
                     Quoted(output));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(output / "player.log");
-    const Lines expected = {
+    Lines expected = {
         "Boot: scripts running",
         "Boot: sequence started",
         "Boot: 3 frames updated",
@@ -187,10 +187,13 @@ TEST(PlayerProgram, GameDataBootsHeadless)
         "Boot: resumed after the fixed step",
         "Boot: resumed after the end of the frame",
         "Boot: ready",
-        // Written once on the console: the log callback saw the eight entries above, the three below and the
-        // downloaded bundle's.
-        "Boot: the log callback counted 12 entries in 20 frames",
     };
+    // Written once on the console: the log callback saw the eight entries above, the three below and, when the
+    // download thread finished within the counted frames, the downloaded bundle's.
+    const size_t bundleAt = log.find("Bundle: ");
+    const size_t countAt = log.find("Boot: the log callback counted");
+    expected.push_back(std::string("Boot: the log callback counted ") + (bundleAt < countAt ? "12" : "11") +
+                       " entries in 20 frames");
     EXPECT_EQ(LinesStartingWith(log, "Boot: "), expected) << log;
     // The boot scene downloads the bundle the build packs into Raw/ by file URL.
     EXPECT_EQ(LinesStartingWith(log, "Bundle: "), Lines{"Bundle: Hello from the downloaded bundle (198 bytes)"}) << log;
