@@ -7,6 +7,16 @@
 
 #include "bench/BenchRatio.h"
 
+namespace
+{
+bool s_SmokeRun = false;
+}
+
+bool BenchSmokeRun()
+{
+    return s_SmokeRun;
+}
+
 std::vector<BenchRatio>& BenchRatios()
 {
     static std::vector<BenchRatio> ratios;
@@ -44,7 +54,14 @@ public:
 int main(int argc, char** argv)
 {
     // Without arguments: repetitions in random order, so that the pairs see the same machine state.
-    std::vector<char*> arguments(argv, argv + argc);
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--vezud_smoke") == 0)
+            s_SmokeRun = true;
+        else
+            arguments.push_back(argv[i]);
+    }
     // A ratio whose pair did not run is a fault of the benchmarks (a renamed case, a skipped one), unless a filter
     // chose the cases.
     bool filtered = false;
@@ -53,7 +70,7 @@ int main(int argc, char** argv)
     char repetitions[] = "--benchmark_repetitions=7";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1)
+    if (arguments.size() == 1 && !s_SmokeRun)
         arguments.insert(arguments.end(), {repetitions, interleaving, aggregates});
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());

@@ -15,6 +15,14 @@ struct BenchRatio
 
 std::vector<BenchRatio>& BenchRatios();
 
+// True in the test suite's brief run (--vezud_smoke): every case runs once on a small workload.
+bool BenchSmokeRun();
+// The workload of a case: full in a measuring run, small in the brief run.
+template <typename T> T BenchWorkload(T full, T smoke)
+{
+    return BenchSmokeRun() ? smoke : full;
+}
+
 struct BenchRatioRegistration
 {
     BenchRatioRegistration(const BenchRatio& ratio) { BenchRatios().push_back(ratio); }

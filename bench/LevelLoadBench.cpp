@@ -98,10 +98,10 @@ void LoadLevel(const LevelFile& level, std::vector<SInt32>& ids)
     SetPersistentManagerInstance(previous);
 }
 
-void LoadLevels(benchmark::State& state, int objectCount, int loads)
+void LoadLevels(benchmark::State& state, bool large, int objectCount, int loads)
 {
     static LevelFile* levels[2] = {nullptr, nullptr};
-    LevelFile*& level = levels[objectCount > 20000 ? 1 : 0];
+    LevelFile*& level = levels[large ? 1 : 0];
     if (level == nullptr)
         level = new LevelFile(objectCount);
     for (auto _ : state)
@@ -117,13 +117,13 @@ void LoadLevels(benchmark::State& state, int objectCount, int loads)
 
 void LevelLoad20000x10(benchmark::State& state)
 {
-    LoadLevels(state, 20000, 10);
+    LoadLevels(state, false, BenchWorkload(20000, 2000), 10);
 }
 BENCHMARK(LevelLoad20000x10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LevelLoad200000(benchmark::State& state)
 {
-    LoadLevels(state, 200000, 1);
+    LoadLevels(state, true, BenchWorkload(200000, 20000), 1);
 }
 BENCHMARK(LevelLoad200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -17,7 +17,11 @@
 
 namespace
 {
-constexpr int kMessages = 200000;
+int MessageCount()
+{
+    static const int count = BenchWorkload(200000, 6000);
+    return count;
+}
 constexpr int kInFlight = 64;
 constexpr size_t kSize = 64;
 
@@ -91,14 +95,14 @@ void KitEcho(benchmark::State& state, Net::Reliability reliability)
         int received = 0;
         for (; sent < kInFlight; ++sent)
             pair.client.Send(message, kSize, Net::kHighPriority, reliability, 0, pair.serverAddress, false);
-        while (received < kMessages)
+        while (received < MessageCount())
         {
             if (!pair.client.WaitForPacket(200))
             {
                 // An unreliable echo went missing: count it and keep the window full.
                 ++lost;
                 ++received;
-                if (sent < kMessages)
+                if (sent < MessageCount())
                 {
                     pair.client.Send(message, kSize, Net::kHighPriority, reliability, 0, pair.serverAddress, false);
                     ++sent;
@@ -108,7 +112,7 @@ void KitEcho(benchmark::State& state, Net::Reliability reliability)
             while (auto packet = pair.client.Receive())
             {
                 ++received;
-                if (sent < kMessages)
+                if (sent < MessageCount())
                 {
                     pair.client.Send(message, kSize, Net::kHighPriority, reliability, 0, pair.serverAddress, false);
                     ++sent;
@@ -117,7 +121,7 @@ void KitEcho(benchmark::State& state, Net::Reliability reliability)
         }
     }
     state.counters["lost"] = lost;
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * MessageCount());
 }
 
 void KitEchoUnreliableSequenced(benchmark::State& state)
@@ -176,12 +180,12 @@ void PlainUdpEcho(benchmark::State& state)
         for (; sent < kInFlight; ++sent)
             sendto(client, message, kSize, 0, reinterpret_cast<sockaddr*>(&serverAddress), sizeof(serverAddress));
         uint8_t buffer[kSize];
-        while (received < kMessages)
+        while (received < MessageCount())
         {
             if (recv(client, buffer, sizeof(buffer), 0) <= 0)
                 ++lost;
             ++received;
-            if (sent < kMessages)
+            if (sent < MessageCount())
             {
                 sendto(client, message, kSize, 0, reinterpret_cast<sockaddr*>(&serverAddress), sizeof(serverAddress));
                 ++sent;
@@ -193,7 +197,7 @@ void PlainUdpEcho(benchmark::State& state)
     close(server);
     close(client);
     state.counters["lost"] = lost;
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * MessageCount());
 }
 BENCHMARK(PlainUdpEcho)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -18,7 +18,11 @@
 
 namespace
 {
-constexpr int kObjectCount = 200000;
+int ObjectCount()
+{
+    static const int count = BenchWorkload(200000, 6000);
+    return count;
+}
 constexpr double kFrameBudget = 0.004;
 
 struct LevelFile
@@ -33,7 +37,7 @@ struct LevelFile
         folder = mkdtemp(pattern);
         path = JoinPath(folder, "level");
         SerializedFileWriter builder;
-        for (int i = 0; i < kObjectCount; ++i)
+        for (int i = 0; i < ObjectCount(); ++i)
         {
             // A TestBlobObject of 336 bytes: name, a 200-byte run and a 108-byte blob.
             ByteBuilder bytes;

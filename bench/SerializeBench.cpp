@@ -245,7 +245,11 @@ VEZUD_BENCH_REFERENCE("binary read of 100,000 12-field objects / memcpy of the b
 
 // ---- the 64 MiB file -------------------------------------------------------------------------
 
-constexpr int kFileObjectCount = 200000;
+int FileObjectCount()
+{
+    static const int count = BenchWorkload(200000, 6000);
+    return count;
+}
 
 struct FileFixture
 {
@@ -260,7 +264,7 @@ struct FileFixture
         TestBlobObject* blob = ProduceObject<TestBlobObject>();
         SerializedFileWriter builder;
         SerializeBuffer one;
-        for (int i = 0; i < kFileObjectCount; ++i)
+        for (int i = 0; i < FileObjectCount(); ++i)
         {
             Object* object;
             switch (i % 3)
@@ -305,7 +309,7 @@ void OpenAndReadFileFromMemory(benchmark::State& state)
 {
     FileFixture& fixture = GetFile();
     std::vector<Object*> objects;
-    objects.reserve(kFileObjectCount);
+    objects.reserve(FileObjectCount());
     for (auto _ : state)
     {
         SerializedFile file;

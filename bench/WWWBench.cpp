@@ -15,7 +15,11 @@
 
 namespace
 {
-constexpr size_t kBodySize = 64u << 20;
+size_t BodySize()
+{
+    static const size_t size = BenchWorkload<size_t>(64u << 20, 1u << 20);
+    return size;
+}
 
 LoopbackHttpServer& GetServer()
 {
@@ -25,7 +29,7 @@ LoopbackHttpServer& GetServer()
 
 std::string BodyUrl()
 {
-    return GetServer().Url("/sized/" + std::to_string(kBodySize));
+    return GetServer().Url("/sized/" + std::to_string(BodySize()));
 }
 
 void DownloadThroughWWW(benchmark::State& state)
@@ -36,11 +40,11 @@ void DownloadThroughWWW(benchmark::State& state)
         WWW* download = WWW::Create(url, nullptr, 0, WWW::Headers(), false, 0);
         while (!download->IsDone())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (download->GetSize() != kBodySize || !download->GetError().empty())
+        if (download->GetSize() != BodySize() || !download->GetError().empty())
             state.SkipWithError("the download failed");
         download->Release();
     }
-    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(kBodySize));
+    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(BodySize()));
 }
 BENCHMARK(DownloadThroughWWW)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -63,10 +67,10 @@ void PlainEasyPerform(benchmark::State& state)
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
         CURLcode result = curl_easy_perform(handle);
         curl_easy_cleanup(handle);
-        if (result != CURLE_OK || body.size() != kBodySize)
+        if (result != CURLE_OK || body.size() != BodySize())
             state.SkipWithError("the transfer failed");
     }
-    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(kBodySize));
+    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(BodySize()));
 }
 BENCHMARK(PlainEasyPerform)->Unit(benchmark::kMillisecond)->UseRealTime();
 

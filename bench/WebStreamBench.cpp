@@ -16,7 +16,11 @@
 
 namespace
 {
-constexpr size_t kDecodedSize = 32u << 20;
+size_t DecodedSize()
+{
+    static const size_t size = BenchWorkload<size_t>(32u << 20, 1u << 20);
+    return size;
+}
 constexpr size_t kChunk = 16384;
 
 // Object records as serialized files hold them: IDs, class numbers, names, float fields, padding.
@@ -49,7 +53,7 @@ struct Fixture
         layout.compressionLevel = 1;
         layout.levelMemberCounts = {1};
         std::vector<WebStreamMember> members = {{"data.assets", {}}};
-        members[0].bytes = SerializedLikeBytes(kDecodedSize - 4 - 12 - 8);
+        members[0].bytes = SerializedLikeBytes(DecodedSize() - 4 - 12 - 8);
         std::string error;
         WriteWebStream(layout, members, file, error);
         VezudWebStreamHeader header;
@@ -95,7 +99,7 @@ void StreamFedInChunks(benchmark::State& state)
             state.SkipWithError("the stream did not finish");
         stream->Release();
     }
-    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(kDecodedSize));
+    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(DecodedSize()));
 }
 BENCHMARK(StreamFedInChunks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -104,17 +108,17 @@ void OneLzmaDecode(benchmark::State& state)
     Fixture& fixture = GetFixture();
     for (auto _ : state)
     {
-        std::vector<UInt8> output(kDecodedSize);
+        std::vector<UInt8> output(DecodedSize());
         SizeT outputSize = output.size();
         SizeT inputSize = fixture.lzma.size() - 13;
         ELzmaStatus status;
         SRes result = LzmaDecode(output.data(), &outputSize, fixture.lzma.data() + 13, &inputSize, fixture.lzma.data(),
                                  LZMA_PROPS_SIZE, LZMA_FINISH_END, &status, &s_Allocator);
-        if (result != SZ_OK || outputSize != kDecodedSize)
+        if (result != SZ_OK || outputSize != DecodedSize())
             state.SkipWithError("the decode failed");
         benchmark::DoNotOptimize(output.data());
     }
-    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(kDecodedSize));
+    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(DecodedSize()));
 }
 BENCHMARK(OneLzmaDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
