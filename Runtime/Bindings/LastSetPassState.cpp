@@ -1,0 +1,7 @@
+#include "Runtime/Bindings/LastSetPassState.h"
+
+LastSetPassState& GetLastSetPassState()
+{
+    static LastSetPassState state;
+    return state;
+}
