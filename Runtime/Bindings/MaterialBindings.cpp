@@ -151,8 +151,9 @@ void Material_Lerp(MonoObject* self, MonoObject* start, MonoObject* end, float t
     {
         const auto other = b.GetVectors().find(id);
         const Vector4f target = other != b.GetVectors().end() ? other->second : Vector4f(0, 0, 0, 0);
-        const Vector4f blended = value * (1.0f - t) + target * t;
-        material->SetColor(id, ColorRGBAf(blended.x, blended.y, blended.z, blended.w));
+        const float s = 1.0f - t;
+        material->SetColor(id, ColorRGBAf(value.x * s + target.x * t, value.y * s + target.y * t,
+                                          value.z * s + target.z * t, value.w * s + target.w * t));
     }
 }
 

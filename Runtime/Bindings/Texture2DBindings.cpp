@@ -97,8 +97,8 @@ void Texture2D_SetPixels(MonoObject* self, int x, int y, int blockWidth, int blo
         return;
     }
     const int count = GetScriptingArrayLength(colors);
-    texture->SetPixels(x, y, blockWidth, blockHeight, count, count > 0 ? mono_array_addr(colors, ColorRGBAf, 0) : nullptr,
-                       mipLevel, 0);
+    texture->SetPixels(x, y, blockWidth, blockHeight, count,
+                       count > 0 ? mono_array_addr(colors, ColorRGBAf, 0) : nullptr, mipLevel, 0);
 }
 
 void Texture2D_Apply(MonoObject* self, MonoBoolean updateMipmaps, MonoBoolean makeNoLongerReadable)

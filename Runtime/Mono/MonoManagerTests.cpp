@@ -81,7 +81,11 @@ TEST(MonoManager, MapsEveryClassToItsNearestManagedAncestor)
     MonoClass* texture = manager.GetScriptingClassForClassID(MonoTestHost::kTextureClassID);
     ASSERT_NE(texture, nullptr);
     EXPECT_STREQ(mono_class_get_name(texture), "Texture");
-    EXPECT_EQ(manager.GetScriptingClassForClassID(MonoTestHost::kTexture2DClassID), texture);
+    MonoClass* texture2D = manager.GetScriptingClassForClassID(MonoTestHost::kTexture2DClassID);
+    ASSERT_NE(texture2D, nullptr);
+    EXPECT_STREQ(mono_class_get_name(texture2D), "Texture2D");
+    EXPECT_EQ(mono_class_get_parent(texture2D), texture);
+    EXPECT_EQ(manager.GetScriptingClassForClassID(89), texture2D); // the cube map has no class of its own
     EXPECT_EQ(manager.GetScriptingClassForClassID(MonoManager::GetClassIDStatic()),
               manager.GetCommonClasses().engineObject);
     EXPECT_STREQ(mono_class_get_name(manager.GetScriptingClassForClassID(114)), "MonoBehaviour");

@@ -21,7 +21,7 @@ MonoObject* CallTestMethod(const char* className, const char* methodName, void**
 std::string CallTestMethodForString(const char* className, const char* methodName, void** arguments = nullptr);
 
 // Native classes the tests produce: "Texture" (27, managed VezudEngine.Texture) and "Texture2D"
-// (28, no managed class of its own).
+// (28, managed VezudEngine.Texture2D).
 class ProbeObject : public Object
 {
 public:

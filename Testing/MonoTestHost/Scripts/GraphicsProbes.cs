@@ -1,0 +1,167 @@
+using System;
+using VezudEngine;
+
+namespace VezudTests
+{
+    // Script drawing, materials and texture pixels.
+    public static class GraphicsProbe
+    {
+        const string White = "Shader \"ProbeWhite\" { SubShader { Pass { Cull Off ZTest Always Color (1,1,1,1) } } }";
+        const string TwoPasses = "Shader \"ProbeTwo\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) " +
+                                 "_Shininess (\"Shininess\", Float) = 0.5 } SubShader { Pass { } Pass { } } }";
+
+        public static string BeginModes()
+        {
+            string result = ProbeChecks.Raises<VezudException>(() => GL.Begin(2));
+            try
+            {
+                GL.Begin(2);
+            }
+            catch (VezudException e)
+            {
+                if (e.Message != "Invalid mode for GL.Begin")
+                    result += "message " + e.Message + "; ";
+            }
+            return result;
+        }
+
+        // A white line across the middle of the target in the unit square.
+        public static string DrawLine()
+        {
+            Material material = new Material(White);
+            if (!material.SetPass(0))
+                return "no pass";
+            GL.PushMatrix();
+            GL.LoadOrtho();
+            GL.Begin(GL.LINES);
+            GL.Vertex3(0, 0.51f, 0);
+            GL.Vertex3(1, 0.51f, 0);
+            GL.End();
+            GL.PopMatrix();
+            return "";
+        }
+
+        // Sixteen pushes (one too many) and their pops, then one pop too many.
+        public static void OverflowAndUnderflow()
+        {
+            for (int i = 0; i < 16; ++i)
+                GL.PushMatrix();
+            for (int i = 0; i < 15; ++i)
+                GL.PopMatrix();
+            GL.PopMatrix();
+        }
+
+        public static void ClearDepthOnly()
+        {
+            GL.Clear(true, false, Color.blue);
+        }
+
+        public static void ClearColourOnly()
+        {
+            GL.Clear(false, true, Color.blue);
+        }
+
+        public static string Passes()
+        {
+            Material material = new Material(TwoPasses);
+            string result = "";
+            if (material.passCount != 2)
+                result += "passCount " + material.passCount + "; ";
+            if (material.SetPass(2))
+                result += "pass 2 set; ";
+            if (material.SetPass(-1))
+                result += "pass -1 set; ";
+            if (!material.SetPass(1))
+                result += "pass 1 refused; ";
+            if (!material.shader.isSupported)
+                result += "unsupported; ";
+            return result;
+        }
+
+        public static string Lerp()
+        {
+            Material start = new Material(TwoPasses);
+            start.SetColor("_Color", new Color(0, 0, 0, 0));
+            start.SetFloat("_Shininess", 0);
+            Material end = new Material(start);
+            end.SetColor("_Color", new Color(1, 0.5f, 0.25f, 1));
+            end.SetFloat("_Shininess", 1);
+            Material blended = new Material(start);
+            string result = "";
+            blended.Lerp(start, end, 2);
+            if (blended.GetColor("_Color") != new Color(1, 0.5f, 0.25f, 1))
+                result += "t 2 gives " + blended.GetColor("_Color") + "; ";
+            blended.Lerp(start, end, -1);
+            if (blended.GetColor("_Color") != new Color(0, 0, 0, 0))
+                result += "t -1 gives " + blended.GetColor("_Color") + "; ";
+            blended.Lerp(start, end, 0.5f);
+            if (blended.GetColor("_Color") != new Color(0.5f, 0.25f, 0.125f, 0.5f))
+                result += "t 0.5 gives " + blended.GetColor("_Color") + "; ";
+            if (blended.GetColor("_Missing") != new Color(0, 0, 0, 0))
+                result += "a missing colour; ";
+            blended.SetTextureOffset("_MainTex", new Vector2(0.25f, 0.5f));
+            if (blended.GetTextureOffset("_MainTex") != new Vector2(0.25f, 0.5f))
+                result += "offset " + blended.GetTextureOffset("_MainTex") + "; ";
+            return result;
+        }
+
+        public static string TextureSizes()
+        {
+            string result = "";
+            Texture2D texture = new Texture2D(256, 64);
+            int[] levels = {2, 7, 9};
+            int[] counts = {64 * 16, 2, 1};
+            for (int i = 0; i < levels.Length; ++i)
+                if (texture.GetPixels(levels[i]).Length != counts[i])
+                    result += "level " + levels[i] + " gives " + texture.GetPixels(levels[i]).Length + "; ";
+            if (texture.texelSize != new Vector2(1f / 256, 1f / 64))
+                result += "texel size " + texture.texelSize + "; ";
+            result += ProbeChecks.Raises<Exception>(() => texture.width = 10);
+            if (texture.width != 256)
+                result += "width changed; ";
+            if (texture.GetPixels(0, 0, 65536, 65536, 0) != null)
+                result += "a huge block; ";
+            if (texture.GetPixels(0, 0, -2, 4, 0) != null)
+                result += "a negative block; ";
+            return result;
+        }
+
+        public static Texture2D MakeTexture()
+        {
+            return new Texture2D(16, 16);
+        }
+
+        public static string InvalidTexture()
+        {
+            string result = ProbeChecks.Raises<VezudException>(() => new Texture2D(-4, 16));
+            try
+            {
+                new Texture2D(-4, 16);
+            }
+            catch (VezudException e)
+            {
+                if (e.Message != "Failed to create texture because of invalid parameters.")
+                    result += "message " + e.Message + "; ";
+            }
+            return result;
+        }
+
+        public static string Unreadable()
+        {
+            Texture2D texture = new Texture2D(4, 4);
+            texture.Apply(false, true);
+            string result = ProbeChecks.Raises<VezudException>(() => texture.GetPixel(0, 0));
+            result += ProbeChecks.Raises<VezudException>(() => texture.SetPixels(new Color[16]));
+            result += ProbeChecks.Raises<VezudException>(() => texture.EncodeToPNG());
+            return result;
+        }
+
+        public static byte[] EncodeRedGreen()
+        {
+            Texture2D texture = new Texture2D(2, 1, TextureFormat.ARGB32, false);
+            texture.SetPixels(new Color[] {Color.red, Color.green});
+            texture.Apply();
+            return texture.EncodeToPNG();
+        }
+    }
+}
