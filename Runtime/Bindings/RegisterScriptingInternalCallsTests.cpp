@@ -148,6 +148,7 @@ const char* const kCompleteClasses[] = {
     "VezudEngine.Quaternion",
     "VezudEngine.Random",
     "VezudEngine.RaycastHit",
+    "VezudEngine.RenderTexture",
     "VezudEngine.Resources",
     "VezudEngine.Rigidbody",
     "VezudEngine.ScriptableObject",

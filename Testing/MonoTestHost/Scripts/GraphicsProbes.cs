@@ -163,5 +163,60 @@ namespace VezudTests
             texture.Apply();
             return texture.EncodeToPNG();
         }
+        public static void DrawMesh(Mesh mesh)
+        {
+            Graphics.DrawMeshNow(mesh, Matrix4x4.identity);
+        }
+
+        public static RenderTexture Temporary(int depth)
+        {
+            return RenderTexture.GetTemporary(16, 16, depth, 0, 0);
+        }
+
+        static string Describe(Color c)
+        {
+            return Mathf.RoundToInt(c.r * 255) + " " + Mathf.RoundToInt(c.g * 255) + " " + Mathf.RoundToInt(c.b * 255);
+        }
+
+        // A green texture on a quad over the left half of a render texture, read back.
+        public static string DrawIntoTexture()
+        {
+            RenderTexture target = RenderTexture.GetTemporary(16, 16, 0, 0, 0);
+            RenderTexture.active = target;
+            GL.Clear(true, true, Color.black);
+            Texture2D source = new Texture2D(2, 2, TextureFormat.ARGB32, false);
+            source.SetPixels(new Color[] {Color.green, Color.green, Color.green, Color.green});
+            source.Apply();
+            Material material = new Material("Shader \"ProbeTextured\" { Properties { _MainTex (\"Base\", 2D) = " +
+                                             "\"white\" {} } SubShader { Pass { ZTest Always Cull Off " +
+                                             "SetTexture [_MainTex] { combine texture } } } }");
+            material.SetTexture("_MainTex", source);
+            string result = "";
+            if (material.GetTexture("_MainTex") != source)
+                result += "texture not set; ";
+            if (!material.SetPass(0))
+                return result + "no pass";
+            GL.PushMatrix();
+            GL.LoadOrtho();
+            GL.Begin(GL.QUADS);
+            GL.TexCoord2(0, 0);
+            GL.Vertex3(0, 0, 0);
+            GL.TexCoord2(0, 1);
+            GL.Vertex3(0, 1, 0);
+            GL.TexCoord2(1, 1);
+            GL.Vertex3(0.5f, 1, 0);
+            GL.TexCoord2(1, 0);
+            GL.Vertex3(0.5f, 0, 0);
+            GL.End();
+            GL.PopMatrix();
+            Texture2D read = new Texture2D(16, 16, TextureFormat.ARGB32, false);
+            read.ReadPixels(new Rect(0, 0, 16, 16), 0, 0);
+            read.Apply();
+            if (RenderTexture.active != target)
+                result += "active lost; ";
+            RenderTexture.active = null;
+            RenderTexture.ReleaseTemporary(target);
+            return result + Describe(read.GetPixel(2, 2)) + ", " + Describe(read.GetPixel(12, 12));
+        }
     }
 }
