@@ -211,7 +211,8 @@ TEST(PlayerProgram, GameDataBootsHeadless)
 }
 
 // The boot scene's fifth frame, headless at a fixed step and seed, matches its committed reference within 2 per
-// channel: the lit cube, ball and ground under fog. A mismatch leaves the difference image beside the frame.
+// channel: the lit cube, ball and ground under fog, the script's overlay over it. A mismatch leaves the difference
+// image beside the frame.
 TEST(PlayerProgram, BootFrameMatchesItsReference)
 {
     const fs::path reference = fs::path(VEZUD_PROBE_CONTENT) / "boot-frame.png";
@@ -226,6 +227,17 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
     Image frame;
     std::string error;
     ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(5)).string(), frame, error)) << error;
+    // The script's overlay in the upper right corner: the checker's red first row and a blue cell, texels as
+    // they are; beside it the sky. Rows count from the top here, the image's from the bottom.
+    const int bytesPerPixel = frame.GetRowBytes() / frame.GetWidth();
+    const auto pixel = [&](int x, int y)
+    {
+        const UInt8* p = frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * bytesPerPixel;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(350, 33), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(350, 40), (std::vector<int>{0, 60, 206}));
+    EXPECT_NE(pixel(340, 40), (std::vector<int>{0, 60, 206}));
     const char* const regenerate = "VEZUD_WRITE_REFERENCE_IMAGES=1 build/Classes/player_tests "
                                    "--gtest_filter=PlayerProgram.BootFrameMatchesItsReference";
     if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
