@@ -41,8 +41,8 @@ TEST(ScriptingWrapper, CreatesOneLinkedWrapperPerObject)
     EXPECT_EQ(InstanceIDThroughBinding(wrapper), std::to_string(texture->GetInstanceID()));
 
     // A class without a managed class of its own gets its nearest ancestor's.
-    Object* texture2D = ProduceProbe(kTexture2DClassID);
-    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(GetOrCreateScriptingWrapper(texture2D))), "Texture");
+    Object* cubemap = ProduceProbe(89);
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(GetOrCreateScriptingWrapper(cubemap))), "Texture2D");
 
     // A second managed object offered for a linked native object stays unlinked.
     MonoObject* other = InstantiateScriptingObjectForClassID(kTextureClassID);
@@ -55,7 +55,7 @@ TEST(ScriptingWrapper, CreatesOneLinkedWrapperPerObject)
     EXPECT_EQ(InstantiateScriptingObjectForClassID(212), nullptr); // no class registered there
 
     Object::DestroyLocked(behaviour);
-    Object::DestroyLocked(texture2D);
+    Object::DestroyLocked(cubemap);
     Object::DestroyLocked(texture);
 }
 

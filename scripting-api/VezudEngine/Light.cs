@@ -1,7 +1,25 @@
+using System.Runtime.CompilerServices;
+
 namespace VezudEngine
 {
-    // A light component; the light bindings fill it.
+    // A light component.
     public class Light : Behaviour
     {
+        public Color color
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_color(out value);
+                return value;
+            }
+            set { INTERNAL_set_color(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_color(out Color value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_color(ref Color value);
     }
 }
