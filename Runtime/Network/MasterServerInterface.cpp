@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -397,18 +398,25 @@ void MasterServerInterface::ProcessPacket(const Net::Packet& packet)
     switch (packet.data[0])
     {
     case Net::kIdConnectionAccepted:
+    {
         Info(Format("Connected to master server at %s", sender.c_str()));
-        if (m_PendingRegistration)
+        // Both connections announce themselves alike: each waiting request goes once its own connection is up,
+        // and a registration that waited is no repeat within the two seconds.
+        const bool hostConnected = network != nullptr && network->GetPeer().IsActive() &&
+                                   network->GetPeer().IsConnected(m_MasterServerAddress);
+        if (m_PendingRegistration && hostConnected)
         {
             m_PendingRegistration = false;
+            m_LastHostUpdateTime = -std::numeric_limits<double>::infinity();
             RegisterHost(std::string(m_GameType), std::string(m_GameName), std::string(m_Comment));
         }
-        if (m_PendingQuery)
+        if (m_PendingQuery && m_QueryPeer->IsActive() && m_QueryPeer->IsConnected(m_MasterServerAddress))
         {
             m_PendingQuery = false;
             QueryHostList(std::string(m_GameType));
         }
         return;
+    }
     case Net::kIdConnectionAttemptFailed:
         ErrorString(Format("Failed to connect to master server at %s", sender.c_str()));
         Broadcast(kFailedToConnectToMasterServer, Net::kIdConnectionAttemptFailed);

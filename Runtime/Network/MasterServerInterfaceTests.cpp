@@ -6,6 +6,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Testing/LogCapture.h"
+#include "Tools/NetStandIns/MasterServerStandIn.h"
 
 namespace
 {
@@ -220,5 +221,175 @@ TEST_F(MasterServerTest, RegistrationWaitsForTheConnectionAndSendsOnlyChanges)
     log.AllowUncheckedErrors();
     network->Disconnect(0, true);
     server.Shutdown(0);
+}
+
+// The master-server stand-in on a peer of its own, served while the managers update.
+struct StandInServer
+{
+    Net::Peer peer;
+    MasterServerStandIn directory;
+    std::vector<std::string> events;
+
+    explicit StandInServer(const MasterServerStandIn::Switches& switches = {})
+    {
+        EXPECT_TRUE(peer.Startup(8, 0, "127.0.0.1"));
+        directory.SetSwitches(switches);
+    }
+    ~StandInServer() { peer.Shutdown(0); }
+    void Serve()
+    {
+        directory.Serve(peer, 1.0);
+        for (std::string& event : directory.TakeEvents())
+            events.push_back(std::move(event));
+    }
+    int Count(const std::string& prefix) const
+    {
+        int count = 0;
+        for (const std::string& event : events)
+            count += event.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+};
+
+struct MasterServerStandInTest : MasterServerTest
+{
+    std::vector<StandInServer*> servers;
+    std::vector<NetworkManager*> clients;
+
+    void Pump()
+    {
+        network->NetworkUpdate();
+        for (NetworkManager* client : clients)
+            client->NetworkUpdate();
+        master->NetworkUpdate();
+        for (StandInServer* server : servers)
+            server->Serve();
+        Net::SleepMS(1);
+    }
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const uint64_t end = Net::GetTimeMS() + 5000;
+        while (!done())
+        {
+            if (Net::GetTimeMS() > end)
+                return false;
+            Pump();
+        }
+        return true;
+    }
+    // A few more rounds, so that what should not happen would have.
+    void Settle()
+    {
+        const uint64_t end = Net::GetTimeMS() + 150;
+        while (Net::GetTimeMS() < end)
+            Pump();
+    }
+    int Broadcasts(const std::string& text) const
+    {
+        return static_cast<int>(std::count(broadcasts.begin(), broadcasts.end(), text));
+    }
+};
+
+TEST_F(MasterServerStandInTest, RegistrationAndQueryBeforeAnyConnectionEachGoOnceWhenTheirConnectionIsAccepted)
+{
+    StandInServer server;
+    servers = {&server};
+    master->SetMasterServerAddress(server.peer.GetBoundAddress());
+    ASSERT_EQ(network->InitializeServer(4, 0, "127.0.0.1"), 0);
+    LogCapture log;
+    master->RegisterHost("Ball", "Cup", "fun");
+    EXPECT_TRUE(master->IsRegistrationPending());
+    master->QueryHostList("Ball");
+    master->QueryHostList("Ball");
+    EXPECT_TRUE(master->IsQueryPending());
+
+    // The query may reach the stand-in before the row: then it answers "unknown table".
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return master->GetRowID() != -1 &&
+                   (Broadcasts("OnMasterServerEvent 4") == 1 || log.Contains("Unkown game type"));
+        }));
+    Settle();
+    EXPECT_EQ(server.Count("insert Ball"), 1);
+    EXPECT_EQ(server.Count("query") + server.Count("unknown"), 1);
+    EXPECT_EQ(Broadcasts("OnMasterServerEvent 3"), 1);
+    EXPECT_FALSE(log.Contains("Internal error"));
+
+    // Listed, with the address the host reported or, with none, the one the stand-in saw.
+    const int replies = Broadcasts("OnMasterServerEvent 4");
+    now += 3.0;
+    master->QueryHostList("Ball");
+    ASSERT_TRUE(PumpUntil([&] { return Broadcasts("OnMasterServerEvent 4") > replies; }));
+    ASSERT_EQ(master->GetHostList().size(), 1u);
+    EXPECT_EQ(master->GetHostList()[0].gameName, "Cup");
+    EXPECT_EQ(master->GetHostList()[0].port, network->GetPort());
+    EXPECT_EQ(master->GetHostList()[0].hostId, std::to_string(master->GetRowID()));
+    EXPECT_FALSE(master->GetHostList()[0].addresses.empty());
+
+    // Unregistered: the row goes, and the next list is empty.
+    master->UnregisterHost();
+    ASSERT_TRUE(PumpUntil([&] { return server.Count("remove Ball") == 1; }));
+    master->QueryHostList("Ball");
+    ASSERT_TRUE(PumpUntil([&] { return server.Count("query Ball 0") == 1; }));
+    log.AllowUncheckedErrors();
+    network->Disconnect(0, true);
+}
+
+TEST_F(MasterServerStandInTest, APeriodicUpdateGoesOnlyForANameLongerThanOneCharacter)
+{
+    LogCapture log;
+    // The two-character name first: it shows how soon the update goes.
+    for (const char* name : {"Cu", "C"})
+    {
+        SCOPED_TRACE(name);
+        StandInServer server;
+        servers = {&server};
+        master->SetMasterServerAddress(server.peer.GetBoundAddress());
+        ASSERT_EQ(network->InitializeServer(4, 0, "127.0.0.1"), 0);
+        master->RegisterHost("Ball", name, "fun");
+        ASSERT_TRUE(PumpUntil([&] { return server.Count("insert Ball") == 1; }));
+        // A player joins: the row changed, and the update rate has passed.
+        auto client = std::make_unique<NetworkManager>(kMemBaseObject, kCreateObjectDefault);
+        clients = {client.get()};
+        ASSERT_EQ(client->ClientConnect("127.0.0.1", network->GetPort(), ""), 0);
+        ASSERT_TRUE(PumpUntil([&] { return network->GetConnectionCount() == 1; }));
+        now += 11.0;
+        if (std::string(name).size() > 1)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return server.Count("update Ball") == 1; }));
+        }
+        Settle();
+        EXPECT_EQ(server.Count("update Ball"), std::string(name).size() > 1 ? 1 : 0);
+        clients.clear();
+        client.reset();
+        master->UnregisterHost();
+        network->Disconnect(0, true);
+        master->NetworkOnApplicationQuit();
+        now += 3.0;
+    }
+    log.AllowUncheckedErrors();
+}
+
+TEST_F(MasterServerStandInTest, ARedirectMovesAHostsRegistrationToTheNewMasterServer)
+{
+    StandInServer moved;
+    MasterServerStandIn::Switches switches;
+    switches.redirect = true;
+    switches.redirectMaster = moved.peer.GetBoundAddress();
+    switches.redirectFacilitator.FromString("127.0.0.1:4");
+    StandInServer first(switches);
+    servers = {&first, &moved};
+    master->SetMasterServerAddress(first.peer.GetBoundAddress());
+    ASSERT_EQ(network->InitializeServer(4, 0, "127.0.0.1"), 0);
+    LogCapture log;
+    master->RegisterHost("Ball", "Cup", "fun");
+    ASSERT_TRUE(PumpUntil([&] { return moved.Count("insert Ball") == 1 && first.directory.GetRowCount("Ball") == 0; }));
+    EXPECT_EQ(master->GetMasterServerAddress(), moved.peer.GetBoundAddress());
+    EXPECT_EQ(network->GetFacilitatorAddress(), switches.redirectFacilitator);
+    EXPECT_TRUE(master->IsRegistered());
+    EXPECT_EQ(first.directory.GetRowCount("Ball"), 0u);
+    log.AllowUncheckedErrors();
+    network->Disconnect(0, true);
 }
 } // namespace

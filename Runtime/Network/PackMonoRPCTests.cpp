@@ -339,15 +339,19 @@ protected:
         {
             if (Net::GetTimeMS() > end)
                 return false;
-            for (Side* side : {&m_Server, &m_A, &m_B, &m_C})
-                if (side->manager != nullptr)
-                {
-                    Use(*side);
-                    side->manager->NetworkUpdate();
-                }
-            Net::SleepMS(1);
+            Pump();
         }
         return true;
+    }
+    void Pump()
+    {
+        for (Side* side : {&m_Server, &m_A, &m_B, &m_C})
+            if (side->manager != nullptr)
+            {
+                Use(*side);
+                side->manager->NetworkUpdate();
+            }
+        Net::SleepMS(1);
     }
     bool Join(Side& side, const char* name)
     {
@@ -370,8 +374,7 @@ protected:
         // Nothing more arrives.
         for (int i = 0; i < 20; ++i)
         {
-            UpdateUntil([] { return true; });
-            Net::SleepMS(1);
+            Pump();
             std::istringstream lines(Log());
             for (std::string line; std::getline(lines, line);)
                 seen.insert(line);
@@ -505,5 +508,70 @@ TEST_F(NetworkSessionTest, AnInstantiationAppearsEverywhereWithItsViewIDsAndGoes
     m_A.manager->NetworkDestroy(viewID);
     ASSERT_TRUE(UpdateUntil([&] { return !HasView(*m_Server.manager, viewID) && !HasView(*m_B.manager, viewID); }));
     Log();
+}
+
+TEST_F(NetworkSessionTest, ATargetedRelayCarriesTheServersStampAndADisconnectingPlayerGetsNoRelay)
+{
+    Make(m_Server, "S");
+    ASSERT_EQ(m_Server.manager->InitializeServer(4, 0, "127.0.0.1"), 0);
+    ASSERT_TRUE(Join(m_A, "A"));
+    ASSERT_TRUE(Join(m_B, "B"));
+    ASSERT_TRUE(Join(m_C, "C"));
+    Log();
+
+    // A stamps its calls with a clock of its own: the server sees A's stamp, B, reached through the server, the
+    // server's.
+    Use(m_A);
+    const UInt64 stamp = 5;
+    for (int target : {-1, 2})
+    {
+        Net::BitStream message;
+        NetworkViewID::Scene(1, 0).Write(message);
+        message.WriteBitsValue(target < 0 ? kRPCServer : kRPCPlayer, 3);
+        if (target >= 0)
+        {
+            message.WriteBit(true);
+            message.WriteU32(static_cast<UInt32>(target));
+        }
+        ASSERT_TRUE(m_A.manager->GetPeer().Rpc("Stamp", &message, Net::kHighPriority, Net::kReliableOrdered, 0,
+                                               m_A.manager->GetServerAddress(), false, &stamp));
+    }
+    EXPECT_TRUE(LogUntil({"S Stamp 1 sender's", "B Stamp 0 server's"}));
+
+    // While the server takes C's leave, nothing is relayed to it.
+    m_Server.manager->FindPlayerByID(3)->disconnected = true;
+    ASSERT_TRUE(m_A.manager->SendRPC(NetworkViewID::Scene(1, 0), "Text", kRPCOthers, 0, Text("after")));
+    EXPECT_TRUE(LogUntil({"S Text after", "B Text after"}));
+}
+
+TEST_F(NetworkSessionTest, AnInstantiationInAGroupTheServerDoesNotReceiveIsNeitherMadeNorRelayed)
+{
+    Make(m_Server, "S");
+    ASSERT_EQ(m_Server.manager->InitializeServer(4, 0, "127.0.0.1"), 0);
+    ASSERT_TRUE(Join(m_A, "A"));
+    ASSERT_TRUE(Join(m_B, "B"));
+    Vezud::GameObject* prefab = MakeGameObject("Crate", {"InstantiatedScript"});
+    AddView(prefab, NetworkViewID());
+    NetworkManager::AssetPrefabPair pair;
+    pair.first.data[0] = 77;
+    pair.second = prefab;
+    for (Side* side : {&m_Server, &m_A, &m_B})
+        side->manager->SetAssetToPrefab({pair});
+    m_Server.manager->FindPlayerByID(1)->receiveGroups = ~(1u << 3);
+    Log();
+
+    Use(m_A);
+    Vezud::GameObject* own = m_A.manager->NetworkInstantiate(*prefab, Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), 3);
+    ASSERT_NE(own, nullptr);
+    const NetworkViewID viewID = own->QueryComponent<NetworkView>()->GetViewID();
+    // Only the sender's own copy.
+    EXPECT_TRUE(LogUntil({"Crate(Clone) OnNetworkInstantiate info t 1 AllocatedID: 0"}));
+    EXPECT_TRUE(m_Server.manager->GetBufferedRPCs().empty());
+    for (Side* side : {&m_Server, &m_B})
+    {
+        LogCapture log;
+        Use(*side);
+        EXPECT_FALSE(HasView(*side->manager, viewID));
+    }
 }
 } // namespace

@@ -55,6 +55,14 @@ namespace VezudTests
             NetworkLog.Add(gameObject.name + " InfoOnly " + NetworkLog.Describe(info));
         }
 
+        // Whose clock stamped the call: a sender's test stamp is below a second.
+        [RPC]
+        void Stamp(NetworkMessageInfo info)
+        {
+            NetworkLog.Add(gameObject.name + " Stamp " + info.sender + " " +
+                           (info.timestamp < 1.0 ? "sender's" : "server's"));
+        }
+
         [RPC]
         void Precise(double value)
         {
