@@ -38,6 +38,7 @@ void RegisterMathfBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterMeshColliderBindings();
 void RegisterMonoBehaviourBindings();
+void RegisterNetworkViewBindings();
 void RegisterObjectBindings();
 void RegisterParticleEmitterBindings();
 void RegisterPhysicMaterialBindings();
@@ -102,6 +103,7 @@ void RegisterScriptingInternalCalls()
     RegisterMatrix4x4Bindings();
     RegisterMeshColliderBindings();
     RegisterMonoBehaviourBindings();
+    RegisterNetworkViewBindings();
     RegisterObjectBindings();
     RegisterParticleEmitterBindings();
     RegisterPhysicMaterialBindings();

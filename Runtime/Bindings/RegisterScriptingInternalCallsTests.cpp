@@ -197,6 +197,11 @@ constexpr Addition kProjectAdditions[] = {
     {"VezudEngine.BitStream::Serializen", "a script's state serialization for its network view reaches the packer"},
     {"VezudEngine.BitStream::get_isReading", "whether the script's stream reads (the view receives)"},
     {"VezudEngine.BitStream::get_isWriting", "whether the script's stream writes (the view sends)"},
+    {"VezudEngine.NetworkView::get_viewID", "a script reads its network view's ID"},
+    {"VezudEngine.NetworkView::get_isMine", "a script asks whether this peer owns its network view"},
+    {"VezudEngine.NetworkView::get_owner", "a script asks which player owns its network view"},
+    {"VezudEngine.NetworkView::Internal_RPC", "a script sends an RPC by mode through its network view"},
+    {"VezudEngine.NetworkView::Internal_RPCToPlayer", "a script sends an RPC to one player through its network view"},
     {"VezudEngine.ScriptableObject::CreateInstanceFromType",
      "ScriptableObject.CreateInstance(Type) makes the instance and its native side in one call"},
 };

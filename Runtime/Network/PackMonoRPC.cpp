@@ -295,4 +295,87 @@ bool SerializeScriptState(MonoBehaviour& behaviour, StatePacker& packer, const N
         LogScriptException(exception, behaviour.GetInstanceID());
     return packer.HasChanged();
 }
+
+bool PackArguments(MonoArray* arguments, Net::BitStream& stream, std::string& error)
+{
+    const CommonScriptingClasses* common = Common();
+    if (common == nullptr)
+    {
+        error = "the scripting runtime is not running";
+        return false;
+    }
+    StatePacker packer(stream, false);
+    const size_t count = arguments != nullptr ? mono_array_length(arguments) : 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        MonoObject* argument = mono_array_get(arguments, MonoObject*, i);
+        if (argument == nullptr)
+        {
+            error = Format("argument %zu is null", i);
+            return false;
+        }
+        MonoClass* klass = mono_object_get_class(argument);
+        void* value = mono_class_is_valuetype(klass) ? mono_object_unbox(argument) : nullptr;
+        if (klass == mono_get_boolean_class())
+        {
+            bool flag = *static_cast<MonoBoolean*>(value) != 0;
+            packer.SerializeBool(flag);
+        }
+        else if (klass == mono_get_int32_class() || klass == common->networkPlayer)
+        {
+            SInt32 number = *static_cast<SInt32*>(value);
+            packer.SerializeInt(number);
+        }
+        else if (klass == mono_get_single_class())
+        {
+            float single = *static_cast<float*>(value);
+            packer.SerializeFloat(single);
+        }
+        else if (klass == mono_get_string_class())
+        {
+            if (!Net::StringCodec::Encode(ScriptingStringToCpp(reinterpret_cast<MonoString*>(argument)), stream))
+            {
+                error = Format("argument %zu is a string longer than %zu bytes", i, Net::StringCodec::kMaxLength);
+                return false;
+            }
+        }
+        else if (klass == common->networkViewID)
+        {
+            const ManagedViewID managed = *static_cast<ManagedViewID*>(value);
+            NetworkViewID viewID{managed.levelPrefix, managed.id, managed.type};
+            packer.SerializeViewID(viewID);
+        }
+        else if (klass == common->vector3)
+        {
+            const float* xyz = static_cast<float*>(value);
+            Vector3f vector(xyz[0], xyz[1], xyz[2]);
+            packer.SerializeVector3(vector);
+        }
+        else if (klass == common->quaternion)
+        {
+            const float* xyzw = static_cast<float*>(value);
+            Quaternionf rotation(xyzw[0], xyzw[1], xyzw[2], xyzw[3]);
+            packer.SerializeQuaternion(rotation);
+        }
+        else if (mono_class_get_rank(klass) == 1 && mono_class_get_element_class(klass) == mono_get_byte_class())
+        {
+            MonoArray* bytes = reinterpret_cast<MonoArray*>(argument);
+            UInt32 length = static_cast<UInt32>(mono_array_length(bytes));
+            if (length > kMaxByteArrayLength)
+            {
+                error = Format("argument %zu is a byte array longer than %u bytes", i, kMaxByteArrayLength);
+                return false;
+            }
+            packer.SerializeInt(length);
+            if (length > 0)
+                stream.WriteBytes(mono_array_addr_with_size(bytes, 1, 0), length);
+        }
+        else
+        {
+            error = Format("argument %zu is a %s, which an RPC cannot carry", i, mono_class_get_name(klass));
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace PackMonoRPC

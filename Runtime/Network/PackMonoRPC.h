@@ -39,6 +39,9 @@ bool UnpackAndInvoke(MonoBehaviour& behaviour, MonoMethod* method, Net::BitStrea
                      const NetworkMessageInfo& info, const NetworkView* context);
 // Calls the script's OnSerializeNetworkView with a stream over the packer; answers the packer's changed flag.
 bool SerializeScriptState(MonoBehaviour& behaviour, StatePacker& packer, const NetworkMessageInfo& info);
+// Writes the arguments a script sends with an RPC in the encodings the receiver reads by parameter type; false,
+// with the reason, for a null argument or one of another type.
+bool PackArguments(MonoArray* arguments, Net::BitStream& stream, std::string& error);
 // The message info a script sees: time in seconds, the sender's player ID (-1 without an entry), the view ID.
 NetworkMessageInfo MakeMessageInfo(const NetworkManager& manager, const Net::Address& sender,
                                    const NetworkViewID& viewID, double timestamp);

@@ -574,4 +574,32 @@ TEST_F(NetworkSessionTest, AnInstantiationInAGroupTheServerDoesNotReceiveIsNeith
         EXPECT_FALSE(HasView(*side->manager, viewID));
     }
 }
+
+TEST_F(NetworkSessionTest, ScriptsSendRPCsThroughTheirNetworkViews)
+{
+    Make(m_Server, "S");
+    ASSERT_EQ(m_Server.manager->InitializeServer(4, 0, "127.0.0.1"), 0);
+    ASSERT_TRUE(Join(m_A, "A"));
+    ASSERT_TRUE(Join(m_B, "B"));
+    Log();
+
+    Use(m_A);
+    void* describe[] = {String("A")};
+    EXPECT_EQ(CallForString("NetworkViewProbe", "Describe", describe), "SceneID: 1 Level Prefix: 0 False 0");
+    // Every kind of argument arrives as the receiver's parameters read it.
+    void* values[] = {String("A")};
+    EXPECT_EQ(CallForString("NetworkViewProbe", "SendValues", values), "");
+    EXPECT_TRUE(LogUntil({"S Values True -7 1.5 hi 4 SceneID: 9 Level Prefix: 2 1,2,3 1 3:9",
+                          "B Values True -7 1.5 hi 4 SceneID: 9 Level Prefix: 2 1,2,3 1 3:9"}));
+    // One player, through the server.
+    int player = 2;
+    void* text[] = {String("A"), &player, String("to B")};
+    EXPECT_EQ(CallForString("NetworkViewProbe", "SendText", text), "");
+    EXPECT_TRUE(LogUntil({"B Text to B"}));
+    // An argument no RPC carries: nothing goes.
+    void* wrong[] = {String("A")};
+    EXPECT_EQ(CallForString("NetworkViewProbe", "SendWrong", wrong),
+              "ArgumentException: RPC 'Precise' can't be sent: argument 0 is a Double, which an RPC cannot carry.");
+    EXPECT_TRUE(LogUntil({}));
+}
 } // namespace

@@ -119,3 +119,55 @@ namespace VezudTests
         }
     }
 }
+
+namespace VezudTests
+{
+    // Sends RPCs from a named object's network view; each answers the exception it met, or empty.
+    public static class NetworkViewProbe
+    {
+        public static string Describe(string objectName)
+        {
+            NetworkView view = GameObject.Find(objectName).networkView;
+            return view.viewID + " " + view.isMine + " " + view.owner;
+        }
+
+        public static string SendValues(string objectName)
+        {
+            object player = new NetworkPlayer();
+            typeof(NetworkPlayer).GetField("index", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(player, 4);
+            object viewID = new NetworkViewID();
+            foreach (string field in new[] { "a", "b", "c" })
+                typeof(NetworkViewID)
+                    .GetField(field, BindingFlags.NonPublic | BindingFlags.Instance)
+                    .SetValue(viewID, field == "a" ? 2 : field == "b" ? 9 : 1);
+            return Run(() => GameObject.Find(objectName).networkView.RPC(
+                           "Values", RPCMode.Others, true, -7, 1.5f, "hi", player, viewID, new Vector3(1, 2, 3),
+                           Quaternion.identity, new byte[] { 1, 2, 9 }));
+        }
+
+        public static string SendText(string objectName, int player, string text)
+        {
+            object target = new NetworkPlayer();
+            typeof(NetworkPlayer).GetField("index", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(target, player);
+            return Run(() => GameObject.Find(objectName).networkView.RPC("Text", (NetworkPlayer)target, text));
+        }
+
+        public static string SendWrong(string objectName)
+        {
+            return Run(() => GameObject.Find(objectName).networkView.RPC("Precise", RPCMode.All, 1.5));
+        }
+
+        static string Run(Action send)
+        {
+            try
+            {
+                send();
+                return "";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + ": " + e.Message;
+            }
+        }
+    }
+}
