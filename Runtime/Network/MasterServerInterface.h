@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,7 +92,8 @@ private:
     std::vector<HostData> m_HostList;
     int m_RowID = -1;
     bool m_Registered = false;
-    double m_LastHostUpdateTime = 0.0;
+    // None yet: the clock starts at start-up, and a first registration within two seconds of it still goes.
+    double m_LastHostUpdateTime = -std::numeric_limits<double>::infinity();
     Net::Address m_MasterServerAddress;
     std::string m_MasterServerHost = "127.0.0.1";
     UInt8 m_ProtocolVersion[3] = {2, 0, 0};

@@ -292,6 +292,8 @@ struct MasterServerStandInTest : MasterServerTest
 
 TEST_F(MasterServerStandInTest, RegistrationAndQueryBeforeAnyConnectionEachGoOnceWhenTheirConnectionIsAccepted)
 {
+    // Just after start-up.
+    now = 0.5;
     StandInServer server;
     servers = {&server};
     master->SetMasterServerAddress(server.peer.GetBoundAddress());

@@ -1035,6 +1035,36 @@ TEST_F(DataBuilderTest, NetworkManagersLoadFromTheMainData)
             {
                 EXPECT_EQ(network->GetDebugLevel(), 0);
                 EXPECT_FLOAT_EQ(network->GetSendRate(), 15.0f);
+                // Level 1's beacon view on its transform.
+                const SInt32 beaconTransform = manager.InstanceIDForPathAndPathID("level1", 15);
+                auto* beacon =
+                    dynamic_cast<NetworkView*>(manager.LoadObject(manager.InstanceIDForPathAndPathID("level1", 16)));
+                ASSERT_NE(beacon, nullptr);
+                EXPECT_EQ(beacon->GetViewID(), NetworkViewID::Scene(1, 0));
+                ASSERT_NE(beacon->GetObserved(), nullptr);
+                EXPECT_EQ(beacon->GetObserved()->GetInstanceID(), beaconTransform);
+                // The crate prefab, listed once; a running server instantiates it with an ID for each view.
+                const SInt32 crateID = manager.InstanceIDForPathAndPathID("sharedassets0.assets", 60);
+                ASSERT_EQ(network->GetPrefabToAsset().size(), 1u);
+                ASSERT_EQ(network->GetPrefabToAsset().count(crateID), 1u);
+                auto* crate = dynamic_cast<Vezud::GameObject*>(manager.LoadObject(crateID));
+                ASSERT_NE(crate, nullptr);
+                ManagerContext::Instance().SetManager(ManagerContext::kNetworkManager, network);
+                ASSERT_EQ(network->InitializeServer(2, 0, "127.0.0.1"), 0);
+                Vezud::GameObject* copy =
+                    network->NetworkInstantiate(*crate, Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), 0);
+                ASSERT_NE(copy, nullptr);
+                std::vector<NetworkViewID> viewIDs;
+                for (ListHead<NetworkView>* list : {&network->GetSyncViews(), &network->GetOtherViews()})
+                    for (ListNode<NetworkView>* node = list->First(); node != nullptr && node != &list->Root();
+                         node = node->GetNextNode())
+                        if (node->GetData()->GetViewID().type == NetworkViewID::kAllocated &&
+                            !node->GetData()->GetViewID().IsUnassigned())
+                            viewIDs.push_back(node->GetData()->GetViewID());
+                EXPECT_EQ(viewIDs.size(), 2u);
+                EXPECT_EQ(network->GetBufferedRPCs().size(), 1u);
+                network->Disconnect(0, true);
+                ManagerContext::Instance().SetManager(ManagerContext::kNetworkManager, nullptr);
             }
             CleanupEngine();
             SetPersistentManagerInstance(previous);

@@ -1,15 +1,20 @@
 // A peer with the engine and no graphics: the network manager in the manager context, updated every 5 ms until
 // the deadline. Every network broadcast is printed as "broadcast <message> [argument]".
 //   vezud-net-peer --host [--port N] [--connections C] [--password P] [--facilitator ADDR]
-//                  [--test-connection ADDR [--nat]]
+//                  [--test-connection ADDR [--nat]] [--leave-when-alone]
 //   vezud-net-peer --connect ADDR [--password P] [--disconnect-after S]
 //   vezud-net-peer --nat-connect GUID --facilitator ADDR [--password P]
-//   [--seconds S] [--debug LEVEL]
+//   vezud-net-peer --list TYPE --master ADDR [--disconnect-after S]
+//   [--seconds S] [--debug LEVEL] [--master ADDR [--register TYPE --game-name NAME]]
+// With --list the peer asks the master server for the hosts of the game type until one is listed ("listed NAME
+// PORT"), then connects to it on loopback. With --register a host registers under the game type. A host with
+// --leave-when-alone ends once its last player has left.
 #include <cstdio>
 #include <cstdlib>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Tools/NetStandIns/StandInOptions.h"
@@ -21,7 +26,7 @@ bool ParseAddress(const std::string& text, Net::Address& address)
     return address.FromString(text) && address.port != 0;
 }
 
-int Run(const StandInOptions& options, NetworkManager& network)
+int Run(const StandInOptions& options, NetworkManager& network, MasterServerInterface& master)
 {
     const uint64_t startMs = Net::GetTimeMS();
     const uint64_t endMs = startMs + static_cast<uint64_t>(options.GetSeconds("seconds", 20.0) * 1000.0);
@@ -35,6 +40,16 @@ int Run(const StandInOptions& options, NetworkManager& network)
     }
     if (options.Has("facilitator"))
         network.SetFacilitatorAddress(facilitator);
+    if (options.Has("master"))
+    {
+        Net::Address address;
+        if (!ParseAddress(options.Get("master"), address))
+        {
+            std::fprintf(stderr, "vezud-net-peer: bad master server address\n");
+            return 2;
+        }
+        master.SetMasterServerAddress(address);
+    }
     if (options.Has("host"))
     {
         network.SetIncomingPassword(password);
@@ -52,6 +67,8 @@ int Run(const StandInOptions& options, NetworkManager& network)
             }
             network.StartConnectionTest(tester, options.Has("nat"));
         }
+        if (options.Has("register"))
+            master.RegisterHost(options.Get("register"), options.Get("game-name", "Game"), "session");
     }
     else if (options.Has("connect"))
     {
@@ -70,9 +87,11 @@ int Run(const StandInOptions& options, NetworkManager& network)
         if (guid == 0 || !options.Has("facilitator") || network.ClientConnectThroughNat(Net::Guid{guid}, password) != 0)
             return 1;
     }
+    else if (options.Has("list") && options.Has("master"))
+        master.QueryHostList(options.Get("list"));
     else
     {
-        std::fprintf(stderr, "vezud-net-peer: --host, --connect or --nat-connect\n");
+        std::fprintf(stderr, "vezud-net-peer: --host, --connect, --nat-connect or --list\n");
         return 2;
     }
     std::printf("ready %u %s\n", network.GetPort(), network.GetPeer().GetGuid().ToString().c_str());
@@ -81,9 +100,37 @@ int Run(const StandInOptions& options, NetworkManager& network)
     const double disconnectAfter = options.GetSeconds("disconnect-after", 0.0);
     bool disconnected = false;
     int testerStatus = -1;
+    bool listed = false;
+    bool hadPlayers = false;
+    uint64_t lastQueryMs = Net::GetTimeMS();
     while (Net::GetTimeMS() < endMs)
     {
         network.NetworkUpdate();
+        master.NetworkUpdate();
+        if (network.IsServer())
+        {
+            hadPlayers = hadPlayers || network.GetConnectionCount() > 0;
+            if (hadPlayers && network.GetConnectionCount() == 0 && options.Has("leave-when-alone"))
+                break;
+        }
+        if (options.Has("list") && !listed)
+        {
+            if (!master.GetHostList().empty())
+            {
+                const HostData& host = master.GetHostList()[0];
+                listed = true;
+                std::printf("listed %s %d\n", host.gameName.c_str(), host.port);
+                std::fflush(stdout);
+                if (network.ClientConnect("127.0.0.1", static_cast<UInt16>(host.port), password) != 0)
+                    return 1;
+            }
+            else if (Net::GetTimeMS() - lastQueryMs > 200)
+            {
+                // The host may not be registered yet: ask again.
+                lastQueryMs = Net::GetTimeMS();
+                master.QueryHostList(options.Get("list"));
+            }
+        }
         if (network.GetConnectionTesterStatus() != testerStatus)
         {
             testerStatus = network.GetConnectionTesterStatus();
@@ -118,7 +165,9 @@ int main(int argc, char** argv)
         });
     NetworkManager* network = ProduceObject<NetworkManager>();
     ManagerContext::Instance().SetManager(ManagerContext::kNetworkManager, network);
-    const int result = Run(options, *network);
+    MasterServerInterface* master = ProduceObject<MasterServerInterface>();
+    ManagerContext::Instance().SetManager(ManagerContext::kMasterServerInterface, master);
+    const int result = Run(options, *network, *master);
     NetworkUtility::SetBroadcastObserver(nullptr);
     CleanupEngine();
     return result;

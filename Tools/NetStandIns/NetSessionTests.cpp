@@ -134,6 +134,30 @@ TEST(NetSession, AHostAndAClientMeetAndPart)
     EXPECT_EQ(host.WaitFor("broadcast OnPlayerDisconnected"), "broadcast OnPlayerDisconnected 1");
 }
 
+TEST(NetSession, AClientFindsAHostThroughTheMasterServerAndJoinsIt)
+{
+    Child masterServer({VEZUD_MASTER_SERVER, "--port", "0", "--seconds", "20"});
+    const std::string ready = masterServer.WaitFor("ready ");
+    ASSERT_FALSE(ready.empty());
+    const std::string masterAddress = "127.0.0.1:" + Word(ready, 1);
+    Child host({VEZUD_NET_PEER, "--host", "--master", masterAddress, "--register", "Ball", "--game-name", "Cup",
+                "--leave-when-alone", "--seconds", "20"});
+    const std::string hostReady = host.WaitFor("ready ");
+    ASSERT_FALSE(hostReady.empty());
+    EXPECT_EQ(masterServer.WaitFor("insert "), "insert Ball 1 Cup");
+    EXPECT_EQ(host.WaitFor("broadcast OnMasterServerEvent"), "broadcast OnMasterServerEvent 3");
+
+    Child client(
+        {VEZUD_NET_PEER, "--list", "Ball", "--master", masterAddress, "--disconnect-after", "0.2", "--seconds", "10"});
+    EXPECT_EQ(client.WaitFor("broadcast OnMasterServerEvent"), "broadcast OnMasterServerEvent 4");
+    EXPECT_EQ(client.WaitFor("listed "), "listed Cup " + Word(hostReady, 1));
+    EXPECT_EQ(client.WaitFor("broadcast OnConnectedToServer"), "broadcast OnConnectedToServer");
+    EXPECT_EQ(host.WaitFor("broadcast OnPlayerConnected"), "broadcast OnPlayerConnected 1");
+    EXPECT_EQ(host.WaitFor("broadcast OnPlayerDisconnected"), "broadcast OnPlayerDisconnected 1");
+    // Left alone, the host ends and takes its row with it.
+    EXPECT_EQ(masterServer.WaitFor("remove "), "remove Ball 1");
+}
+
 TEST(NetSession, PunchThroughTheFacilitatorConnects)
 {
     Child facilitator({VEZUD_NAT_FACILITATOR, "--port", "0", "--seconds", "20"});
