@@ -3,6 +3,7 @@
 #include "Platform/Physics/Physics.h"
 
 #include "Platform/Physics/BulletJoint.h"
+#include "Platform/Physics/BulletQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -463,6 +464,7 @@ public:
     UserNotify* GetUserNotify() const override { return m_UserNotify; }
     Bounds GetWorldBounds() const override;
 
+    const std::vector<std::unique_ptr<BulletActor>>& Actors() const { return m_Actors; }
     BulletSDK& SDKOwner() const { return m_SDK; }
     btDiscreteDynamicsWorld& World() const { return *m_World; }
     const BulletMaterial& MaterialOrDefault(uint16_t index) const;
@@ -2393,6 +2395,121 @@ void BulletSDK::ReleaseConvexMesh(ConvexMesh& mesh)
     Erase(m_ConvexMeshes, &mesh);
 }
 } // namespace
+
+// ---- controller queries ----------------------------------------------------------------------------------------
+
+namespace
+{
+// The closest hit of the shapes tried so far; a hit whose normal does not face the motion is left out.
+class SweepCallback final : public btCollisionWorld::ConvexResultCallback
+{
+public:
+    explicit SweepCallback(const btVector3& motion)
+        : m_Motion(motion)
+    {
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal : world.getBasis() * result.m_hitNormalLocal;
+        if (!(normal.length2() > 1e-12f))
+            return m_closestHitFraction;
+        normal.normalize();
+        if (normal.dot(m_Motion) >= 0.0f)
+            return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        hitShape = current;
+        hitNormal = normal;
+        hitPoint = result.m_hitPointLocal;
+        return result.m_hitFraction;
+    }
+
+    BulletShape* current = nullptr;
+    btTransform world;
+    BulletShape* hitShape = nullptr;
+    btVector3 hitNormal;
+    btVector3 hitPoint;
+
+private:
+    btVector3 m_Motion;
+};
+
+bool BoundsOverlap(const Bounds& a, const btVector3& low, const btVector3& high)
+{
+    return a.min.x <= high.x() && a.max.x >= low.x() && a.min.y <= high.y() && a.max.y >= low.y() &&
+           a.min.z <= high.z() && a.max.z >= low.z();
+}
+
+bool IsSolidQueryTarget(const BulletShape& shape, uint32_t groups)
+{
+    return !shape.IsTrigger() && (groups & (1u << shape.GetGroup())) != 0;
+}
+} // namespace
+
+bool bullet::SweepCapsule(const Scene& scene, float radius, float height, const Vec3& from, const Vec3& motion,
+                          uint32_t groups, const Actor* ignored, QueryHit& hit)
+{
+    const btVector3 start = ToBullet(from), move = ToBullet(motion);
+    const btScalar length = move.length();
+    if (!(length > 1e-7f) || !IsFinite(from) || !IsFinite(motion) || !(radius > 0.0f) || !(height >= 0.0f))
+        return false;
+    btCapsuleShape capsule(radius, height);
+    const btTransform fromPose(btQuaternion::getIdentity(), start);
+    const btTransform toPose(btQuaternion::getIdentity(), start + move);
+    const btVector3 reach(radius, radius + 0.5f * height, radius);
+    const btVector3 end = start + move;
+    const btVector3 low(std::min(start.x(), end.x()), std::min(start.y(), end.y()), std::min(start.z(), end.z()));
+    const btVector3 high(std::max(start.x(), end.x()), std::max(start.y(), end.y()), std::max(start.z(), end.z()));
+    SweepCallback callback(move);
+    for (const auto& actor : static_cast<const BulletScene&>(scene).Actors())
+    {
+        if (actor.get() == ignored)
+            continue;
+        for (BulletShape* shape : actor->Shapes())
+        {
+            if (!IsSolidQueryTarget(*shape, groups) ||
+                !BoundsOverlap(shape->GetWorldBounds(), low - reach, high + reach))
+                continue;
+            callback.current = shape;
+            callback.world = shape->WorldTransform();
+            btCollisionWorld::objectQuerySingle(&capsule, fromPose, toPose, &actor->Object(), shape->GetBulletShape(),
+                                                callback.world, callback, 0.0f);
+        }
+    }
+    if (callback.hitShape == nullptr)
+        return false;
+    hit = QueryHit();
+    hit.shape = callback.hitShape;
+    hit.distance = callback.m_closestHitFraction * length;
+    hit.point = FromBullet(callback.hitPoint);
+    hit.normal = FromBullet(callback.hitNormal);
+    return true;
+}
+
+bool bullet::RaycastSolidShapes(const Scene& scene, const Ray& ray, float maxDistance, uint32_t groups,
+                                const Actor* ignored, QueryHit& hit)
+{
+    bool found = false;
+    for (const auto& actor : static_cast<const BulletScene&>(scene).Actors())
+    {
+        if (actor.get() == ignored)
+            continue;
+        for (const BulletShape* shape : actor->Shapes())
+        {
+            RaycastHit candidate;
+            if (!IsSolidQueryTarget(*shape, groups) ||
+                !shape->Raycast(ray, maxDistance, 0xFFFFFFFF, candidate, false) ||
+                (found && candidate.distance >= hit.distance))
+                continue;
+            found = true;
+            hit.shape = candidate.shape;
+            hit.distance = candidate.distance;
+            hit.point = candidate.worldImpact;
+            hit.normal = candidate.worldNormal;
+        }
+    }
+    return found;
+}
 
 // ---- plain types -----------------------------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@ enum MessageParameterType
     kIntMessageParameter = 100000,
     kBoolMessageParameter = 100001,
     kFloatMessageParameter = 100002,
-    kControllerHitMessageParameter = 100003, // handed to scripts unchanged
+    kControllerHitMessageParameter = 100003, // a ControllerHitRecord
     kCollisionMessageParameter = 100004,     // converted for scripts
 };
 

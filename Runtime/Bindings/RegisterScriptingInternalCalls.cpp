@@ -19,6 +19,7 @@ void RegisterBitStreamBindings();
 void RegisterBoxColliderBindings();
 void RegisterCameraBindings();
 void RegisterCapsuleColliderBindings();
+void RegisterCharacterControllerBindings();
 void RegisterColliderBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
@@ -84,6 +85,7 @@ void RegisterScriptingInternalCalls()
     RegisterBoxColliderBindings();
     RegisterCameraBindings();
     RegisterCapsuleColliderBindings();
+    RegisterCharacterControllerBindings();
     RegisterColliderBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();

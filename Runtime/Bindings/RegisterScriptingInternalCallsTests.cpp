@@ -124,6 +124,7 @@ const char* const kCompleteClasses[] = {
     "VezudEngine.BoxCollider",
     "VezudEngine.Camera",
     "VezudEngine.CapsuleCollider",
+    "VezudEngine.CharacterController",
     "VezudEngine.Collider",
     "VezudEngine.Component",
     "VezudEngine.Coroutine",

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -275,6 +276,7 @@ void PhysicsManager::InitializePhysicsClass()
     }
     g_World.sdk->SetParameter(Physics::kImprovedSpringSolver, 0.0F);
     CreateScenes();
+    CharacterController::CreateControllerManager();
 }
 
 void PhysicsManager::CleanupPhysicsClass()
@@ -286,6 +288,7 @@ void PhysicsManager::CleanupPhysicsClass()
     Object::FindAllDerivedObjectPointers(Collider::GetClassIDStatic(), &colliders, false);
     for (Object* collider : colliders)
         static_cast<Collider*>(collider)->ReleaseShape();
+    CharacterController::ReleaseControllerManager();
     for (PhysicMaterial* material : AllPhysicMaterials())
         material->ReleaseSDKMaterial(nullptr);
     g_World.sdk->ReleaseScene(*g_World.scene);
@@ -484,6 +487,11 @@ void SendTo(Vezud::Component& receiver, const MessageIdentifier& message, Messag
     receiver.SendMessage(message, payload);
 }
 } // namespace
+
+void PhysicsManager::SyncControllerTransforms()
+{
+    CharacterController::UpdateAllControllers();
+}
 
 void PhysicsManager::StoreBodyPoses()
 {

@@ -50,6 +50,8 @@ public:
     // the new scene with new indices.
     void ResetSceneIfEmpty();
 
+    // Once a frame after the scripts' updates: character controllers' transforms on their controllers.
+    void SyncControllerTransforms() override;
     // The player loop: before the first fixed step of a frame, awake interpolated bodies back on their simulated
     // poses; each fixed step; after the fixed steps; a zero-length step while time stands still.
     void StoreBodyPoses() override;

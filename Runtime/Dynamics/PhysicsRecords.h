@@ -69,3 +69,19 @@ struct InterpolationRecord
     Rigidbody* rigidbody;
     UInt32 skip = 1;
 };
+
+class CharacterController;
+
+// A shape a character controller met during a move: the collider, where and the surface's normal, the move's
+// direction and length. Delivered as "OnControllerColliderHit" when the move ends; the controller is resolved
+// just before, the collider by its ID.
+struct ControllerHitRecord
+{
+    CharacterController* controller = nullptr;
+    SInt32 colliderID = 0;
+    Collider* collider = nullptr;
+    Vector3f point;
+    Vector3f normal;
+    Vector3f moveDirection;
+    float moveLength = 0.0F;
+};

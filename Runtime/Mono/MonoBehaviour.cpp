@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GameCode/CallDelayedUntilDone.h"
 #include "Runtime/Mono/CollisionToScripting.h"
+#include "Runtime/Mono/ControllerHitToScripting.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoAnimationHooks.h"
 #include "Runtime/Mono/MonoAudioFilterHooks.h"
@@ -510,7 +511,9 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, Message
             return;
         break;
     case kControllerHitMessageParameter:
-        argument = payload.pointer;
+        argument = ControllerHitToScripting(*static_cast<const ControllerHitRecord*>(payload.pointer));
+        if (argument == nullptr)
+            return;
         break;
     default:
         argument = GetOrCreateScriptingWrapper(static_cast<Object*>(payload.pointer));

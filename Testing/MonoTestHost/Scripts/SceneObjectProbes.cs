@@ -136,7 +136,8 @@ namespace VezudTests
             Check(Raises<VezudException>(delegate { player.CompareTag("Undefined"); }), "CompareTag undefined");
 
             Check(named.AddComponent("BoxCollider") != null, "AddComponent(string)");
-            Check(named.AddComponent(typeof(CharacterController)) == null, "AddComponent(Type) of an unregistered class");
+            // No GUIElement can be added: the class is not registered, and is abstract once it is.
+            Check(named.AddComponent(typeof(GUIElement)) == null, "AddComponent(Type) of a class it cannot add");
             Check(named.AddComponent<Camera>() != null, "AddComponent<T>");
             Check(named.GetComponent(typeof(Collider)) != null && named.GetComponent<Camera>() != null &&
                       named.GetComponent("Camera") != null,
