@@ -362,8 +362,8 @@ TEST(PlayerProgram, SandboxSoundIsTheSameEveryRun)
 }
 
 // The Sandbox's bodies: the ball falls onto the ramp, the pushed crate slides into the trigger volume, the paddle
-// swings. Two runs with a fixed time step write the same bits every frame, and loading the level again (its main
-// scene made anew) repeats the run exactly, the trigger line at the same frame.
+// swings, the walker walks. Two runs with a fixed time step write the same bits every frame, and loading the level
+// again (its main scene made anew) repeats the run exactly, the trigger line at the same frame.
 TEST(PlayerProgram, SandboxBodiesRepeatBitForBit)
 {
     const TemporaryFolder temporary("vezud-program-bodies");
@@ -397,6 +397,16 @@ TEST(PlayerProgram, SandboxBodiesRepeatBitForBit)
     const Lines breaks = LinesStartingWith(logs[0], "Joint: ");
     EXPECT_EQ(breaks, (Lines{"Joint: Weight's joint broke in frame 21", "Joint: Weight's joint broke in frame 21"}));
     EXPECT_EQ(LinesStartingWith(logs[1], "Joint: "), breaks);
+    // The walker lands, climbs the step and stops at the wall, in both runs of the level.
+    const Lines walk = {
+        "Walker: hit Floor (normal y 1.00) in frame 1",       "Walker: grounded at y 1.08 in frame 1",
+        "Walker: hit WalkerStep (normal y 0.52) in frame 16", "Walker: hit WalkerWall (normal y 0.00) in frame 65",
+        "Walker: stopped at x 14.62, y 1.33 in frame 66",
+    };
+    Lines walks = walk;
+    walks.insert(walks.end(), walk.begin(), walk.end());
+    EXPECT_EQ(LinesStartingWith(logs[0], "Walker: "), walks);
+    EXPECT_EQ(LinesStartingWith(logs[1], "Walker: "), walks);
 
     // The level's first 80 frames, then the same 80 frames after loading it again.
     Lines first, again;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -169,5 +170,20 @@ TEST_F(PhysicsScriptTest, JointsTakeTheirBodyAnchorAndSpringAndTellTheirBreak)
     m_Manager->FixedStep();
     EXPECT_EQ(CallForString("JointBreakRecorder", "Take"), "weak broke;");
     EXPECT_EQ(weak->QueryComponent<Vezud::HingeJoint>(), nullptr);
+}
+
+TEST_F(PhysicsScriptTest, AControllerMovesForScriptsAndTellsTheirHits)
+{
+    Vezud::GameObject* ground = Make("ground", Vector3f(0, -0.5F, 0));
+    Add<BoxCollider>(ground)->SetSize(Vector3f(10, 1, 10));
+    Vezud::GameObject* walker = Make("walker", Vector3f(0, 1.2F, 0), {"ControllerHitRecorder"});
+    Add<CharacterController>(walker)->ResetToDefaults();
+    Call("ControllerHitRecorder", "Take");
+    // The first move lands on the ground: below, grounded; the second rises into nothing. The velocities are over
+    // the frame's 0.02 s.
+    EXPECT_EQ(
+        CallForString("ControllerProbe", "Controllers", std::vector<void*>{GetOrCreateScriptingWrapper(walker)}.data()),
+        "Below True 25.00;None False 12.50;");
+    EXPECT_EQ(CallForString("ControllerHitRecorder", "Take"), "walker>ground ground null ground,0.00,1.00,0.71,0.71;");
 }
 } // namespace

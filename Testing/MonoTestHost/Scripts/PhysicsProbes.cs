@@ -252,4 +252,45 @@ namespace VezudTests
             return taken;
         }
     }
+
+    // Moves a controller from a script: the flags and grounded state of each move, its velocity, and the managed
+    // exception of a destroyed controller.
+    public static class ControllerProbe
+    {
+        public static string Controllers(GameObject walker)
+        {
+            CharacterController controller = (CharacterController)walker.GetComponent(typeof(CharacterController));
+            string result = "";
+            CollisionFlags flags = controller.Move(new Vector3(0.5f, -0.5f, 0));
+            result += flags + " " + controller.isGrounded + " " + controller.velocity.x.ToString("0.00") + ";";
+            flags = controller.Move(new Vector3(0, 0.25f, 0));
+            result += flags + " " + controller.isGrounded + " " + controller.velocity.y.ToString("0.00") + ";";
+            GameObject.DestroyImmediate(controller);
+            result += ProbeChecks.Raises<NullReferenceException>(() => controller.Move(Vector3.zero));
+            result += ProbeChecks.Raises<NullReferenceException>(() => { bool grounded = controller.isGrounded; });
+            return result;
+        }
+    }
+
+    // Writes down the controller hits its game object receives: "controller>collider body, point y, normal y,
+    // direction x, length".
+    public class ControllerHitRecorder : MonoBehaviour
+    {
+        public static string log = "";
+
+        void OnControllerColliderHit(ControllerColliderHit hit)
+        {
+            log += hit.controller.name + ">" + hit.collider.name + " " + hit.gameObject.name + " " +
+                   (hit.rigidbody != null ? hit.rigidbody.name : "null") + " " + hit.transform.name + "," +
+                   hit.point.y.ToString("0.00") + "," + hit.normal.y.ToString("0.00") + "," +
+                   hit.moveDirection.x.ToString("0.00") + "," + hit.moveLength.ToString("0.00") + ";";
+        }
+
+        public static string Take()
+        {
+            string taken = log;
+            log = "";
+            return taken;
+        }
+    }
 }
