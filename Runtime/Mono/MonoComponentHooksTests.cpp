@@ -135,7 +135,8 @@ TEST_F(ScriptComponentTest, RequiredComponentsOfScriptsAreAddedFirst)
     ASSERT_NE(AddScript(body, Script("NeedsCollider")), nullptr);
     EXPECT_TRUE(
         log.Contains("Adding component failed. Add required component of type 'MeshCollider' or "
-                     "'BoxCollider' or 'SphereCollider' or 'CapsuleCollider' to the game object 'Body' first."));
+                     "'BoxCollider' or 'SphereCollider' or 'CapsuleCollider' or 'CharacterController' to the game "
+                     "object 'Body' first."));
     EXPECT_EQ(Describe(body), (Names{"Transform", "NeedsCollider"}));
 }
 
