@@ -9,6 +9,8 @@ struct RenderingQuality
     bool softParticles = false;
     float shadowDistance = 15.0f;
     int shadowProjection = 1;
+    // Bones a skinned vertex blends: 1, 2 or 4.
+    int blendWeights = 1;
 };
 
 struct RenderingQualityHooks

@@ -432,7 +432,7 @@ const PlayerLoopStep kPlayerLoop[] = {
                  frame.physics->PerFrameMaintenance();
          }),
     Step("Renderer::UpdateChangedRenderers", [](PlayerFrame&) { Renderer::UpdateChangedRenderers(); }),
-    Step("SkinnedMeshRenderer::UpdateAllSkinned", [](PlayerFrame&) { SkinnedMeshRendererUpdateAllSkinned(); }),
+    Step("SkinnedMeshRenderer::UpdateAllSkinned", [](PlayerFrame&) { SkinnedMeshRenderer::UpdateAllSkinned(); }),
     Step("DeliverScriptMessages",
          [](PlayerFrame&)
          {

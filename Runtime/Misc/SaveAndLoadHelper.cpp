@@ -103,6 +103,7 @@ void ReadRenderingQuality(RenderingQuality& quality)
         quality.softParticles = level.softParticles;
         quality.shadowDistance = level.shadowDistance;
         quality.shadowProjection = level.shadowProjection;
+        quality.blendWeights = level.blendWeights;
     }
 }
 
