@@ -26,6 +26,7 @@ bool IsFinite(const Vec3& v)
 bool GatherDesc(const TriangleMeshDesc& desc, bool needTriangles, CookedMesh& mesh, const char*& message)
 {
     const bool shortIndices = (desc.flags & kMesh16BitIndices) != 0;
+    const bool flip = (desc.flags & kMeshFlipNormals) != 0;
     if (desc.numVertices == 0 || desc.points == nullptr || desc.pointStrideBytes < 12)
         return message = "cooking: a mesh needs points with a stride of at least 12 bytes", false;
     if (desc.numVertices > kMaxCookedVertices || desc.numTriangles > kMaxCookedTriangles)
@@ -63,7 +64,8 @@ bool GatherDesc(const TriangleMeshDesc& desc, bool needTriangles, CookedMesh& me
                 std::memcpy(&index, record + corner * 4, 4);
             if (index >= desc.numVertices)
                 return message = "cooking: a triangle index is not below the vertex count", false;
-            mesh.triangles[size_t(t) * 3 + corner] = index;
+            const int slot = flip && corner != 0 ? 3 - corner : corner;
+            mesh.triangles[size_t(t) * 3 + slot] = index;
         }
     }
     return true;

@@ -211,6 +211,7 @@ public:
 
 enum MeshDescFlag
 {
+    kMeshFlipNormals = 1, // each triangle's winding reversed
     kMesh16BitIndices = 2,
 };
 

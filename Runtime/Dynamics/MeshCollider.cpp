@@ -85,9 +85,9 @@ void MeshCollider::BuildShape(Rigidbody* ignoredRigidbody)
     {
         m_UsesSharedPhysicsMesh = false;
         if (m_Convex)
-            convex = CollisionMeshData::CookConvexMesh(*mesh, scale);
+            convex = CollisionMeshData::CookConvexMesh(*mesh, scale, scaleKind);
         else
-            triangles = CollisionMeshData::CookTriangleMesh(*mesh, scale);
+            triangles = CollisionMeshData::CookTriangleMesh(*mesh, scale, scaleKind);
     }
     else
     {

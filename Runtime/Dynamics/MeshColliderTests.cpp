@@ -7,10 +7,13 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Math/TransformType.h"
+#include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 
 namespace
@@ -156,3 +159,85 @@ TEST_F(MeshColliderTest, AMeshChangedAfterCookingGetsAPrivateCopy)
     EXPECT_EQ(empty->GetShape(), nullptr);
 }
 } // namespace
+
+namespace
+{
+Physics::CookedMesh Cooked(const Mesh& mesh, const Matrix4x4f& matrix, int scaleKind)
+{
+    MemoryStream stream;
+    Physics::CookedMesh cooked;
+    EXPECT_TRUE(CollisionMeshData::CookMesh(mesh, false, matrix, scaleKind, stream));
+    EXPECT_TRUE(Physics::ReadCookedMesh(stream, Physics::kCookedTriangleMesh, cooked, nullptr));
+    return cooked;
+}
+} // namespace
+
+// Equal positions are welded and their indices rewritten; strips expand by their own windows; a lone triangle
+// cooks as two; scale (1, -1, 1) scales the points and reverses each triangle.
+TEST_F(MeshColliderTest, CookedTrianglesAreWeldedDoubledAndFlipped)
+{
+    Mesh* split = ProduceObject<Mesh>();
+    const Vector3f six[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                            Vector3f(0, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    const UInt32 list[] = {0, 1, 2, 3, 4, 5};
+    split->SetVertices(six, 6);
+    split->SetTriangles(list, 6, 0, false);
+    std::vector<Vector3f> positions;
+    std::vector<UInt16> triangles;
+    std::vector<UInt32> remap;
+    ASSERT_TRUE(CollisionMeshData::ExtractTriangles(*split, positions, triangles, remap));
+    EXPECT_EQ(positions.size(), 4u);
+    EXPECT_EQ(triangles, (std::vector<UInt16>{0, 1, 2, 0, 2, 3}));
+
+    Mesh* strip = ProduceObject<Mesh>();
+    const Vector3f five[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0),
+                             Vector3f(0, 2, 0)};
+    const UInt32 stripIndices[] = {0, 1, 2, 2, 3, 4};
+    strip->SetVertices(five, 5);
+    strip->SetTriangles(stripIndices, 6, 0, true);
+    ASSERT_TRUE(CollisionMeshData::ExtractTriangles(*strip, positions, triangles, remap));
+    EXPECT_EQ(triangles, (std::vector<UInt16>{0, 1, 2, 3, 2, 4}));
+
+    Mesh* lone = ProduceObject<Mesh>();
+    const UInt32 one[] = {0, 1, 2};
+    lone->SetVertices(five, 3);
+    lone->SetTriangles(one, 3, 0, false);
+    EXPECT_EQ(Cooked(*lone, Matrix4x4f::identity, kNoScaleTransform).triangles,
+              (std::vector<uint32_t>{0, 1, 2, 0, 1, 2}));
+
+    Matrix4x4f mirror;
+    mirror.SetScale(Vector3f(1, -1, 1));
+    const Physics::CookedMesh flipped = Cooked(*split, mirror, kNonUniformScaleTransform | kOddNegativeScaleTransform);
+    EXPECT_EQ(flipped.triangles, (std::vector<uint32_t>{0, 2, 1, 0, 3, 2}));
+    EXPECT_FLOAT_EQ(flipped.vertices[2].y, -1.0F);
+
+    // Through a collider: the mirrored copy still answers a ray from its front side.
+    MeshCollider* mirrored = Make(Square(), Vector3f(1, -1, 1));
+    EXPECT_FALSE(mirrored->UsesSharedPhysicsMesh());
+    EXPECT_NEAR(DistanceDown(mirrored, 0.75F, -0.25F), 5.0F, 1e-4F);
+}
+
+// Flagged meshes cook on the loading thread into streams that the after-load step turns into the shared meshes; a
+// form that fails to cook keeps no stream.
+TEST_F(MeshColliderTest, PreCookedStreamsBecomeTheSharedMeshes)
+{
+    Mesh* mesh = Square();
+    mesh->SetMeshUsageFlags(CollisionMeshData::kPreCookTriangles | CollisionMeshData::kPreCookConvex);
+    CollisionMeshData& data = mesh->GetCollisionMeshData();
+    LogCapture log;
+    data.PreCook(*mesh);
+    EXPECT_TRUE(log.Contains("cooking: the points of a convex mesh span no volume"));
+    EXPECT_TRUE(data.HasPreCookedStreams()) << "the triangle stream; the flat square has no hull";
+    data.AwakeFromLoad(1);
+    EXPECT_FALSE(data.HasPreCookedStreams());
+    MeshCollider* collider = Make(mesh);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->UsesSharedPhysicsMesh());
+    EXPECT_NEAR(DistanceDown(collider, 0.75F, 0.25F), 5.0F, 1e-4F);
+
+    Mesh* convexOnly = Square();
+    convexOnly->SetMeshUsageFlags(CollisionMeshData::kPreCookConvex);
+    convexOnly->GetCollisionMeshData().PreCook(*convexOnly);
+    EXPECT_TRUE(log.Contains("cooking: the points of a convex mesh span no volume"));
+    EXPECT_FALSE(convexOnly->GetCollisionMeshData().HasPreCookedStreams());
+}

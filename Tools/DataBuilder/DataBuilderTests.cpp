@@ -480,6 +480,16 @@ TEST_F(DataBuilderTest, MeshesBuildFromShapesAndLists)
       uv: [[0, 0], [1, 0], [0, 1], [1, 1]]
       colors: [[1, 0, 0, 1], [0, 1, 0, 1], [0, 0, 1, 1], [1, 1, 1, 1]]
       submeshes: [{ triangles: [0, 1, 2] }, { strip: [2, 1, 3] }]
+  - class: Mesh
+    id: 9
+    name: Skinned
+    mesh:
+      vertices: [[0, 0, 0], [1, 0, 0], [0, 1, 0]]
+      submeshes: [{ triangles: [0, 1, 2] }]
+      boneWeights: [[1, 0, 0, 0, 0, 0, 0, 0], [0.5, 0.5, 0, 0, 0, 1, 0, 0], [1, 0, 0, 0, 1, 0, 0, 0]]
+      bindPoses: [[1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1], [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1]]
+      compression: 1
+      usage: 4
 )");
     ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out()));
     PathNamePersistentManager manager;
@@ -537,6 +547,16 @@ TEST_F(DataBuilderTest, MeshesBuildFromShapesAndLists)
     EXPECT_EQ(listed->GetSubMeshFast(1).firstByte, 6u);
     EXPECT_NE(listed->GetSubMeshFast(1).isTriStrip, 0u);
     EXPECT_EQ(listed->GetVertexData().GetChannelBegin<Vector3f>(kShaderChannelNormal)[0], Vector3f(0, 0, 1));
+    // Skin and bind poses through the compressed block.
+    Mesh* skinned = load(9);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->GetMeshCompression(), 1);
+    EXPECT_EQ(skinned->GetMeshUsageFlags(), 4);
+    ASSERT_EQ(skinned->GetBoneWeights().size(), 3u);
+    EXPECT_FLOAT_EQ(skinned->GetBoneWeights()[1].weight[1], 16.0F / 31.0F);
+    EXPECT_EQ(skinned->GetBoneWeights()[2].boneIndex[0], 1);
+    ASSERT_EQ(skinned->GetBindposes().size(), 2u);
+    EXPECT_EQ(skinned->GetBindposes()[1].Get(0, 3), -1.0F);
 
     CleanupEngine();
     SetPersistentManagerInstance(previous);
@@ -562,6 +582,11 @@ TEST_F(DataBuilderTest, BrokenMeshDescriptionsNameFileAndLine)
         {"{ shape: torus }", "mainData.yaml:4: mesh: the shape is one of cube"},
         {"{ shape: cube, size: -1 }", "mainData.yaml:4: mesh: 'size' must be a positive number"},
         {"{ normals: [] }", "mainData.yaml:4: mesh: a mesh needs 'vertices' or a 'shape'"},
+        {"{ shape: cube, compression: 4 }", "mainData.yaml:4: mesh: 'compression' is 0 (none) to 3"},
+        {"{ vertices: [[0, 0, 0]], boneWeights: [[1, 0, 0, 0, 1.5, 0, 0, 0]] }",
+         "mainData.yaml:4: mesh: a bone index is a whole number from 0 to 65535"},
+        {"{ vertices: [[0, 0, 0]], boneWeights: [[1, 0]] }",
+         "mainData.yaml:4: mesh: 'boneWeights' is a list of [w0, w1, w2, w3, bone0, bone1, bone2, bone3] numbers"},
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/MeshDescription.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct MeshParts
     std::vector<Vector2f> uv2;
     std::vector<ColorRGBAf> colors;
     std::vector<Vector4f> tangents;
+    // Per vertex: four weights, then four bone indices.
+    std::vector<std::array<float, 8>> boneWeights;
+    std::vector<Matrix4x4f> bindPoses;
     struct Part
     {
         std::vector<UInt32> indices;
@@ -206,7 +210,8 @@ bool Shape(const SourceFile& file, const YAML::Node& block, MeshParts& parts, st
     for (YAML::const_iterator it = block.begin(); it != block.end(); ++it)
     {
         const std::string key = it->first.as<std::string>();
-        if (key != "shape" && key != "size" && key != "radius" && key != "height")
+        if (key != "shape" && key != "size" && key != "radius" && key != "height" && key != "compression" &&
+            key != "usage")
             return Fail(file, it->first, Format("unknown key '%s' beside a shape", key.c_str()), message);
     }
     parts.submeshes.resize(1);
@@ -255,6 +260,12 @@ bool Lists(const SourceFile& file, const YAML::Node& block, MeshParts& parts, st
             ok = List(it->second, 4, parts.colors);
         else if (key == "tangents")
             ok = List(it->second, 4, parts.tangents);
+        else if (key == "boneWeights")
+            ok = List(it->second, 8, parts.boneWeights);
+        else if (key == "bindPoses")
+            ok = List(it->second, 16, parts.bindPoses);
+        else if (key == "compression" || key == "usage")
+            continue; // read with the mesh
         else if (key == "submeshes")
         {
             // A copy: the iterator's value is a temporary the loop would outlive.
@@ -296,6 +307,8 @@ bool Lists(const SourceFile& file, const YAML::Node& block, MeshParts& parts, st
                                key == "vertices" || key == "normals" ? "x, y, z"
                                : key == "uv" || key == "uv2"         ? "u, v"
                                : key == "colors"                     ? "r, g, b, a"
+                               : key == "boneWeights"                ? "w0, w1, w2, w3, bone0, bone1, bone2, bone3"
+                               : key == "bindPoses"                  ? "16 matrix elements, column by column"
                                                                      : "x, y, z, w"),
                         message);
     }
@@ -386,6 +399,46 @@ bool FillMeshFromDescription(Mesh& mesh, const SourceFile& file, const YAML::Nod
                 Fail(file, at, "the indices were refused", message);
             return false;
         }
+    }
+    if (!parts.boneWeights.empty())
+    {
+        std::vector<BoneInfluence> skin(parts.boneWeights.size());
+        for (size_t v = 0; v < skin.size(); ++v)
+            for (int k = 0; k < 4; ++k)
+            {
+                const float bone = parts.boneWeights[v][size_t(4 + k)];
+                if (bone < 0.0F || bone != std::floor(bone) || bone > 65535.0F)
+                    return Fail(file, block["boneWeights"][v], "a bone index is a whole number from 0 to 65535",
+                                message);
+                skin[v].weight[k] = parts.boneWeights[v][size_t(k)];
+                skin[v].boneIndex[k] = SInt32(bone);
+            }
+        mesh.SetBoneWeights(skin.data(), UInt32(skin.size()));
+        if (failed(block["boneWeights"]))
+            return false;
+    }
+    if (!parts.bindPoses.empty())
+        mesh.SetBindposes(parts.bindPoses.data(), UInt32(parts.bindPoses.size()));
+    for (const char* key : {"compression", "usage"})
+    {
+        if (!block[key])
+            continue;
+        int value = -1;
+        try
+        {
+            value = block[key].as<int>();
+        }
+        catch (const YAML::Exception&)
+        {
+        }
+        const bool compression = key[0] == 'c';
+        if (value < 0 || (compression && value > 3))
+            return Fail(file, block[key],
+                        compression ? "'compression' is 0 (none) to 3" : "'usage' is a whole number of flags", message);
+        if (compression)
+            mesh.SetMeshCompression(UInt8(value));
+        else
+            mesh.SetMeshUsageFlags(value);
     }
     if (parts.normals.empty())
         mesh.RecalculateNormals();

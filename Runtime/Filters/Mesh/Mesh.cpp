@@ -129,16 +129,19 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
     }
     transfer.Align();
     CompressedMesh compressedMesh;
+    if constexpr (TransferFunction::IsWriting())
+        if (compressed)
+            compressedMesh.Compress(*this, m_MeshCompression);
     transfer.Transfer(compressedMesh, "m_CompressedMesh", kHideInEditorMask);
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kHideInEditorMask);
     if constexpr (TransferFunction::IsReading())
     {
-        if (compressed)
+        std::string error;
+        if (compressed && !compressedMesh.Decompress(*this, error))
         {
-            MeshError(Format("Mesh '%s' is stored compressed (level %d), which cannot be decoded yet; it reads as "
-                             "empty.",
-                             GetName().c_str(), int(m_MeshCompression)));
+            MeshError(Format("Mesh '%s' has a broken compressed block (%s); it reads as empty.", GetName().c_str(),
+                             error.c_str()));
             MakeEmpty();
         }
         ValidateAfterRead();
@@ -215,6 +218,12 @@ void Mesh::OnAfterLoad(int mode)
     ClearSkinCache();
     UInt32 missing = 0;
     GetSharedVBO(GetAvailableChannels() & ~kTangentMask, missing);
+    m_CollisionMesh.AwakeFromLoad(mode);
+}
+
+void Mesh::OnAfterLoadThreaded()
+{
+    m_CollisionMesh.PreCook(*this);
 }
 
 // ---- queries and marks --------------------------------------------------------------------------

@@ -95,7 +95,7 @@ public:
     ~Mesh() override;
 
     void OnAfterLoad(int mode) override;
-    void OnAfterLoadThreaded() override {}
+    void OnAfterLoadThreaded() override;
     bool SkipsReferenceScan() const override { return true; }
 
     // ---- queries
@@ -112,7 +112,10 @@ public:
     const BoneInfluenceContainer& GetBoneWeights() const { return m_Skin; }
     const VertexData& GetVertexData() const { return m_VertexData; }
     UInt8 GetMeshCompression() const { return m_MeshCompression; }
+    // 0 stores the raw geometry; 1 to 3 the quantised block.
+    void SetMeshCompression(UInt8 level) { m_MeshCompression = level; }
     SInt32 GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(SInt32 flags) { m_MeshUsageFlags = flags; }
     CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
     SInt32 GetOwnerInstanceID() const { return m_OwnerInstanceID; }
     bool IsUsedByDevice() const { return m_InUse; }
@@ -189,6 +192,8 @@ public:
     const BoundsContainer& GetBoneBounds();
 
 private:
+    friend struct CompressedMesh;
+
     // After reading: sub-mesh ranges inside the index buffer, indices below the vertex count, a skin that is
     // empty or one per vertex; otherwise the mesh is emptied with an error.
     void ValidateAfterRead();

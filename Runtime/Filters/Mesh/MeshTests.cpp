@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -267,16 +268,133 @@ TEST_F(MeshTest, VertexBlocksShortOfTheirLayoutAndSeveralStreams)
     EXPECT_EQ(Vector3f(1, 1, 0), read[3]);
 }
 
-TEST_F(MeshTest, CompressedMeshesReadEmptyWithAnError)
+// A skinned, coloured, textured quad written compressed and read back: positions within their 20-bit step,
+// weights in 31sts (0.5, 0.5 stores 15 and 16; four quarters store 7, 7, 7 and decode the last as 10/31), colours
+// and indices exact; levels 1 to 3 write the same bytes.
+TEST_F(MeshTest, CompressedMeshesRoundTripInTheirQuantisedForm)
 {
     Mesh* quad = Quad();
     quad->SetName("Packed");
+    const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, -1), Vector3f(0.6F, 0, 0.8F), Vector3f(0, 1, 0)};
+    quad->SetNormals(normals, 4);
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+    quad->SetUv(0, uvs, 4);
+    const ColorRGBAf colors[4] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1),
+                                  ColorRGBAf(1, 1, 1, 0)};
+    quad->SetColors(colors, 4);
+    BoneInfluence skin[4];
+    skin[0].weight[0] = skin[0].weight[1] = 0.5F;
+    skin[0].boneIndex[1] = 1;
+    for (int i = 0; i < 4; ++i)
+    {
+        skin[1].weight[i] = 0.25F;
+        skin[1].boneIndex[i] = i;
+    }
+    skin[2].weight[0] = 1.0F;
+    quad->SetBoneWeights(skin, 4);
+    CompressedMesh block;
+    block.Compress(*quad, 1);
+    EXPECT_EQ(block.m_UV.m_BitSize, 16);
+    std::vector<UInt32> weights(block.m_Weights.m_NumItems);
+    ASSERT_TRUE(block.m_Weights.UnpackInts(weights.data()));
+    EXPECT_EQ(weights, (std::vector<UInt32>{15, 16, 7, 7, 7, 31, 31}));
+
+    SerializeBuffer levels[3];
+    for (int level = 1; level <= 3; ++level)
+    {
+        quad->SetMeshCompression(UInt8(level));
+        levels[level - 1] = Write(*quad);
+    }
+    for (SerializeBuffer& bytes : levels)
+        bytes[12 + 4 + 48] = 1; // the level byte itself
+    EXPECT_EQ(levels[0], levels[1]);
+    EXPECT_EQ(levels[0], levels[2]);
+
+    Mesh* mesh = Read(levels[0]);
+    ASSERT_EQ(mesh->GetVertexCount(), 4u) << log.Text();
+    Vector3f positions[4];
+    mesh->GetVertices(positions);
+    EXPECT_NEAR(positions[3].x, 1.0F, 2e-6F);
+    EXPECT_NEAR(positions[1].x, 1.0F, 2e-6F);
+    ColorRGBAf readColors[4];
+    mesh->GetColors(readColors);
+    EXPECT_EQ(readColors[3].a, 0.0F);
+    EXPECT_EQ(readColors[2].b, 1.0F);
+    StrideIterator<Vector3f> n = mesh->GetVertexData().GetChannelBegin<Vector3f>(kShaderChannelNormal);
+    EXPECT_NEAR(n[0].z, 1.0F, 1e-2F);
+    EXPECT_LT(n[1].z, -0.99F);
+    EXPECT_LE(n[3].z, 0.0F) << "z 0 keeps no sign";
+    const Mesh::BoneInfluenceContainer& read = mesh->GetBoneWeights();
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_FLOAT_EQ(read[0].weight[0], 15.0F / 31.0F);
+    EXPECT_FLOAT_EQ(read[0].weight[1], 16.0F / 31.0F);
+    EXPECT_EQ(read[0].weight[2], 0.0F);
+    EXPECT_EQ(read[1].boneIndex[3], 3);
+    EXPECT_FLOAT_EQ(read[1].weight[3], 10.0F / 31.0F);
+    EXPECT_EQ(read[2].weight[0], 1.0F);
+    std::vector<UInt32> triangles;
+    mesh->GetTriangles(triangles);
+    EXPECT_EQ(triangles, (std::vector<UInt32>{0, 1, 2, 2, 1, 3}));
+}
+
+// Texture coordinates take 16 bits plus log2 of their range; UV1 without UV0 drops them with an error; a block
+// whose channels disagree with its vertex count reads as an empty mesh with an error.
+TEST_F(MeshTest, CompressedTextureBitsAndBrokenBlocks)
+{
+    const struct
+    {
+        float span;
+        int bits;
+    } cases[] = {{1.0F, 16}, {4.0F, 18}, {0.25F, 14}};
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = Quad();
+        const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(c.span, 0), Vector2f(0, 0), Vector2f(0, 0)};
+        mesh->SetUv(0, uvs, 4);
+        CompressedMesh block;
+        block.Compress(*mesh, 2);
+        EXPECT_EQ(block.m_UV.m_BitSize, c.bits) << c.span;
+    }
+    Mesh* second = Quad();
+    const Vector2f uvs[4] = {};
+    second->SetUv(1, uvs, 4);
+    CompressedMesh block;
+    block.Compress(*second, 1);
+    EXPECT_TRUE(log.Contains("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 "
+                             "channel. UVs will be dropped."));
+    EXPECT_EQ(block.m_UV.m_NumItems, 0u);
+
+    Mesh* quad = Quad();
+    quad->SetName("Packed");
+    const Vector3f normals[4] = {};
+    quad->SetNormals(normals, 4);
+    quad->SetMeshCompression(1);
     SerializeBuffer bytes = Write(*quad);
-    bytes[12 + 4 + 48] = 2; // m_MeshCompression
+    // The normal signs claim a fifth vertex: find m_NormalSigns' item count (4) after the normals' data.
+    CompressedMesh written;
+    written.Compress(*quad, 1);
+    written.m_NormalSigns.m_NumItems = 5;
+    std::string error;
+    EXPECT_FALSE(written.Decompress(*quad, error));
+    EXPECT_EQ(error, "the normals are not one per vertex");
+    EXPECT_EQ(quad->GetVertexCount(), 4u) << "a refused block changes nothing";
+    written.m_NormalSigns.m_NumItems = 4;
+    written.m_Vertices.m_NumItems = 13;
+    EXPECT_FALSE(written.Decompress(*quad, error));
+    // Through the reader: a position count that is not whole vertices.
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at)
+    {
+        UInt32 value;
+        std::memcpy(&value, bytes.data() + at, 4);
+        if (value == 12 && at > 12 + 4 + 48)
+        {
+            PutU32(bytes, at, 13);
+            break;
+        }
+    }
     Mesh* mesh = Read(bytes);
-    EXPECT_TRUE(log.Contains("Mesh 'Packed' is stored compressed (level 2), which cannot be decoded yet"));
-    EXPECT_EQ(0U, mesh->GetVertexCount());
-    EXPECT_EQ(1, mesh->GetSubMeshCount());
+    EXPECT_TRUE(log.Contains("Mesh 'Packed' has a broken compressed block"));
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
 }
 
 TEST_F(MeshTest, SetterErrors)
