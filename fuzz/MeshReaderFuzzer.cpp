@@ -1,5 +1,5 @@
-// Stored mesh bytes through the mesh reader and its validation, then everything that walks what was read: bounds,
-// triangles and strips, normals, skin data, optimisation and the upload to the device's vertex buffer.
+// Stored mesh bytes (raw or compressed) through the mesh reader and its validation, then everything that walks what was
+// read: bounds, triangles and strips, normals, skin data, optimisation and the upload to the device's vertex buffer.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

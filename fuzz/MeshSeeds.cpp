@@ -46,6 +46,22 @@ int main(int argc, char** argv)
     full->SetBindposes(poses, 2);
     meshes.push_back(full);
 
+    // The same geometry stored in its quantised block.
+    Mesh* packed = new Mesh(kMemBaseObject, kCreateObjectDefault);
+    packed->SetName("packed");
+    packed->SetVertices(positions, 5);
+    packed->SetNormals(normals, 5);
+    packed->SetUv(0, uvs, 5);
+    packed->SetUv(1, uvs, 5);
+    packed->SetColors(colors, 5);
+    packed->SetTangents(tangents, 5);
+    packed->SetTriangles(quad, 6, 0, false);
+    skin[2].weight[0] = skin[2].weight[1] = skin[2].weight[2] = skin[2].weight[3] = 0.25F;
+    packed->SetBoneWeights(skin, 5);
+    packed->SetBindposes(poses, 2);
+    packed->SetMeshCompression(1);
+    meshes.push_back(packed);
+
     Mesh* empty = new Mesh(kMemBaseObject, kCreateObjectDefault);
     meshes.push_back(empty);
 
