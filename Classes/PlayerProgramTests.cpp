@@ -210,36 +210,17 @@ TEST(PlayerProgram, GameDataBootsHeadless)
     EXPECT_FALSE(fs::exists(output / FramebufferLayer::FrameFileName(31)));
 }
 
-// The boot scene's fifth frame, headless at a fixed step and seed, matches its committed reference within 2 per
-// channel: the lit cube, ball and ground under fog, the script's overlay over it. A mismatch leaves the difference
-// image beside the frame.
-TEST(PlayerProgram, BootFrameMatchesItsReference)
+namespace
 {
-    const fs::path reference = fs::path(VEZUD_PROBE_CONTENT) / "boot-frame.png";
-    const TemporaryFolder temporary("vezud-program-boot-frame");
-    const fs::path folder = temporary.Path();
-    const fs::path output = folder / "out";
-    ProgramRun run =
-        RunPlayer(folder, "--headless --frames 5 --timestep 0.02 --seed 1 --screenshots 5 --data '" VEZUD_BUILD_DATA
-                          "' --output " +
-                              Quoted(output));
-    ASSERT_EQ(run.status, 0) << run.output;
-    Image frame;
+// Compares a screenshot with a committed reference within 2 per channel; VEZUD_WRITE_REFERENCE_IMAGES=1 writes
+// the reference instead. A mismatch leaves the frame and the difference image in the temporary folder.
+void ExpectFrameMatchesReference(const Image& frame, const fs::path& shot, const std::string& name,
+                                 const std::string& testName)
+{
+    const fs::path reference = fs::path(VEZUD_PROBE_CONTENT) / (name + ".png");
     std::string error;
-    ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(5)).string(), frame, error)) << error;
-    // The script's overlay in the upper right corner: the checker's red first row and a blue cell, texels as
-    // they are; beside it the sky. Rows count from the top here, the image's from the bottom.
-    const int bytesPerPixel = frame.GetRowBytes() / frame.GetWidth();
-    const auto pixel = [&](int x, int y)
-    {
-        const UInt8* p = frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * bytesPerPixel;
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    EXPECT_EQ(pixel(350, 33), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(pixel(350, 40), (std::vector<int>{0, 60, 206}));
-    EXPECT_NE(pixel(340, 40), (std::vector<int>{0, 60, 206}));
-    const char* const regenerate = "VEZUD_WRITE_REFERENCE_IMAGES=1 build/Classes/player_tests "
-                                   "--gtest_filter=PlayerProgram.BootFrameMatchesItsReference";
+    const std::string regenerate =
+        "VEZUD_WRITE_REFERENCE_IMAGES=1 build/Classes/player_tests --gtest_filter=PlayerProgram." + testName;
     if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
     {
         ASSERT_TRUE(SaveImageToPNGFile(frame, reference.string()));
@@ -263,13 +244,63 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
         }
     if (worst > 2)
     {
-        const fs::path kept = fs::temp_directory_path() / "vezud-boot-frame-difference.png";
+        const fs::path kept = fs::temp_directory_path() / ("vezud-" + name + "-difference.png");
         SaveImageToPNGFile(difference, kept.string());
-        fs::copy_file(output / FramebufferLayer::FrameFileName(5), fs::temp_directory_path() / "vezud-boot-frame.png",
+        fs::copy_file(shot, fs::temp_directory_path() / ("vezud-" + name + ".png"),
                       fs::copy_options::overwrite_existing);
-        ADD_FAILURE() << "the boot frame differs from " << reference << " by up to " << worst << " (difference in "
-                      << kept << "); if the change is meant, " << regenerate << " writes a new reference";
+        ADD_FAILURE() << "the frame differs from " << reference << " by up to " << worst << " (difference in " << kept
+                      << "); if the change is meant, " << regenerate << " writes a new reference";
     }
+}
+} // namespace
+
+// The boot scene's fifth frame, headless at a fixed step and seed, matches its committed reference within 2 per
+// channel: the lit cube, ball and ground under fog, the script's overlay over it. A mismatch leaves the difference
+// image beside the frame.
+TEST(PlayerProgram, BootFrameMatchesItsReference)
+{
+    const TemporaryFolder temporary("vezud-program-boot-frame");
+    const fs::path folder = temporary.Path();
+    const fs::path output = folder / "out";
+    ProgramRun run =
+        RunPlayer(folder, "--headless --frames 5 --timestep 0.02 --seed 1 --screenshots 5 --data '" VEZUD_BUILD_DATA
+                          "' --output " +
+                              Quoted(output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    Image frame;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(5)).string(), frame, error)) << error;
+    // The script's overlay in the upper right corner: the checker's red first row and a blue cell, texels as
+    // they are; beside it the sky. Rows count from the top here, the image's from the bottom.
+    const int bytesPerPixel = frame.GetRowBytes() / frame.GetWidth();
+    const auto pixel = [&](int x, int y)
+    {
+        const UInt8* p = frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * bytesPerPixel;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(350, 33), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(350, 40), (std::vector<int>{0, 60, 206}));
+    EXPECT_NE(pixel(340, 40), (std::vector<int>{0, 60, 206}));
+    ExpectFrameMatchesReference(frame, output / FramebufferLayer::FrameFileName(5), "boot-frame",
+                                "BootFrameMatchesItsReference");
+}
+
+// The Sandbox at its 40th frame: the sparks rising from their emitter and the comet's trail ring, the same at a
+// fixed step every run.
+TEST(PlayerProgram, SandboxEffectsFrameMatchesItsReference)
+{
+    const TemporaryFolder temporary("vezud-program-sandbox-frame");
+    const fs::path folder = temporary.Path();
+    const fs::path output = folder / "out";
+    ProgramRun run = RunPlayer(folder, "--headless --frames 40 --timestep 0.02 --seed 1 --screenshots 40 "
+                                       "--level Sandbox --data '" VEZUD_BUILD_DATA "' --output " +
+                                           Quoted(output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path shot = output / FramebufferLayer::FrameFileName(40);
+    Image frame;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage(shot.string(), frame, error)) << error;
+    ExpectFrameMatchesReference(frame, shot, "sandbox-effects-frame", "SandboxEffectsFrameMatchesItsReference");
 }
 
 // "--level" loads a build level by name once the boot scene runs; a name outside the build is logged and the

@@ -594,6 +594,21 @@ Culler& Camera::EnsureCuller()
     return *m_Culler;
 }
 
+void Camera::RegisterImageEffect(const ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop).AddImageFilter(filter);
+}
+
+void Camera::UnregisterImageEffect(const ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop).RemoveImageFilter(filter);
+}
+
+ImageFilters& Camera::GetImageFilters()
+{
+    return GetRenderLoopImageFilters(*m_RenderLoop);
+}
+
 void Camera::DropIntermediateRenderers(size_t firstIndex)
 {
     DeleteIntermediateRenderers(m_IntermediateRenderers, firstIndex);

@@ -17,6 +17,8 @@
 class RenderTexture;
 class Shader;
 struct RenderLoop;
+struct ImageFilter;
+class ImageFilters;
 namespace Vezud
 {
 class Material;
@@ -135,6 +137,10 @@ public:
     const VisibleRendererList& GetVisibleRenderers() const { return m_VisibleRenderers; }
     IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void DropIntermediateRenderers(size_t firstIndex = 0);
+    // Script image effects of the camera's game object join and leave its filter chain.
+    void RegisterImageEffect(const ImageFilter& filter);
+    void UnregisterImageEffect(const ImageFilter& filter);
+    ImageFilters& GetImageFilters();
 
     // Rendering. Flags: 1 render even while disabled (scripted), 2 bind the target and viewport, 4 image
     // effects may apply.

@@ -1,5 +1,32 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 
+#include <new>
+
+#include "Runtime/Utilities/MemoryPool.h"
+
+namespace
+{
+MemoryPool& IntermediateRendererPool()
+{
+    static MemoryPool s_Pool(false, "IntermediateRenderer", int(sizeof(IntermediateRenderer)), 64 * 1024, kMemRenderer);
+    return s_Pool;
+}
+} // namespace
+
+void* IntermediateRenderer::operator new(size_t size)
+{
+    void* block = IntermediateRendererPool().Allocate(size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void IntermediateRenderer::operator delete(void* pointer)
+{
+    if (pointer != nullptr)
+        IntermediateRendererPool().Deallocate(pointer);
+}
+
 IntermediateRenderer::IntermediateRenderer(const AABB& worldBounds, int layer)
     : BaseRenderer(kRendererUnknown)
 {

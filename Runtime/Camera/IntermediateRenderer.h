@@ -12,6 +12,10 @@ class IntermediateRenderer : public BaseRenderer
 public:
     IntermediateRenderer(const AABB& worldBounds, int layer);
 
+    // One block each from the "IntermediateRenderer" pool.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
+
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return m_Record.layer; }
     int GetMaterialCount() const override { return 1; }

@@ -408,6 +408,19 @@ bool RenderTexture::SetActive(RenderTexture* texture, int face, int flags)
     return true;
 }
 
+void RenderTexture::SetActiveWithDepthOf(RenderTexture& texture, const RenderTexture& depthSource)
+{
+    GfxDevice* device = GfxDeviceInstance();
+    if (device == nullptr || !IsEnabled())
+        return;
+    if (!texture.IsCreated() && !texture.Create())
+        return;
+    RenderColorSurface* color = texture.m_ColorSurface;
+    device->SetRenderTargets(1, &color, depthSource.m_DepthSurface, -1);
+    g_ActiveRenderTexture = &texture;
+    device->SetViewport(0, 0, texture.m_Width, texture.m_Height);
+}
+
 int RenderTexture::GetTotalRuntimeMemory()
 {
     return g_RenderTextureMemory;

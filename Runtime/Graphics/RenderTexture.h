@@ -39,6 +39,8 @@ public:
     // Makes texture (null: the back buffer) the target; flags bit 0 keeps the viewport. False when nothing
     // changed.
     static bool SetActive(RenderTexture* texture, int face = 0, int flags = 0);
+    // Makes texture the target with the depth surface of another texture, the viewport at texture's size.
+    static void SetActiveWithDepthOf(RenderTexture& texture, const RenderTexture& depthSource);
     static RenderTexture* GetActive();
     // The back buffer, then every render texture releases its surfaces (device reset, shutdown).
     static void ReleaseAll();

@@ -6,9 +6,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GameCode/CallDelayedUntilDone.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/CollisionToScripting.h"
 #include "Runtime/Mono/ControllerHitToScripting.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -105,6 +108,49 @@ void MonoBehaviour::CleanupAudioCustomFilter()
     if (m_AudioCustomFilter != nullptr)
         m_AudioCustomFilter->Cleanup();
 }
+
+namespace
+{
+Camera* CameraOfGameObject(MonoBehaviour& behaviour)
+{
+    Vezud::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<Camera>() : nullptr;
+}
+
+// The camera's image-filter call: "OnRenderImage" with the chain's two textures.
+void RenderImageFilter(Vezud::Component* receiver, RenderTexture* source, RenderTexture* destination)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(receiver);
+    MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    if (instance == nullptr)
+        return;
+    behaviour->CallDelayedStart();
+    MonoMethod* method = behaviour->GetMethod(kRenderImageFilterSlot);
+    if (method == nullptr || !behaviour->IsInstanceAlive())
+        return;
+    void* arguments[2] = {GetOrCreateScriptingWrapper(source), GetOrCreateScriptingWrapper(destination)};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, behaviour->GetInstance(), arguments, &exception);
+    if (exception != nullptr)
+        LogScriptException(exception, behaviour->GetInstanceID());
+}
+
+// The behaviour's filter, flagged by the attributes of its "OnRenderImage".
+ImageFilter MakeImageFilter(MonoBehaviour& behaviour)
+{
+    ImageFilter filter;
+    filter.behaviour = &behaviour;
+    filter.render = &RenderImageFilter;
+    MonoMethod* method = behaviour.GetMethod(kRenderImageFilterSlot);
+    if (MonoManager* manager = GetMonoManagerIfExists(); method != nullptr && manager != nullptr)
+    {
+        const CommonScriptingClasses& common = manager->GetCommonClasses();
+        filter.transformsToLDR = MethodHasAttribute(method, common.imageEffectTransformsToLDR);
+        filter.afterOpaque = MethodHasAttribute(method, common.imageEffectOpaque);
+    }
+    return filter;
+}
+} // namespace
 
 void MonoBehaviour::CallRenderObject(Behaviour& receiver)
 {
@@ -407,6 +453,9 @@ void MonoBehaviour::AddToManager()
         if (IsInstanceAlive() && GetEnabled())
             CallMethodIfAvailable(kOnEnableSlot);
     }
+    if (IsInstanceAlive() && GetMethod(kRenderImageFilterSlot) != nullptr)
+        if (Camera* camera = CameraOfGameObject(*this))
+            camera->RegisterImageEffect(MakeImageFilter(*this));
     if (Audio::DSP* dsp = GetOrCreateAudioCustomFilterDSP())
         dsp->setBypass(false);
 }
@@ -421,6 +470,9 @@ void MonoBehaviour::RemoveFromManager()
     m_RenderObjectNode.RemoveFromList();
     if (GetInstance() == nullptr)
         return;
+    if (GetMethod(kRenderImageFilterSlot) != nullptr)
+        if (Camera* camera = CameraOfGameObject(*this))
+            camera->UnregisterImageEffect(MakeImageFilter(*this));
     if (IsInstanceAlive() && m_DidAwake)
         CallSlot(kOnDisableSlot);
     if (IsInstanceAlive() && m_DidAwake)

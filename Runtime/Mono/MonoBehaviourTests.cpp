@@ -7,7 +7,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Testing/LogCapture.h"
@@ -293,3 +296,45 @@ TEST_F(ScriptBehaviourTest, OnRenderObjectIsCalledThroughTheRenderManager)
     ManagerContext::Instance().SetManager(ManagerContext::kRenderManager, nullptr);
 }
 } // namespace
+
+// A script with "OnRenderImage" joins the filters of the camera on its game object while enabled, with the
+// flags its method's attributes give, and receives the chain's source and destination.
+TEST_F(ScriptBehaviourTest, ImageEffectsJoinTheCameraOnTheirGameObject)
+{
+    Vezud::GameObject* gameObject = nullptr;
+    MonoBehaviour* effect = Make(Script("RenderImageReceiver"), &gameObject);
+    Camera* camera = ProduceObject<Camera>();
+    camera->ResetToDefaults();
+    gameObject->AddComponentInternal(camera);
+    MonoBehaviour* opaque = ProduceObject<MonoBehaviour>();
+    gameObject->AddComponentInternal(opaque);
+    opaque->SetScript(PPtr<MonoScript>(Script("OpaqueLDRImageEffect")));
+    ImageFilters& filters = camera->GetImageFilters();
+    EXPECT_FALSE(filters.HasAnyFilter());
+
+    gameObject->Activate();
+    ASSERT_EQ(filters.GetAfterEverythingFilters().size(), 1u);
+    ASSERT_EQ(filters.GetAfterOpaqueFilters().size(), 1u);
+    const ImageFilter everything = filters.GetAfterEverythingFilters()[0];
+    EXPECT_EQ(everything.behaviour, effect);
+    EXPECT_FALSE(everything.afterOpaque);
+    EXPECT_FALSE(everything.transformsToLDR);
+    EXPECT_EQ(filters.GetAfterOpaqueFilters()[0].behaviour, opaque);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters()[0].transformsToLDR);
+
+    RenderTexture* source = ProduceObject<RenderTexture>();
+    RenderTexture* destination = ProduceObject<RenderTexture>();
+    source->SetName("Source");
+    destination->SetName("Destination");
+    m_Objects.push_back(source->GetInstanceID());
+    m_Objects.push_back(destination->GetInstanceID());
+    TakeLog();
+    everything.render(everything.behaviour, source, destination);
+    EXPECT_EQ(TakeLog(), "RenderImage Source Destination ");
+
+    effect->SetEnabled(false);
+    EXPECT_TRUE(filters.GetAfterEverythingFilters().empty());
+    EXPECT_EQ(filters.GetAfterOpaqueFilters().size(), 1u);
+    effect->SetEnabled(true);
+    EXPECT_EQ(filters.GetAfterEverythingFilters().size(), 1u);
+}

@@ -443,8 +443,7 @@ void ParticleRenderer::Render(int /*subsetIndex*/, const ChannelAssigns& channel
 
     const Matrix4x4f view = device->GetViewMatrix();
     Matrix4x4f modelView = view;
-    // The camera's own motion is measured by camera rendering; until then it stands still.
-    Vector3f cameraVelocity(0.0f, 0.0f, 0.0f);
+    Vector3f cameraVelocity = camera->GetVelocity();
     if (!emitter->GetUseWorldSpace())
     {
         Vezud::GameObject* gameObject = GetGameObjectPtr();

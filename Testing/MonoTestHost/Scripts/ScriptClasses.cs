@@ -201,6 +201,21 @@ namespace VezudTests
         void OnRenderObject() { LifeCycle.s_Log.Append("RenderObject " + name + " "); }
     }
 
+    public class RenderImageReceiver : MonoBehaviour
+    {
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            LifeCycle.s_Log.Append("RenderImage " + source.name + " " + destination.name + " ");
+        }
+    }
+
+    public class OpaqueLDRImageEffect : MonoBehaviour
+    {
+        [ImageEffectOpaque]
+        [ImageEffectTransformsToLDR]
+        void OnRenderImage(RenderTexture source, RenderTexture destination) {}
+    }
+
     public class Thrower : MonoBehaviour
     {
         public static int s_Updates;
