@@ -81,7 +81,7 @@ Vezud::Material* CopyMaterial()
 
 void SetMainTexture(Vezud::Material& material, RenderTexture* source)
 {
-    static const int mainTex = ShaderLab::PropertyNameToID("_MainTex");
+    const int mainTex = ShaderLab::PropertyNameToID("_MainTex");
     if (material.HasProperty(mainTex))
         material.SetTexture(mainTex, source);
 }
@@ -391,7 +391,7 @@ void ImageFilters::BlitMultiTap(RenderTexture* source, RenderTexture* destinatio
         invWidth = source->GetWidth() > 0 ? 1.0f / float(source->GetWidth()) : 0.0f;
         invHeight = source->GetHeight() > 0 ? 1.0f / float(source->GetHeight()) : 0.0f;
     }
-    static const int blurOffsets = ShaderLab::PropertyNameToID("_BlurOffsets");
+    const int blurOffsets = ShaderLab::PropertyNameToID("_BlurOffsets");
     const Vector2f first = offsetCount > 0 && offsets != nullptr ? offsets[0] : Vector2f(0.0f, 0.0f);
     const float a = flip ? 1.0f : 0.0f;
     const float b = flip ? 0.0f : 1.0f;

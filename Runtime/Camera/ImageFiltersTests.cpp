@@ -307,3 +307,49 @@ TEST_F(ImageFiltersTest, BlitDrawsEveryPassOrTheOneAsked)
     EXPECT_NE(text.find("Invalid pass number for Graphics.Blit"), std::string::npos) << text;
     EXPECT_EQ(text.find("Invalid"), text.rfind("Invalid")) << text;
 }
+
+// A multi-tap blit shifts unit 0 by its offset in source texels: half the width brings the right half's yellow to
+// the left.
+TEST_F(ImageFiltersTest, MultiTapOffsetsAreInSourceTexels)
+{
+    RenderTexture* source =
+        RenderBufferManagerInstance()->GetTempBuffer(kSize, kSize, 0, RenderTexture::kFormatDefault, false, false, 1);
+    ASSERT_NE(source, nullptr);
+    RenderTexture::SetActive(source, -1);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    device->Clear(kGfxClearAll, red, 1.0f, 0);
+    Vezud::Material* green = Vezud::Material::CreateWithShaderText(
+        "Shader \"G\" { SubShader { Pass { ZTest Always Cull Off ColorMask G } } }", 0);
+    ASSERT_NE(green, nullptr);
+    {
+        // The right half of the unit square.
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        device->SetProjectionMatrix(ortho);
+        device->SetViewMatrix(Matrix4x4f::identity);
+        device->SetWorldMatrix(Matrix4x4f::identity);
+        green->SetPass(0);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        device->SetColor(white);
+        device->ImmediateBegin(kPrimitiveQuads);
+        device->ImmediateVertex(0.5f, 0.0f, 0.1f);
+        device->ImmediateVertex(0.5f, 1.0f, 0.1f);
+        device->ImmediateVertex(1.0f, 1.0f, 0.1f);
+        device->ImmediateVertex(1.0f, 0.0f, 0.1f);
+        device->ImmediateEnd();
+    }
+    Vezud::Material* copy = Vezud::Material::CreateFromShader(mapper->FindShader("Hidden/BlitCopy"), 0);
+    ASSERT_NE(copy, nullptr);
+    for (float offset : {0.0f, 16.0f})
+    {
+        SCOPED_TRACE(offset);
+        const Vector2f offsets[1] = {Vector2f(offset, 0.0f)};
+        ImageFilters::BlitMultiTap(source, nullptr, copy, offsets, 1);
+        device->Finish();
+        unsigned char rgba[4];
+        context.ReadPixel(kSize / 4, kSize / 2, rgba);
+        EXPECT_EQ((std::vector<int>{rgba[0] / 128, rgba[1] / 128, rgba[2] / 128}),
+                  (std::vector<int>{1, offset > 0.0f ? 1 : 0, 0}));
+    }
+    RenderBufferManagerInstance()->ReleaseTempBuffer(source);
+}
