@@ -212,6 +212,42 @@ TEST(PlayerProgram, GameDataBootsHeadless)
 
 namespace
 {
+// A pixel of a screenshot (rows from the bottom) within a few steps of its colour (the doubled grey tint of a GUI
+// texture rounds a few steps up).
+void ExpectPixel(const Image& frame, int x, int y, int r, int g, int b, const char* what)
+{
+    const int channels = frame.GetRowBytes() / frame.GetWidth();
+    const UInt8* pixel = frame.GetRowPtr(y) + x * channels;
+    EXPECT_TRUE(std::abs(pixel[0] - r) <= 6 && std::abs(pixel[1] - g) <= 6 && std::abs(pixel[2] - b) <= 6)
+        << what << " at (" << x << ", " << y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+}
+
+// On 480 x 320 the panel covers x 24 to 119 and y 32 to 95 from the bottom, its 4-pixel corners in their own colours
+// at any size; the title's letters lie around (240, 288), the sky above and below them.
+void ExpectTitleAndPanel(const Image& frame)
+{
+    ASSERT_EQ(frame.GetWidth(), 480);
+    ASSERT_EQ(frame.GetHeight(), 320);
+    ExpectPixel(frame, 24, 95, 220, 40, 40, "top left corner");
+    ExpectPixel(frame, 27, 92, 220, 40, 40, "top left corner");
+    ExpectPixel(frame, 28, 95, 110, 110, 120, "top edge");
+    ExpectPixel(frame, 119, 95, 40, 200, 40, "top right corner");
+    ExpectPixel(frame, 24, 32, 40, 80, 220, "bottom left corner");
+    ExpectPixel(frame, 119, 32, 230, 200, 40, "bottom right corner");
+    ExpectPixel(frame, 70, 64, 235, 235, 225, "middle");
+    const int channels = frame.GetRowBytes() / frame.GetWidth();
+    int letters = 0, stray = 0;
+    for (int y = 264; y < 310; ++y)
+        for (int x = 150; x < 330; ++x)
+        {
+            const UInt8* pixel = frame.GetRowPtr(y) + x * channels;
+            if (std::min({pixel[0], pixel[1], pixel[2]}) > 180)
+                (y >= 280 && y < 298 && x >= 190 && x < 290 ? letters : stray)++;
+        }
+    EXPECT_GT(letters, 60);
+    EXPECT_EQ(stray, 0);
+}
+
 // Compares a screenshot with a committed reference within 2 per channel; VEZUD_WRITE_REFERENCE_IMAGES=1 writes
 // the reference instead. A mismatch leaves the frame and the difference image in the temporary folder.
 void ExpectFrameMatchesReference(const Image& frame, const fs::path& shot, const std::string& name,
@@ -255,8 +291,8 @@ void ExpectFrameMatchesReference(const Image& frame, const fs::path& shot, const
 } // namespace
 
 // The boot scene's fifth frame, headless at a fixed step and seed, matches its committed reference within 2 per
-// channel: the lit cube, ball and ground under fog, the script's overlay over it. A mismatch leaves the difference
-// image beside the frame.
+// channel: the lit cube, ball and ground under fog, the script's overlay and the GUI layer's title and panel over
+// them. A mismatch leaves the difference image beside the frame.
 TEST(PlayerProgram, BootFrameMatchesItsReference)
 {
     const TemporaryFolder temporary("vezud-program-boot-frame");
@@ -281,6 +317,7 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
     EXPECT_EQ(pixel(350, 33), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(pixel(350, 40), (std::vector<int>{0, 60, 206}));
     EXPECT_NE(pixel(340, 40), (std::vector<int>{0, 60, 206}));
+    ExpectTitleAndPanel(frame);
     ExpectFrameMatchesReference(frame, output / FramebufferLayer::FrameFileName(5), "boot-frame",
                                 "BootFrameMatchesItsReference");
 }

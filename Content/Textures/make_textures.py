@@ -58,6 +58,21 @@ def sheet(x, y):
     return colour + (max(0, int(255 * (1.0 - d ** 0.5) + 0.5)),)
 
 
+# The GUI panel's corners, 4 x 4 texels each: top left, top right, bottom left, bottom right.
+PANEL_CORNERS = [(220, 40, 40), (40, 200, 40), (40, 80, 220), (230, 200, 40)]
+
+
+def panel(x, y):
+    """A bordered panel: four corners of their own colours, grey edges 4 texels wide, a light middle."""
+    column = 0 if x < 4 else (2 if x >= 12 else 1)
+    row = 0 if y < 4 else (2 if y >= 12 else 1)
+    if column != 1 and row != 1:
+        return PANEL_CORNERS[(row // 2) * 2 + column // 2] + (255,)
+    if column != 1 or row != 1:
+        return (110, 110, 120, 255)
+    return (235, 235, 225, 255)
+
+
 if __name__ == "__main__":
     write_png("Checker.png", 16, 16, checker)
     for name, colour in SKY_FACES:
@@ -65,3 +80,4 @@ if __name__ == "__main__":
     write_png("TrackLightmap.png", 8, 8, lightmap)
     write_png("DefaultParticle.png", 32, 32, particle)
     write_png("ParticleSheet.png", 32, 16, sheet)
+    write_png("Panel.png", 16, 16, panel)

@@ -25,6 +25,8 @@
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/GUI/GUIStyleResources.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -166,6 +168,8 @@ void CleanupEngine()
     SetRenderingQualityHooks(nullptr);
     ShaderLab::ResetGrabTextures(); // the pool dropped every temporary
     ShaderLab::SetGlobalFogMode(0);
+    CleanupGUIStyleResources();
+    GUIStyle::ResetGlobals();
     CleanupMessageIdentifiers();
     g_EngineGraphicsInitialized = false;
 }

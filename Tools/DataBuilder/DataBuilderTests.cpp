@@ -56,6 +56,7 @@
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Testing/BuiltShadersOnDevice.h"
 #include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneOnHeadlessGL.h"
@@ -1574,40 +1575,6 @@ TEST_F(BuiltContentOnDevice, BuiltinCubeDrawnByAMeshRenderer)
 
 namespace
 {
-// The built data with the engine started on a headless device: the main data's script mapper finds the built-in
-// shaders by name.
-class BuiltShadersOnDevice : public SceneOnHeadlessGL
-{
-protected:
-    explicit BuiltShadersOnDevice(int width = kSize, int height = kSize)
-        : SceneOnHeadlessGL(width, height)
-    {
-    }
-    PathNamePersistentManager m_Manager;
-    PersistentManager* m_Previous = nullptr;
-
-    void SetUp() override
-    {
-        m_Previous = PersistentManagerInstance();
-        SetPersistentManagerInstance(&m_Manager);
-        m_Manager.SetPathRemap(kBuiltinResourcesPath, VEZUD_BUILD_DATA "/vezud default resources");
-        SceneOnHeadlessGL::SetUp();
-        if (device == nullptr)
-            return;
-        auto* built = Load<ScriptMapper>(VEZUD_BUILD_DATA "/mainData", 5);
-        ASSERT_NE(built, nullptr);
-        ManagerContext::Instance().SetManager(ManagerContext::kScriptMapper, built);
-    }
-    void TearDown() override
-    {
-        SceneOnHeadlessGL::TearDown();
-        SetPersistentManagerInstance(m_Previous);
-    }
-    template <class T> T* Load(const std::string& file, SInt32 pathID)
-    {
-        return dynamic_cast<T*>(m_Manager.LoadObject(m_Manager.InstanceIDForPathAndPathID(file, pathID)));
-    }
-};
 
 // The built-in table's shaders that the content has.
 const SInt32 kBuiltShaders[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   10,   11,   12,   13,   14,   15,

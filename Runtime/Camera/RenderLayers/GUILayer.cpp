@@ -40,6 +40,11 @@ struct ElementRegistry
 
 ElementRegistry* s_Registry = nullptr;
 
+void DrawCameraGUILayer(Vezud::Component& layer, Camera&)
+{
+    static_cast<GUILayer&>(layer).Render();
+}
+
 struct SortedElement
 {
     GUIElement* element;
@@ -56,10 +61,12 @@ void GUILayer::InitializeClass()
 {
     if (s_Registry == nullptr)
         s_Registry = new ElementRegistry();
+    Camera::SetGUILayerDrawCall(&DrawCameraGUILayer);
 }
 
 void GUILayer::CleanupClass()
 {
+    Camera::SetGUILayerDrawCall(nullptr);
     delete s_Registry;
     s_Registry = nullptr;
 }
