@@ -69,7 +69,7 @@ inline const char* const kPlayerLoopFirstFrameSteps[] = {
 
 inline const char* const kPlayerLoopStepsAtTheEnd[] = {
     "ScreenManager::ApplyPendingChanges", "InputManager::EndFrame",           "Font::IncrementFrameCounter",
-    "MemoryManager::EndOfFrameCheck",     "GameCenter::DeliverQueuedResults",
+    "MemoryManager::EndOfFrameCheck",     "ProcessGameCenterCallbacks",
 };
 
 // One frame's steps with the given number of fixed steps.

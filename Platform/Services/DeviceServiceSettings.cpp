@@ -165,6 +165,40 @@ struct Reader
         return true;
     }
 
+    bool GameService(const Json& json, GameServiceSettings& settings)
+    {
+        const std::string path = "gameService";
+        std::string authentication;
+        if (!OnlyKeys(
+                json, path,
+                {"authentication", "playerID", "alias", "underage", "latency", "fail", "available", "systemVersion"}) ||
+            !Text(json, "authentication", path, authentication) || !Text(json, "playerID", path, settings.playerID) ||
+            !Text(json, "alias", path, settings.alias) || !Bool(json, "underage", path, settings.underage) ||
+            !Number(json, "latency", path, settings.latencySeconds) ||
+            !Bool(json, "available", path, settings.available) ||
+            !Text(json, "systemVersion", path, settings.systemVersion))
+            return false;
+        if (authentication == "succeeds")
+            settings.authentication = GameServiceSettings::kAuthenticationSucceeds;
+        else if (authentication == "refused")
+            settings.authentication = GameServiceSettings::kAuthenticationRefused;
+        else if (authentication == "never")
+            settings.authentication = GameServiceSettings::kAuthenticationNeverAnswers;
+        else if (!authentication.empty())
+            return Fail(path + ".authentication", "is \"succeeds\", \"refused\" or \"never\"");
+        if (json.contains("fail"))
+        {
+            const std::string failPath = path + ".fail";
+            if (!OnlyKeys(json["fail"], failPath, {"domain", "code", "description"}) ||
+                !Text(json["fail"], "domain", failPath, settings.failure.domain) ||
+                !Integer(json["fail"], "code", failPath, settings.failure.code) ||
+                !Text(json["fail"], "description", failPath, settings.failure.description))
+                return false;
+            settings.failRequests = true;
+        }
+        return true;
+    }
+
     bool Notifications(const Json& json, NotificationSettings& settings)
     {
         const std::string path = "notifications";
@@ -261,7 +295,7 @@ bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
     }
     DeviceServiceSettings settings = Settings();
     Reader reader;
-    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications", "camera", "ads"});
+    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications", "camera", "ads", "gameService"});
     if (ok && json.contains("urlOpening"))
         ok = reader.URLOpening(json["urlOpening"], settings.urlOpening);
     if (ok && json.contains("notifications"))
@@ -270,6 +304,8 @@ bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
         ok = reader.Camera(json["camera"], settings.camera);
     if (ok && json.contains("ads"))
         ok = reader.Ads(json["ads"], settings.ads);
+    if (ok && json.contains("gameService"))
+        ok = reader.GameService(json["gameService"], settings.gameService);
     if (!ok)
     {
         error = reader.error;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Services/CameraCapture.h"
+#include "Platform/Services/GameService.h"
 #include "Platform/Services/ServiceVariant.h"
 
 // What the local device-service stand-ins answer. Each stand-in has its defaults here; tests change them through
@@ -56,6 +57,7 @@ struct DeviceServiceSettings
     NotificationSettings notifications;
     CameraSettings camera;
     AdSettings ads;
+    GameServiceSettings gameService;
 };
 
 DeviceServiceSettings& GetDeviceServiceSettings();
@@ -70,7 +72,10 @@ void ResetDeviceServiceSettings();
 //                        "deviceToken": "hex digits", "registrationError": "description" },
 //     "camera": { "available": true, "devices": [ { "name": "Camera", "front": false } ],
 //                 "presets": [0, 1, 2, 3], "delivers": true, "frameWidth": 0, "frameHeight": 0 } }
-//     "ads": { "source": "https://...", "timeout": 10, "actionSeconds": 1, "identifiers": 2 } }
+//     "ads": { "source": "https://...", "timeout": 10, "actionSeconds": 1, "identifiers": 2 },
+//     "gameService": { "authentication": "succeeds" | "refused" | "never", "playerID": "...", "alias": "...",
+//                      "underage": false, "latency": 0.1, "available": true, "systemVersion": "5.0",
+//                      "fail": { "domain": "...", "code": 1, "description": "..." } } }
 // ("presets": the session presets accepted, by entry.)
 // Unknown keys and values of the wrong kind are refused: false with the reason, and the settings stay as they were.
 bool LoadDeviceServiceSettings(const std::string& json, std::string& error);

@@ -1,13 +1,21 @@
 #include "Platform/Services/GameService.h"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
-GameService::GameService(const GameServiceSettings& settings, const std::string& storePath)
-    : m_Settings(settings)
+namespace
 {
-    std::string error;
-    if (!m_Store.Open(storePath, error))
-        m_StoreError = {"GKErrorDomain", 1, error};
+const GameServiceError kNoImage{"GKErrorDomain", 3, "The requested image is not available."};
+}
+
+GameService::GameService(const GameServiceSettings& settings, const std::string& storePath,
+                         const GameServiceDefinitions& definitions)
+    : m_Settings(settings)
+    , m_Definitions(definitions)
+    , m_StorePath(storePath)
+{
     m_NotAuthenticated = {"GKErrorDomain", 6,
                           "The requested operation could not be completed because local player "
                           "has not been authenticated."};
@@ -52,6 +60,28 @@ void GameService::Post(Task task)
     m_Wake.notify_all();
 }
 
+// On the worker, before its first request: nothing is written until someone asks.
+void GameService::OpenStore()
+{
+    std::string error;
+    if (!m_Store.Open(m_StorePath, error))
+    {
+        m_StoreError = {"GKErrorDomain", 1, error};
+        return;
+    }
+    for (const GameServiceDefinitions::Player& player : m_Definitions.players)
+        for (const GameServiceDefinitions::PlayerScore& standing : player.scores)
+        {
+            GameServiceStore::Score score;
+            score.category = standing.category;
+            score.playerID = player.identifier;
+            score.value = standing.value;
+            score.date = 0;
+            if (!m_Store.ReportScore(score, error))
+                m_StoreError = {"GKErrorDomain", 1, error};
+        }
+}
+
 void GameService::Run()
 {
     const auto latency = std::chrono::duration<double>(m_Settings.latencySeconds > 0 ? m_Settings.latencySeconds : 0);
@@ -66,6 +96,11 @@ void GameService::Run()
         Task task = std::move(m_Tasks.front());
         m_Tasks.pop_front();
         lock.unlock();
+        if (!m_StoreOpened)
+        {
+            m_StoreOpened = true;
+            OpenStore();
+        }
         task();
         lock.lock();
         ++m_Answered;
@@ -199,5 +234,137 @@ void GameService::ResetAchievements(Completion completion)
             }
             if (completion)
                 completion(error);
+        });
+}
+
+void GameService::LoadFriends(IdentifiersCompletion completion)
+{
+    Post(
+        [this, completion]
+        {
+            std::vector<std::string> friends;
+            const GameServiceError* error = Refusal(true);
+            if (error == nullptr)
+                for (const GameServiceDefinitions::Player& player : m_Definitions.players)
+                    if (player.isFriend && player.identifier != m_Settings.playerID)
+                        friends.push_back(player.identifier);
+            if (completion)
+                completion(friends, error);
+        });
+}
+
+void GameService::LoadPlayers(const std::vector<std::string>& playerIDs, PlayersCompletion completion)
+{
+    Post(
+        [this, playerIDs, completion]
+        {
+            std::vector<Player> players;
+            const GameServiceError* error = Refusal(true);
+            for (size_t i = 0; error == nullptr && i < playerIDs.size(); ++i)
+            {
+                if (playerIDs[i] == m_Settings.playerID)
+                    players.push_back({m_Settings.playerID, m_Settings.alias, false});
+                else if (const GameServiceDefinitions::Player* player = m_Definitions.FindPlayer(playerIDs[i]))
+                    players.push_back({player->identifier, player->alias, player->isFriend});
+            }
+            if (completion)
+                completion(players, error);
+        });
+}
+
+void GameService::LoadImageFile(const std::string& path, ImageCompletion completion)
+{
+    Post(
+        [this, path, completion]
+        {
+            std::string bytes;
+            const GameServiceError* error = Refusal(false);
+            if (error == nullptr)
+            {
+                std::ifstream file(path, std::ios::binary);
+                std::stringstream data;
+                if (!path.empty() && file)
+                    data << file.rdbuf();
+                bytes = data.str();
+                if (bytes.empty())
+                    error = &kNoImage;
+            }
+            if (completion)
+                completion(bytes, error);
+        });
+}
+
+void GameService::LoadPhoto(const std::string& playerID, ImageCompletion completion)
+{
+    const GameServiceDefinitions::Player* player = m_Definitions.FindPlayer(playerID);
+    LoadImageFile(player != nullptr ? player->photoPath : std::string(), std::move(completion));
+}
+
+void GameService::LoadAchievementDescriptions(DescriptionsCompletion completion)
+{
+    Post(
+        [this, completion]
+        {
+            const GameServiceError* error = Refusal(true);
+            static const std::vector<GameServiceDefinitions::Achievement> kNone;
+            if (completion)
+                completion(error == nullptr ? m_Definitions.achievements : kNone, error);
+        });
+}
+
+void GameService::LoadAchievementImage(const std::string& identifier, ImageCompletion completion)
+{
+    const GameServiceDefinitions::Achievement* achievement = m_Definitions.FindAchievement(identifier);
+    LoadImageFile(achievement != nullptr ? achievement->imagePath : std::string(), std::move(completion));
+}
+
+void GameService::LoadLeaderboards(LeaderboardsCompletion completion)
+{
+    Post(
+        [this, completion]
+        {
+            const GameServiceError* error = Refusal(true);
+            static const std::vector<GameServiceDefinitions::Leaderboard> kNone;
+            if (completion)
+                completion(error == nullptr ? m_Definitions.leaderboards : kNone, error);
+        });
+}
+
+void GameService::LoadLeaderboard(const LeaderboardQuery& query, LeaderboardCompletion completion)
+{
+    Post(
+        [this, query, completion]
+        {
+            LeaderboardAnswer answer;
+            const GameServiceError* error = Refusal(true);
+            GameServiceError storeError;
+            std::string why;
+            std::vector<std::string> players = query.playerIDs;
+            if (players.empty() && query.friendsOnly)
+            {
+                players.push_back(m_Settings.playerID);
+                for (const GameServiceDefinitions::Player& player : m_Definitions.players)
+                    if (player.isFriend)
+                        players.push_back(player.identifier);
+            }
+            if (error == nullptr && !m_Store.LoadScores(query.category, std::max(query.from, 1),
+                                                        std::max(query.count, 0), players, answer.scores, why))
+            {
+                storeError = {"GKErrorDomain", 1, why};
+                error = &storeError;
+            }
+            if (error == nullptr)
+            {
+                answer.hasLocalPlayerScore =
+                    m_Store.LoadPlayerScore(query.category, m_Settings.playerID, answer.localPlayerScore);
+                answer.maxRange = uint32_t(m_Store.CountScores(query.category));
+                if (const GameServiceDefinitions::Leaderboard* leaderboard =
+                        m_Definitions.FindLeaderboard(query.category))
+                    answer.title = leaderboard->title;
+            }
+            else
+                answer.scores.clear();
+            if (completion)
+                completion(answer, error);
         });
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Services/GameServiceDefinitions.h"
 #include "Platform/Services/GameServiceStore.h"
 
 // The device's game service as a local stand-in: one local player whose scores and achievement progress live in a
@@ -40,6 +41,13 @@ struct GameServiceSettings
     // Every request fails with the failure below.
     bool failRequests = false;
     GameServiceError failure{"GKErrorDomain", 3, "The requested operation could not be completed."};
+    // Whether the device has the service at all, and the system version its clients test (empty: the system's).
+    bool available = true;
+    std::string systemVersion;
+    // The definitions file (empty: the data folder's, when there is one) and the store (empty: under the
+    // persistent data path).
+    std::string definitionsPath;
+    std::string storePath;
 };
 
 class GameService
@@ -49,15 +57,49 @@ public:
     typedef std::function<void(const std::vector<GameServiceStore::Score>&, const GameServiceError*)> ScoresCompletion;
     typedef std::function<void(const std::vector<GameServiceStore::Achievement>&, const GameServiceError*)>
         AchievementsCompletion;
+    struct Player
+    {
+        std::string identifier;
+        std::string alias;
+        bool isFriend = false;
+    };
+    typedef std::function<void(const std::vector<std::string>&, const GameServiceError*)> IdentifiersCompletion;
+    typedef std::function<void(const std::vector<Player>&, const GameServiceError*)> PlayersCompletion;
+    // PNG bytes.
+    typedef std::function<void(const std::string&, const GameServiceError*)> ImageCompletion;
+    typedef std::function<void(const std::vector<GameServiceDefinitions::Achievement>&, const GameServiceError*)>
+        DescriptionsCompletion;
+    typedef std::function<void(const std::vector<GameServiceDefinitions::Leaderboard>&, const GameServiceError*)>
+        LeaderboardsCompletion;
+    struct LeaderboardQuery
+    {
+        std::string category;
+        int from = 1;
+        int count = 10;
+        bool friendsOnly = false;
+        std::vector<std::string> playerIDs; // not empty: only these players
+    };
+    struct LeaderboardAnswer
+    {
+        std::vector<GameServiceStore::Score> scores;
+        bool hasLocalPlayerScore = false;
+        GameServiceStore::Score localPlayerScore;
+        uint32_t maxRange = 0;
+        std::string title;
+    };
+    typedef std::function<void(const LeaderboardAnswer&, const GameServiceError*)> LeaderboardCompletion;
 
     // A store that cannot be opened makes every request fail with its reason.
-    GameService(const GameServiceSettings& settings, const std::string& storePath);
+    // The defined players' standing scores go into the store first.
+    GameService(const GameServiceSettings& settings, const std::string& storePath,
+                const GameServiceDefinitions& definitions = GameServiceDefinitions());
     // Waits for the request running, drops the ones still waiting.
     ~GameService();
     GameService(const GameService&) = delete;
     GameService& operator=(const GameService&) = delete;
 
     const GameServiceSettings& GetSettings() const { return m_Settings; }
+    const GameServiceDefinitions& GetDefinitions() const { return m_Definitions; }
     bool IsAuthenticated() const;
 
     void Authenticate(Completion completion);
@@ -70,6 +112,18 @@ public:
     void LoadAchievements(AchievementsCompletion completion);
     void ResetAchievements(Completion completion);
 
+    // The local player's friends by identifier; the players asked for that the service knows (the local player too).
+    void LoadFriends(IdentifiersCompletion completion);
+    void LoadPlayers(const std::vector<std::string>& playerIDs, PlayersCompletion completion);
+    // A player's photo; a player without one fails with code 3 of the service's domain.
+    void LoadPhoto(const std::string& playerID, ImageCompletion completion);
+    void LoadAchievementDescriptions(DescriptionsCompletion completion);
+    // An achievement's image; none fails like a missing photo.
+    void LoadAchievementImage(const std::string& identifier, ImageCompletion completion);
+    void LoadLeaderboards(LeaderboardsCompletion completion);
+    // Scores with the leaderboard's title, its number of entries and the local player's own score.
+    void LoadLeaderboard(const LeaderboardQuery& query, LeaderboardCompletion completion);
+
     // Requests answered so far (tests wait on it).
     uint64_t GetAnsweredCount() const;
 
@@ -81,7 +135,13 @@ private:
     const GameServiceError* Refusal(bool needsPlayer);
     static int64_t Now();
 
+    void LoadImageFile(const std::string& path, ImageCompletion completion);
+    void OpenStore();
+
     GameServiceSettings m_Settings;
+    GameServiceDefinitions m_Definitions;
+    std::string m_StorePath;
+    bool m_StoreOpened = false; // the worker's
     GameServiceStore m_Store;
     GameServiceError m_StoreError;
     GameServiceError m_NotAuthenticated;

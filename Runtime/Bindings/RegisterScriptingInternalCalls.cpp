@@ -56,6 +56,8 @@ void RegisterResourcesBindings();
 void RegisterRigidbodyBindings();
 void RegisterScriptableObjectBindings();
 void RegisterShaderBindings();
+void RegisterGameCenterPlatformBindings();
+void RegisterGcLeaderboardBindings();
 void RegisterSphereColliderBindings();
 void RegisterSpringJointBindings();
 void RegisterSystemInfoBindings();
@@ -125,6 +127,8 @@ void RegisterScriptingInternalCalls()
     RegisterRigidbodyBindings();
     RegisterScriptableObjectBindings();
     RegisterShaderBindings();
+    RegisterGameCenterPlatformBindings();
+    RegisterGcLeaderboardBindings();
     RegisterSphereColliderBindings();
     RegisterSpringJointBindings();
     RegisterSystemInfoBindings();

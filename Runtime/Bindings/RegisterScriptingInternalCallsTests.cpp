@@ -159,6 +159,8 @@ const char* const kCompleteClasses[] = {
     "VezudEngine.Rigidbody",
     "VezudEngine.ScriptableObject",
     "VezudEngine.Shader",
+    "VezudEngine.SocialPlatforms.GameCenter.GameCenterPlatform",
+    "VezudEngine.SocialPlatforms.GameCenter.GcLeaderboard",
     "VezudEngine.SphereCollider",
     "VezudEngine.SpringJoint",
     "VezudEngine.SystemInfo",

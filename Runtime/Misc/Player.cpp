@@ -499,7 +499,7 @@ const PlayerLoopStep kPlayerLoop[] = {
     Step(
         "InputManager::ResetInput", [](PlayerFrame& frame) { frame.input->ResetInput(); }, &TextFieldTookInput),
     Step("MemoryManager::EndOfFrameCheck", [](PlayerFrame&) { GetMemoryManager().EndOfFrameCheck(); }),
-    Step("GameCenter::DeliverQueuedResults", [](PlayerFrame&) { GameCenterDeliverQueuedResults(); }),
+    Step("ProcessGameCenterCallbacks", [](PlayerFrame&) { ProcessGameCenterCallbacks(); }),
 };
 
 // The one runner of the loop's steps: it writes each step that runs to the trace, then runs it.
@@ -758,6 +758,8 @@ bool PlayerCleanup(bool cleanupEngine, bool forced)
     WebDownloadThread::Shutdown();
     ReleasePreloadManager();
     PlayerPrefs::Sync();
+    // The game service's thread calls into scripts: it ends first.
+    GameCenter::Shutdown();
     if (cleanupEngine)
     {
         ShutdownEngine();

@@ -28,6 +28,7 @@
 #include "Tools/DataBuilder/FieldWriter.h"
 #include "Tools/DataBuilder/FontDescription.h"
 #include "Tools/DataBuilder/MeshDescription.h"
+#include "Tools/DataBuilder/GameServiceDescription.h"
 #include "Tools/DataBuilder/MovieDescription.h"
 #include "Tools/DataBuilder/TextureDescription.h"
 #include "Tools/DataBuilder/WebStreamDescription.h"
@@ -622,6 +623,8 @@ bool BuildDataFolder(const std::string& contentFolder, const std::string& output
     if (!BuildWebStreams(contentFolder, outputFolder, message))
         return Report(message, error);
     if (!BuildMovies(contentFolder, outputFolder, message))
+        return Report(message, error);
+    if (!BuildGameServiceDefinitions(contentFolder, outputFolder, message))
         return Report(message, error);
     return true;
 }

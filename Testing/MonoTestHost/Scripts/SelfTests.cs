@@ -6,7 +6,7 @@ using System.Runtime.CompilerServices;
 namespace VezudTests
 {
     // Managed self-tests: each public static method returning string is one test; empty means passed.
-    public static class SelfTests
+    public static partial class SelfTests
     {
         public static string RegistrationSelfTest()
         {
