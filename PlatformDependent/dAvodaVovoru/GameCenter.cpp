@@ -55,6 +55,7 @@ std::deque<QueuedResult>& Queue()
 
 struct State
 {
+    MonoDomain* domain = nullptr; // the scripts' domain, recorded when the state is made
     bool supported = false;
     uint32_t userImageHandle = 0; // strong handle of the managed texture, 0 when none
     std::unique_ptr<GameService> service;
@@ -92,6 +93,7 @@ State& GetState()
     if (state == nullptr)
     {
         state.reset(new State);
+        state->domain = IsMonoRunning() ? mono_domain_get() : nullptr;
         const GameServiceSettings& settings = GetDeviceServiceSettings().gameService;
         state->supported = settings.available && SystemVersionAtLeast("4.1");
         if (!state->supported)
@@ -109,6 +111,40 @@ State& GetState()
     }
     return *state;
 }
+
+// A thread other than the main one is attached to the scripts' domain for the scope (the attach registry's slots);
+// when none is free, the call into scripts is skipped.
+class ScriptingScope
+{
+public:
+    ScriptingScope()
+    {
+        State* state = StatePointer().get();
+        if (Thread::CurrentThreadIsMainThread() || state == nullptr || state->domain == nullptr)
+        {
+            m_Attached = Thread::CurrentThreadIsMainThread() && IsMonoRunning();
+            return;
+        }
+        m_Attached = m_Detach = AttachCurrentThreadToScripting(state->domain) != nullptr;
+        if (m_Attached && mono_domain_get() != state->domain)
+            mono_domain_set(state->domain, false);
+        if (!m_Attached)
+            ErrorConsolePrintf("GameCenter skipped a call into scripts: all %d scripting thread slots are taken\n",
+                               kScriptingAttachSlots);
+    }
+    ~ScriptingScope()
+    {
+        if (m_Detach)
+            DetachThreadFromScripting();
+    }
+    ScriptingScope(const ScriptingScope&) = delete;
+    ScriptingScope& operator=(const ScriptingScope&) = delete;
+    bool IsAttached() const { return m_Attached; }
+
+private:
+    bool m_Attached = false;
+    bool m_Detach = false;
+};
 
 MonoClass* PlatformClass()
 {
@@ -290,7 +326,7 @@ void ProcessUsers(const std::vector<GameService::Player>& players, bool friends)
     State& state = *StatePointer();
     const int count = int(players.size());
     {
-        ScriptingThreadScope scope("GameCenter");
+        ScriptingScope scope;
         if (scope.IsAttached())
         {
             CallPlatformWithInt(friends ? "ClearFriends" : "ClearUsers", count);
@@ -322,7 +358,7 @@ void ProcessUsers(const std::vector<GameService::Player>& players, bool friends)
                                  {
                                      State& state = *StatePointer();
                                      {
-                                         ScriptingThreadScope scope("GameCenter");
+                                         ScriptingScope scope;
                                          if (scope.IsAttached())
                                          {
                                              int index = i;
@@ -458,7 +494,7 @@ void LoadScoresOf(const GameService::LeaderboardQuery& query, std::shared_ptr<Ga
         [request](const GameService::LeaderboardAnswer& answer, const GameServiceError* error)
         {
             {
-                ScriptingThreadScope scope("GameCenter");
+                ScriptingScope scope;
                 if (scope.IsAttached())
                 {
                     MonoArray* scores = ScoreArray(answer.scores);
@@ -589,7 +625,7 @@ void Authenticate()
                                          [](const std::string& photo, const GameServiceError* photoError)
                                          {
                                              {
-                                                 ScriptingThreadScope scope("GameCenter");
+                                                 ScriptingScope scope;
                                                  if (scope.IsAttached())
                                                      SetUserImage(*StatePointer(),
                                                                   TextureFromPlayerPhoto(photo, photoError));
@@ -600,7 +636,7 @@ void Authenticate()
             }
             ConsolePrintf("User authenticated\n");
             {
-                ScriptingThreadScope scope("GameCenter");
+                ScriptingScope scope;
                 if (scope.IsAttached())
                     SetUserImage(state, BlankImage());
             }
@@ -709,7 +745,7 @@ void LoadAchievements()
     GetState().service->LoadAchievements(
         [](const std::vector<GameServiceStore::Achievement>& achievements, const GameServiceError* error)
         {
-            ScriptingThreadScope scope("GameCenter");
+            ScriptingScope scope;
             if (!scope.IsAttached())
                 return;
             if (error != nullptr)
@@ -745,7 +781,7 @@ void LoadAchievementDescriptions()
             }
             const int count = int(descriptions.size());
             {
-                ScriptingThreadScope scope("GameCenter");
+                ScriptingScope scope;
                 if (!scope.IsAttached())
                     return;
                 CallPlatformWithInt("ClearAchievementDescriptions", count);
@@ -791,7 +827,7 @@ void LoadAchievementDescriptions()
                             ConsolePrintf("Failed to load achievement image nr %d\n", i);
                         else
                         {
-                            ScriptingThreadScope scope("GameCenter");
+                            ScriptingScope scope;
                             if (scope.IsAttached())
                             {
                                 int index = i;

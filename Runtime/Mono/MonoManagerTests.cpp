@@ -62,7 +62,8 @@ TEST(MonoManager, FillsTheCommonClassTable)
     // Optional entries without a managed class stay null, and so does the unused one.
     EXPECT_EQ(common.unused36, nullptr);
     EXPECT_EQ(common.cullAllTerrains, nullptr);
-    EXPECT_EQ(common.gameCenterPlatform, nullptr);
+    EXPECT_STREQ(mono_class_get_name(common.gameCenterPlatform), "GameCenterPlatform");
+    EXPECT_STREQ(mono_class_get_name(common.gcScoreData), "GcScoreData");
 
     // Every entry that is not optional was found.
     const void* const* entries = reinterpret_cast<const void* const*>(&common);

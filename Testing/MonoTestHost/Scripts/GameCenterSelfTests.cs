@@ -24,6 +24,8 @@ namespace VezudTests
         {
             GameCenterPlatform platform = new GameCenterPlatform();
             ((LocalUser)platform.localUser).SetAuthenticated(false);
+            typeof(GameCenterPlatform).GetField("s_AchievementLoaderCallback", BindingFlags.Static | BindingFlags.NonPublic)
+                .SetValue(null, null);
             int answered = -1;
             bool reported = true;
             platform.LoadAchievements(list => answered = list.Length);
