@@ -199,6 +199,33 @@ struct Reader
         return true;
     }
 
+    bool Plugins(const Json& json, PluginSettings& settings)
+    {
+        const std::string path = "plugins";
+        if (!OnlyKeys(json, path,
+                      {"alertPressesOther", "promptCancels", "promptTexts", "photoPicked", "pushServiceError",
+                       "enabledNotificationTypes"}) ||
+            !Bool(json, "alertPressesOther", path, settings.alertPressesOther) ||
+            !Bool(json, "promptCancels", path, settings.promptCancels) ||
+            !Bool(json, "photoPicked", path, settings.photoPicked) ||
+            !Text(json, "pushServiceError", path, settings.pushServiceError) ||
+            !Integer(json, "enabledNotificationTypes", path, settings.enabledNotificationTypes))
+            return false;
+        if (json.contains("promptTexts"))
+        {
+            if (!json["promptTexts"].is_array())
+                return Fail(path + ".promptTexts", "must be a list of texts");
+            settings.promptTexts.clear();
+            for (const Json& text : json["promptTexts"])
+            {
+                if (!text.is_string())
+                    return Fail(path + ".promptTexts", "must be a list of texts");
+                settings.promptTexts.push_back(text.get<std::string>());
+            }
+        }
+        return true;
+    }
+
     bool Notifications(const Json& json, NotificationSettings& settings)
     {
         const std::string path = "notifications";
@@ -295,7 +322,8 @@ bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
     }
     DeviceServiceSettings settings = Settings();
     Reader reader;
-    bool ok = reader.OnlyKeys(json, "settings", {"urlOpening", "notifications", "camera", "ads", "gameService"});
+    bool ok =
+        reader.OnlyKeys(json, "settings", {"urlOpening", "notifications", "camera", "ads", "gameService", "plugins"});
     if (ok && json.contains("urlOpening"))
         ok = reader.URLOpening(json["urlOpening"], settings.urlOpening);
     if (ok && json.contains("notifications"))
@@ -306,6 +334,8 @@ bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
         ok = reader.Ads(json["ads"], settings.ads);
     if (ok && json.contains("gameService"))
         ok = reader.GameService(json["gameService"], settings.gameService);
+    if (ok && json.contains("plugins"))
+        ok = reader.Plugins(json["plugins"], settings.plugins);
     if (!ok)
     {
         error = reader.error;

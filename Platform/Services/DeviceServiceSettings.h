@@ -51,6 +51,21 @@ struct AdSettings
     int identifiers = 2;
 };
 
+// The dialogs and pickers of the native plug-ins, answered without a user; and what they were asked to show.
+struct PluginSettings
+{
+    bool alertPressesOther = false; // an alert with two buttons: the other button, else the cancel one
+    bool promptCancels = false;
+    std::vector<std::string> promptTexts{"Player"}; // the texts typed into a prompt's fields
+    bool photoPicked = false;                       // the photo prompt saves a photo, else it is cancelled
+    std::string pushServiceError;                   // empty: the push service registers the token
+    int32_t enabledNotificationTypes = 7;
+    // Recorded by the plug-ins.
+    bool activityViewShown = false;
+    int reviewPrompts = 0;
+    bool completionBanners = false;
+};
+
 struct DeviceServiceSettings
 {
     URLOpeningSettings urlOpening;
@@ -58,6 +73,7 @@ struct DeviceServiceSettings
     CameraSettings camera;
     AdSettings ads;
     GameServiceSettings gameService;
+    PluginSettings plugins;
 };
 
 DeviceServiceSettings& GetDeviceServiceSettings();
@@ -75,7 +91,9 @@ void ResetDeviceServiceSettings();
 //     "ads": { "source": "https://...", "timeout": 10, "actionSeconds": 1, "identifiers": 2 },
 //     "gameService": { "authentication": "succeeds" | "refused" | "never", "playerID": "...", "alias": "...",
 //                      "underage": false, "latency": 0.1, "available": true, "systemVersion": "5.0",
-//                      "fail": { "domain": "...", "code": 1, "description": "..." } } }
+//                      "fail": { "domain": "...", "code": 1, "description": "..." } },
+//     "plugins": { "alertPressesOther": false, "promptCancels": false, "promptTexts": ["a", "b"],
+//                  "photoPicked": false, "pushServiceError": "...", "enabledNotificationTypes": 7 } }
 // ("presets": the session presets accepted, by entry.)
 // Unknown keys and values of the wrong kind are refused: false with the reason, and the settings stay as they were.
 bool LoadDeviceServiceSettings(const std::string& json, std::string& error);

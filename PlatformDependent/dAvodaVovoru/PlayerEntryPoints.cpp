@@ -23,6 +23,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "PlatformDependent/dAvodaVovoru/NativePluginHost.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Utilities/Clock.h"
@@ -136,6 +137,7 @@ bool PlayerStartup(const std::string& bundlePath, const std::string& dataPath)
     // The scripts' data, streaming-assets and file-URL folders follow the bundle the player was started on.
     SetApplicationBundlePath(bundlePath);
     SetGfxDeviceCreationHook(&CreateDeviceHook);
+    InstallNativePluginHooks();
     s_EngineReady = false;
 
     if (!s_Engine.startScripting(managedPath))

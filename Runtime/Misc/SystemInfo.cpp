@@ -57,6 +57,15 @@ std::string PreferredLanguageCode()
 }
 } // namespace
 
+std::string GetPreferredLanguageCode()
+{
+    std::string code = PreferredLanguageCode();
+    const size_t end = code.find_first_of("_.@");
+    if (end != std::string::npos)
+        code.resize(end);
+    return code == "C" || code == "POSIX" ? std::string() : code;
+}
+
 void SetDeviceProfile(DeviceProfile profile)
 {
     if (profile >= kDevicePhone320x480 && profile <= kDeviceTablet768x1024)

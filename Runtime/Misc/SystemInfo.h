@@ -41,6 +41,8 @@ const DeviceDescription& GetDeviceDescription();
 // 0 to 39 by the two-letter code of the preferred language (from the locale), 40 unknown; computed once.
 int GetSystemLanguage();
 int SystemLanguageFromCode(const char* code);
+// The locale's language code ("de" of "de_DE.UTF-8"); empty for the C locale or none.
+std::string GetPreferredLanguageCode();
 std::string GetDeviceModel();
 int GetDeviceGeneration();
 int DeviceGenerationFromMachineName(const char* machineName);

@@ -172,12 +172,12 @@ TEST(MonoManager, RegistersTheInternalCallsAndTheNativeEntryPoints)
     EXPECT_EQ(GetRegisteredMonoModules().back(), "mscorlib");
 
     // A later registration of a name replaces the address.
-    void* first = LookupNativeEntryPoint("VezudDevice_GetBadgeCount");
+    void* first = LookupNativeEntryPoint("_deviceServicesGetBadgeCount");
     ASSERT_NE(first, nullptr);
     static int other;
-    RegisterNativeEntryPoint("VezudDevice_GetBadgeCount", &other);
-    EXPECT_EQ(LookupNativeEntryPoint("VezudDevice_GetBadgeCount"), &other);
-    RegisterNativeEntryPoint("VezudDevice_GetBadgeCount", first);
+    RegisterNativeEntryPoint("_deviceServicesGetBadgeCount", &other);
+    EXPECT_EQ(LookupNativeEntryPoint("_deviceServicesGetBadgeCount"), &other);
+    RegisterNativeEntryPoint("_deviceServicesGetBadgeCount", first);
 }
 
 // Runs last in its own process under CTest; restores the loaded state for anything after it.

@@ -54,12 +54,16 @@ namespace VezudTests
 
     public static class EntryPointProbe
     {
-        [DllImport("__Internal")] static extern IntPtr VezudDevice_GetBadgeCount();
-        [DllImport("__Internal")] static extern IntPtr VezudGameCenter_IsAvailable();
+        [DllImport("__Internal")] static extern int _deviceServicesGetBadgeCount();
+        [DllImport("__Internal")] static extern bool _socialServiceIsServiceAvailable();
+        [DllImport("__Internal")] static extern string _deviceServicesGetImageSize(string filePath);
 
+        // Without the player's hooks: no badge, no service, no image outside the allowed folders.
         public static string CheckUnavailable()
         {
-            return VezudDevice_GetBadgeCount() == IntPtr.Zero && VezudGameCenter_IsAvailable() == IntPtr.Zero ? "" : "entry points answered";
+            string size = _deviceServicesGetImageSize("/etc/passwd");
+            return _deviceServicesGetBadgeCount() == 0 && !_socialServiceIsServiceAvailable() && size == "0,0"
+                       ? "" : "entry points answered " + size;
         }
     }
 }

@@ -1,0 +1,54 @@
+#include "PlatformDependent/dAvodaVovoru/NativePluginHost.h"
+
+#include <memory>
+
+#include "Platform/Services/NativePlugins.h"
+#include "PlatformDependent/dAvodaVovoru/GameCenter.h"
+#include "PlatformDependent/dAvodaVovoru/WebViewController.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/ScriptMessageQueue.h"
+#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Utilities/File.h"
+
+namespace
+{
+std::unique_ptr<WebViewController>& WebView()
+{
+    static std::unique_ptr<WebViewController> view;
+    return view;
+}
+
+const NativePluginHooks kHooks = {
+    &VezudSendMessage,
+    []() -> GameService* { return &GameCenter::GetService(); },
+    [](const char* url)
+    {
+        if (WebView() == nullptr)
+            WebView().reset(new WebViewController);
+        WebView()->Load(url);
+    },
+    [](int screen)
+    {
+        if (screen == 1)
+            GameCenter::ShowLeaderboardUI();
+        else
+            GameCenter::ShowAchievementsUI();
+    },
+    &GetPreferredLanguageCode,
+    &GetDataPath,
+    &GetPersistentDataPath,
+    &GetTemporaryCachePath,
+    [](const std::string& key) { return PlayerPrefs::GetString(key); },
+    [](const std::string& key, const std::string& value) { PlayerPrefs::SetString(key, value); },
+};
+} // namespace
+
+void InstallNativePluginHooks()
+{
+    SetNativePluginHooks(&kHooks);
+}
+
+WebViewController* GetPluginWebView()
+{
+    return WebView().get();
+}
