@@ -100,9 +100,7 @@ State& GetState()
             ConsolePrintf("Warning, GameCenter is not supported on this device\n");
         GameServiceDefinitions definitions;
         std::string error;
-        std::string definitionsPath = settings.definitionsPath;
-        if (definitionsPath.empty() && FileExists(GetDataPath() + "/GameService/GameService.json"))
-            definitionsPath = GetDataPath() + "/GameService/GameService.json";
+        const std::string& definitionsPath = settings.definitionsPath;
         if (!definitionsPath.empty() && !LoadGameServiceDefinitionsFile(definitionsPath, definitions, error))
             ErrorString("Game service: " + error);
         const std::string store =

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Platform/Services/DeviceServiceSettings.h"
 #include "Platform/Services/NativePlugins.h"
 #include "PlatformDependent/dAvodaVovoru/GameCenter.h"
 #include "PlatformDependent/dAvodaVovoru/WebViewController.h"
@@ -12,6 +13,8 @@
 
 namespace
 {
+std::string s_DataPath;
+
 std::unique_ptr<WebViewController>& WebView()
 {
     static std::unique_ptr<WebViewController> view;
@@ -35,7 +38,7 @@ const NativePluginHooks kHooks = {
             GameCenter::ShowAchievementsUI();
     },
     &GetPreferredLanguageCode,
-    &GetDataPath,
+    []() { return s_DataPath; },
     &GetPersistentDataPath,
     &GetTemporaryCachePath,
     [](const std::string& key) { return PlayerPrefs::GetString(key); },
@@ -43,8 +46,12 @@ const NativePluginHooks kHooks = {
 };
 } // namespace
 
-void InstallNativePluginHooks()
+void InstallNativePluginHooks(const std::string& dataPath)
 {
+    s_DataPath = dataPath;
+    std::string& definitions = GetDeviceServiceSettings().gameService.definitionsPath;
+    if (definitions.empty() && FileExists(dataPath + "/GameService/GameService.json"))
+        definitions = dataPath + "/GameService/GameService.json";
     SetNativePluginHooks(&kHooks);
 }
 

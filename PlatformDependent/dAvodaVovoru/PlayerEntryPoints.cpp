@@ -137,7 +137,7 @@ bool PlayerStartup(const std::string& bundlePath, const std::string& dataPath)
     // The scripts' data, streaming-assets and file-URL folders follow the bundle the player was started on.
     SetApplicationBundlePath(bundlePath);
     SetGfxDeviceCreationHook(&CreateDeviceHook);
-    InstallNativePluginHooks();
+    InstallNativePluginHooks(dataPath);
     s_EngineReady = false;
 
     if (!s_Engine.startScripting(managedPath))
