@@ -68,7 +68,7 @@ inline const char* const kPlayerLoopFirstFrameSteps[] = {
 };
 
 inline const char* const kPlayerLoopStepsAtTheEnd[] = {
-    "ScreenManager::ApplyPendingChanges", "InputManager::EndFrame",           "Font::IncrementFrameCounter",
+    "ScreenManager::ApplyPendingChanges", "InputManager::EndFrame",     "Font::IncrementFrameCounter",
     "MemoryManager::EndOfFrameCheck",     "ProcessGameCenterCallbacks",
 };
 

@@ -6,6 +6,7 @@
 #include "PlatformDependent/dAvodaVovoru/DeviceNotifications.h"
 #include "PlatformDependent/dAvodaVovoru/DeviceViews.h"
 
+#include "PlatformDependent/dAvodaVovoru/NativePluginHost.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -23,7 +24,6 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "PlatformDependent/dAvodaVovoru/NativePluginHost.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Utilities/Clock.h"
