@@ -1,4 +1,5 @@
 #include "Platform/Physics/Controller.h"
+#include "Platform/Physics/RecordingOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@
 namespace
 {
 using namespace Physics;
-
-class Output final : public OutputStream
-{
-public:
-    void ReportError(int, const char* message, const char*, int) override { messages.push_back(message); }
-    int ReportAssertViolation(const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-        return 0;
-    }
-    void Print(const char*) override {}
-    std::vector<std::string> messages;
-};
 
 class Hits final : public ControllerHitReport
 {
@@ -103,7 +91,7 @@ protected:
         return flags;
     }
 
-    Output output;
+    RecordingOutput output;
     SDK* sdk = nullptr;
     Scene* scene = nullptr;
     ControllerManager* manager = nullptr;

@@ -1,4 +1,5 @@
 #include "Platform/Physics/Physics.h"
+#include "Platform/Physics/RecordingOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,6 @@ namespace
 using namespace Physics;
 
 constexpr float kStep = 0.02f;
-
-class Output final : public OutputStream
-{
-public:
-    void ReportError(int, const char* message, const char*, int) override { messages.push_back(message); }
-    int ReportAssertViolation(const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-        return 0;
-    }
-    void Print(const char*) override {}
-    std::vector<std::string> messages;
-};
 
 class Breaks final : public UserNotify
 {
@@ -92,7 +80,7 @@ protected:
                          (p.z - point.z) * (p.z - point.z));
     }
 
-    Output output;
+    RecordingOutput output;
     Breaks breaks;
     SDK* sdk = nullptr;
     Scene* scene = nullptr;

@@ -1,4 +1,5 @@
 #include "Platform/Physics/Physics.h"
+#include "Platform/Physics/RecordingOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,6 @@
 namespace
 {
 using namespace Physics;
-
-// Keeps what the SDK reports.
-class RecordingOutput final : public OutputStream
-{
-public:
-    void ReportError(int code, const char* message, const char*, int) override
-    {
-        codes.push_back(code);
-        messages.push_back(message);
-    }
-    int ReportAssertViolation(const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-        return 0;
-    }
-    void Print(const char*) override {}
-
-    std::vector<int> codes;
-    std::vector<std::string> messages;
-};
 
 // Two triangles: the unit square in the XY plane at z = 0, corners (0,0), (1,0), (1,1), (0,1).
 const float kSquare[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};

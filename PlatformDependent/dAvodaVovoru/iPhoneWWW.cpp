@@ -119,21 +119,21 @@ WWW* WWW::Create(const std::string& url, const UInt8* postData, int postLength, 
 
 iPhoneWWW::iPhoneWWW(const std::string& url, const UInt8* postData, int postLength, const Headers& headers, bool cached,
                      int cacheVersion)
-    : WWW(url, cached, cacheVersion)
-    , m_Eta(INFINITY)
-    , m_StartTime(GetTimeSinceStartup())
+    : iPhoneWWW(url, cached, cacheVersion)
 {
-    // The URL is kept without its credentials.
-    m_Url = SplitCredentials(url, &m_User, &m_Password);
-    m_AllocSize = 2;
-    m_Data = static_cast<UInt8*>(VEZUD_MALLOC(kMemFile, 2));
-    std::memset(m_Data, 0, 2);
     if (Configure(postData, postLength, headers))
         WebDownloadThread::Get().Add(this);
 }
 
 iPhoneWWW::iPhoneWWW(const std::string& url, Unstarted)
-    : WWW(url, false, 0)
+    : iPhoneWWW(url, false, 0)
+{
+    m_Handle = curl_easy_init();
+}
+
+// What every download starts with; the URL is kept without its credentials.
+iPhoneWWW::iPhoneWWW(const std::string& url, bool cached, int cacheVersion)
+    : WWW(url, cached, cacheVersion)
     , m_Eta(INFINITY)
     , m_StartTime(GetTimeSinceStartup())
 {
@@ -141,7 +141,6 @@ iPhoneWWW::iPhoneWWW(const std::string& url, Unstarted)
     m_AllocSize = 2;
     m_Data = static_cast<UInt8*>(VEZUD_MALLOC(kMemFile, 2));
     std::memset(m_Data, 0, 2);
-    m_Handle = curl_easy_init();
 }
 
 iPhoneWWW* iPhoneWWW::CreateForFeeding(const std::string& url)

@@ -55,6 +55,7 @@ private:
     {
     };
     iPhoneWWW(const std::string& url, Unstarted);
+    iPhoneWWW(const std::string& url, bool cached, int cacheVersion);
     ~iPhoneWWW() override;
     static size_t OnWrite(char* bytes, size_t size, size_t count, void* download);
     static size_t OnHeader(char* bytes, size_t size, size_t count, void* download);
