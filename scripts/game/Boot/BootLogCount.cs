@@ -27,7 +27,7 @@ public class BootLogCount : MonoBehaviour
         if (!m_Counting || ++m_Frames < framesToCount)
             return;
         StopCounting();
-        Console.WriteLine("Boot: the log callback counted " + m_Entries + " entries in " + m_Frames + " frames");
+        Console.Write("Boot: the log callback counted " + m_Entries + " entries in " + m_Frames + " frames" + "\n");
     }
 
     void OnDestroy()

@@ -20,7 +20,7 @@ public class GameServiceCheck : MonoBehaviour
 
     void OnAuthenticated(bool success)
     {
-        Console.WriteLine("Game service: " + (success ? "signed in as " + m_Platform.localUser.userName : "not signed in"));
+        Console.Write("Game service: " + (success ? "signed in as " + m_Platform.localUser.userName : "not signed in") + "\n");
         if (!success)
             return;
         m_Board = m_Platform.CreateLeaderboard();
@@ -30,26 +30,26 @@ public class GameServiceCheck : MonoBehaviour
 
     void OnLoadedBefore(bool success)
     {
-        Console.WriteLine("Game service: best score so far " + (success ? m_Board.localUserScore.value : 0));
+        Console.Write("Game service: best score so far " + (success ? m_Board.localUserScore.value : 0) + "\n");
         m_Platform.ReportScore(score, leaderboard, OnScoreReported);
     }
 
     void OnScoreReported(bool success)
     {
-        Console.WriteLine("Game service: score reported " + success);
+        Console.Write("Game service: score reported " + success + "\n");
         m_Platform.ReportProgress("firstRace", 100.0, OnProgressReported);
     }
 
     void OnProgressReported(bool success)
     {
-        Console.WriteLine("Game service: progress reported " + success);
+        Console.Write("Game service: progress reported " + success + "\n");
         m_Platform.LoadAchievements(OnAchievements);
     }
 
     void OnAchievements(IAchievement[] achievements)
     {
         foreach (IAchievement achievement in achievements)
-            Console.WriteLine("Game service: achievement " + achievement.id + " " + achievement.percentCompleted);
+            Console.Write("Game service: achievement " + achievement.id + " " + achievement.percentCompleted + "\n");
         m_Board = m_Platform.CreateLeaderboard();
         m_Board.id = leaderboard;
         m_Platform.LoadScores(m_Board, OnLoaded);
@@ -59,10 +59,10 @@ public class GameServiceCheck : MonoBehaviour
     {
         if (!success)
         {
-            Console.WriteLine("Game service: the leaderboard did not load");
+            Console.Write("Game service: the leaderboard did not load" + "\n");
             return;
         }
-        Console.WriteLine("Game service: leaderboard '" + m_Board.title + "' with " + m_Board.scores.Length +
-                          " scores, ours " + m_Board.localUserScore.value);
+        Console.Write("Game service: leaderboard '" + m_Board.title + "' with " + m_Board.scores.Length +
+                          " scores, ours " + m_Board.localUserScore.value + "\n");
     }
 }

@@ -8,6 +8,6 @@ public class LaunchCounter : MonoBehaviour
     {
         int launches = PlayerPrefs.GetInt("launches") + 1;
         PlayerPrefs.SetInt("launches", launches);
-        Console.WriteLine("Launches: " + launches);
+        Console.Write("Launches: " + launches + "\n");
     }
 }

@@ -21,7 +21,7 @@ public class PlayerMover : MonoBehaviour
         GameObject found = GameObject.Find(playerName);
         player = found != null ? found.transform : null;
         if (player == null)
-            System.Console.WriteLine("Pose: no game object named " + playerName);
+            System.Console.Write("Pose: no game object named " + playerName + "\n");
         PickGoal();
     }
 
@@ -46,9 +46,9 @@ public class PlayerMover : MonoBehaviour
         {
             Vector3 p = player.position;
             Quaternion q = player.rotation;
-            System.Console.WriteLine("Pose: frame " + frame + " position " + p.x.ToString("F4") + " " + p.y.ToString("F4") + " " +
+            System.Console.Write("Pose: frame " + frame + " position " + p.x.ToString("F4") + " " + p.y.ToString("F4") + " " +
                       p.z.ToString("F4") + " rotation " + q.x.ToString("F4") + " " + q.y.ToString("F4") + " " +
-                      q.z.ToString("F4") + " " + q.w.ToString("F4"));
+                      q.z.ToString("F4") + " " + q.w.ToString("F4") + "\n");
         }
         if (frame % newGoalEvery == 0)
             PickGoal();

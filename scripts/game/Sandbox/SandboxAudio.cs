@@ -9,7 +9,7 @@ public class SandboxAudio : MonoBehaviour
     void Start()
     {
         foreach (AudioClip clip in clips)
-            Console.WriteLine("Sound: clip " + clip.name + " is " + clip.length.ToString("0.000") + " s, " +
-                              clip.frequency + " Hz, " + clip.channels + " channel(s), " + clip.samples + " samples");
+            Console.Write("Sound: clip " + clip.name + " is " + clip.length.ToString("0.000") + " s, " +
+                              clip.frequency + " Hz, " + clip.channels + " channel(s), " + clip.samples + " samples" + "\n");
     }
 }

@@ -14,8 +14,8 @@ public class SandboxBeacon : MonoBehaviour
         beacon["Spin"].layer = 1;
         beacon["Pulse"].layer = 2;
         beacon.Blend("Pulse", 1.0f, 0.0f);
-        Console.WriteLine("Beacon: playing " + (beacon.IsPlaying("Bob") ? "Bob" : "nothing") + " with " +
-                          beacon.GetClipCount() + " clips");
+        Console.Write("Beacon: playing " + (beacon.IsPlaying("Bob") ? "Bob" : "nothing") + " with " +
+                          beacon.GetClipCount() + " clips" + "\n");
     }
 
     void Update()
@@ -27,12 +27,12 @@ public class SandboxBeacon : MonoBehaviour
         if (m_Frame % 40 == 20)
         {
             beacon.CrossFade("Spin", 0.2f);
-            Console.WriteLine("Beacon: cross-fade to Spin at frame " + m_Frame + Pose());
+            Console.Write("Beacon: cross-fade to Spin at frame " + m_Frame + Pose() + "\n");
         }
         else
         {
             beacon.Blend("Spin", 0.0f, 0.2f);
-            Console.WriteLine("Beacon: fade out Spin at frame " + m_Frame + Pose());
+            Console.Write("Beacon: fade out Spin at frame " + m_Frame + Pose() + "\n");
         }
     }
 
@@ -44,11 +44,11 @@ public class SandboxBeacon : MonoBehaviour
 
     void OnPulseStart()
     {
-        Console.WriteLine("Beacon: pulse starts at frame " + m_Frame + ", pulse " + pulse.ToString("F2"));
+        Console.Write("Beacon: pulse starts at frame " + m_Frame + ", pulse " + pulse.ToString("F2") + "\n");
     }
 
     void OnPulseEnd(float value)
     {
-        Console.WriteLine("Beacon: pulse ends at frame " + m_Frame + " (" + value + "), pulse " + pulse.ToString("F2"));
+        Console.Write("Beacon: pulse ends at frame " + m_Frame + " (" + value + "), pulse " + pulse.ToString("F2") + "\n");
     }
 }

@@ -7,12 +7,12 @@ public class SandboxContacts : MonoBehaviour
 {
     void OnCollisionEnter(Collision collision)
     {
-        Console.WriteLine("Collision: " + name + " touched " + collision.gameObject.name + " at " +
-                          collision.contacts.Length + " point(s) in frame " + SandboxPhysicsLog.levelFrame);
+        Console.Write("Collision: " + name + " touched " + collision.gameObject.name + " at " +
+                          collision.contacts.Length + " point(s) in frame " + SandboxPhysicsLog.levelFrame + "\n");
     }
 
     void OnJointBreak(float impulse)
     {
-        Console.WriteLine("Joint: " + name + "'s joint broke in frame " + SandboxPhysicsLog.levelFrame);
+        Console.Write("Joint: " + name + "'s joint broke in frame " + SandboxPhysicsLog.levelFrame + "\n");
     }
 }

@@ -9,11 +9,11 @@ public class SandboxLog : MonoBehaviour
 
     void Start()
     {
-        Console.WriteLine("Sandbox: running in level " + Application.loadedLevel + " (" + Application.loadedLevelName + ")");
+        Console.Write("Sandbox: running in level " + Application.loadedLevel + " (" + Application.loadedLevelName + ")" + "\n");
         if (clips == null)
             return;
         foreach (AnimationClip clip in clips)
             if (clip != null)
-                Console.WriteLine("Sandbox: clip " + clip.name + " is " + clip.length + " s long, wrap mode " + (int)clip.wrapMode);
+                Console.Write("Sandbox: clip " + clip.name + " is " + clip.length + " s long, wrap mode " + (int)clip.wrapMode + "\n");
     }
 }

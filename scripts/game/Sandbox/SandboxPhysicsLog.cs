@@ -32,8 +32,8 @@ public class SandboxPhysicsLog : MonoBehaviour
     void LateUpdate()
     {
         ++levelFrame;
-        Console.WriteLine("Physics: run " + run + " frame " + levelFrame + " ball " + Bits(ball) + " crate " + Bits(crate) +
-                          " paddle " + Bits(paddle));
+        Console.Write("Physics: run " + run + " frame " + levelFrame + " ball " + Bits(ball) + " crate " + Bits(crate) +
+                          " paddle " + Bits(paddle) + "\n");
         if (run == 1 && reloadAfter > 0 && levelFrame == reloadAfter)
             Application.LoadLevel(Application.loadedLevel);
     }

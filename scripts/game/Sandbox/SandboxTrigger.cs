@@ -6,6 +6,6 @@ public class SandboxTrigger : MonoBehaviour
 {
     void OnTriggerEnter(Collider other)
     {
-        Console.WriteLine("Trigger: " + other.name + " entered the trigger in frame " + SandboxPhysicsLog.levelFrame);
+        Console.Write("Trigger: " + other.name + " entered the trigger in frame " + SandboxPhysicsLog.levelFrame + "\n");
     }
 }

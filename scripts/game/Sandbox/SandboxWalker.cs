@@ -41,6 +41,6 @@ public class SandboxWalker : MonoBehaviour
 
     void Say(string what)
     {
-        Console.WriteLine("Walker: " + what + " in frame " + SandboxPhysicsLog.levelFrame);
+        Console.Write("Walker: " + what + " in frame " + SandboxPhysicsLog.levelFrame + "\n");
     }
 }
