@@ -580,6 +580,7 @@ void Shutdown()
     std::unique_ptr<State>& state = StatePointer();
     if (state != nullptr)
     {
+        state->supported = false;
         state->service.reset();
         if (state->userImageHandle != 0 && IsMonoRunning())
             mono_gchandle_free(state->userImageHandle);
@@ -645,7 +646,8 @@ void Authenticate()
 bool IsAuthenticated()
 {
     State& state = GetState();
-    return state.supported && state.service->IsAuthenticated();
+    // The service is gone once shut down, while its thread may still be delivering a last answer to scripts.
+    return state.supported && state.service != nullptr && state.service->IsAuthenticated();
 }
 
 bool IsUnderage()
