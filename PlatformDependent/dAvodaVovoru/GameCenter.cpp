@@ -58,7 +58,10 @@ struct State
     MonoDomain* domain = nullptr; // the scripts' domain, recorded when the state is made
     bool supported = false;
     uint32_t userImageHandle = 0; // strong handle of the managed texture, 0 when none
-    std::unique_ptr<GameService> service;
+    std::unique_ptr<GameService> ownedService;
+    // The service every entry point reaches through LiveService(): cleared at shut-down before the service is
+    // destroyed, while the service's thread may still be delivering a last answer into scripts.
+    std::atomic<GameService*> service{nullptr};
     bool showCompletionBanner = false;
     int shownScreen = 0;
     // Touched from the service's thread and the main thread.
@@ -105,9 +108,17 @@ State& GetState()
             ErrorString("Game service: " + error);
         const std::string store =
             settings.storePath.empty() ? GetPersistentDataPath() + "/GameService.sqlite" : settings.storePath;
-        state->service.reset(new GameService(settings, store, definitions));
+        state->ownedService.reset(new GameService(settings, store, definitions));
+        state->service = state->ownedService.get();
     }
     return *state;
+}
+
+// The service, or null once shut down (its thread may still be delivering a last answer into scripts then).
+GameService* LiveService()
+{
+    State* state = StatePointer().get();
+    return state != nullptr ? state->service.load() : nullptr;
 }
 
 // A thread other than the main one is attached to the scripts' domain for the scope (the attach registry's slots);
@@ -321,7 +332,6 @@ void TriggerUsersCallback(bool friends)
 
 void ProcessUsers(const std::vector<GameService::Player>& players, bool friends)
 {
-    State& state = *StatePointer();
     const int count = int(players.size());
     {
         ScriptingScope scope;
@@ -350,51 +360,54 @@ void ProcessUsers(const std::vector<GameService::Player>& players, bool friends)
         TriggerUsersCallback(friends);
         return;
     }
+    GameService* service = LiveService();
+    if (service == nullptr)
+        return;
     for (int i = 0; i < count; ++i)
-        state.service->LoadPhoto(players[i].identifier,
-                                 [count, i, friends](const std::string& photo, const GameServiceError* error)
-                                 {
-                                     State& state = *StatePointer();
-                                     {
-                                         ScriptingScope scope;
-                                         if (scope.IsAttached())
-                                         {
-                                             int index = i;
-                                             void* arguments[2] = {TextureFromPlayerPhoto(photo, error), &index};
-                                             CallPlatform(friends ? "SetFriendImage" : "SetUserImage", arguments);
-                                         }
-                                     }
-                                     bool done;
-                                     {
-                                         std::lock_guard<std::mutex> lock(state.mutex);
-                                         done = ++state.userPhotosDone == count;
-                                         if (done)
-                                             state.userPhotosDone = 0;
-                                     }
-                                     if (done)
-                                         TriggerUsersCallback(friends);
-                                 });
+        service->LoadPhoto(players[i].identifier,
+                           [count, i, friends](const std::string& photo, const GameServiceError* error)
+                           {
+                               State& state = *StatePointer();
+                               {
+                                   ScriptingScope scope;
+                                   if (scope.IsAttached())
+                                   {
+                                       int index = i;
+                                       void* arguments[2] = {TextureFromPlayerPhoto(photo, error), &index};
+                                       CallPlatform(friends ? "SetFriendImage" : "SetUserImage", arguments);
+                                   }
+                               }
+                               bool done;
+                               {
+                                   std::lock_guard<std::mutex> lock(state.mutex);
+                                   done = ++state.userPhotosDone == count;
+                                   if (done)
+                                       state.userPhotosDone = 0;
+                               }
+                               if (done)
+                                   TriggerUsersCallback(friends);
+                           });
 }
 
 void LoadUsersOf(const std::vector<std::string>* playerIDs, bool friends)
 {
-    State& state = *StatePointer();
-    if (playerIDs == nullptr)
+    GameService* service = LiveService();
+    if (playerIDs == nullptr || service == nullptr)
     {
         TriggerUsersCallback(friends);
         return;
     }
-    state.service->LoadPlayers(*playerIDs,
-                               [friends](const std::vector<GameService::Player>& players, const GameServiceError* error)
-                               {
-                                   if (error != nullptr)
-                                   {
-                                       ConsolePrintf("Error while loading user list\n");
-                                       TriggerUsersCallback(friends);
-                                       return;
-                                   }
-                                   ProcessUsers(players, friends);
-                               });
+    service->LoadPlayers(*playerIDs,
+                         [friends](const std::vector<GameService::Player>& players, const GameServiceError* error)
+                         {
+                             if (error != nullptr)
+                             {
+                                 ConsolePrintf("Error while loading user list\n");
+                                 TriggerUsersCallback(friends);
+                                 return;
+                             }
+                             ProcessUsers(players, friends);
+                         });
 }
 
 // ---- achievements ----
@@ -404,11 +417,12 @@ MonoArray* AchievementArray(const std::vector<GameServiceStore::Achievement>& ac
     const CommonScriptingClasses* classes = Classes();
     MonoClass* klass = classes != nullptr ? classes->gcAchievementData : nullptr;
     MonoArray* array = NewRecordArray(klass, achievements.size());
-    const GameServiceDefinitions& definitions = StatePointer()->service->GetDefinitions();
+    GameService* service = LiveService();
     for (size_t i = 0; array != nullptr && i < achievements.size(); ++i)
     {
         const GameServiceStore::Achievement& achievement = achievements[i];
-        const GameServiceDefinitions::Achievement* defined = definitions.FindAchievement(achievement.identifier);
+        const GameServiceDefinitions::Achievement* defined =
+            service != nullptr ? service->GetDefinitions().FindAchievement(achievement.identifier) : nullptr;
         RecordWriter record(klass, RecordElement(array, klass, i));
         record.Text("m_Identifier", &achievement.identifier);
         record.Value<double>("m_PercentCompleted", achievement.percentComplete);
@@ -448,10 +462,16 @@ void SendProgress(const std::string& identifier, double progress)
         }
         state.achievementCache[identifier] = progress;
     }
+    GameService* service = LiveService();
+    if (service == nullptr)
+    {
+        QueueGameCenterCallback("ProgressCallbackWrapper", 0);
+        return;
+    }
     ConsolePrintf("Reporting achievement %s, with %f\n", identifier.c_str(), progress);
-    state.service->ReportAchievement(identifier, progress,
-                                     [](const GameServiceError* error)
-                                     { QueueGameCenterCallback("ProgressCallbackWrapper", error == nullptr ? 1 : 0); });
+    service->ReportAchievement(identifier, progress,
+                               [](const GameServiceError* error)
+                               { QueueGameCenterCallback("ProgressCallbackWrapper", error == nullptr ? 1 : 0); });
 }
 
 // ---- scores ----
@@ -485,9 +505,16 @@ void LogScores(const std::vector<GameServiceStore::Score>& scores)
 // A load with an owner (a GcLeaderboard's request) or the platform's own one.
 void LoadScoresOf(const GameService::LeaderboardQuery& query, std::shared_ptr<GameCenter::LeaderboardRequest> request)
 {
+    GameService* service = LiveService();
+    if (service == nullptr)
+    {
+        if (request != nullptr)
+            QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
+        return;
+    }
     if (request != nullptr)
         request->loading = true;
-    StatePointer()->service->LoadLeaderboard(
+    service->LoadLeaderboard(
         query,
         [request](const GameService::LeaderboardAnswer& answer, const GameServiceError* error)
         {
@@ -570,9 +597,10 @@ void ProcessGameCenterCallbacks()
 
 namespace GameCenter
 {
-GameService& GetService()
+GameService* GetService()
 {
-    return *GetState().service;
+    GetState();
+    return LiveService();
 }
 
 void Shutdown()
@@ -581,7 +609,8 @@ void Shutdown()
     if (state != nullptr)
     {
         state->supported = false;
-        state->service.reset();
+        state->service = nullptr;
+        state->ownedService.reset();
         if (state->userImageHandle != 0 && IsMonoRunning())
             mono_gchandle_free(state->userImageHandle);
         state.reset();
@@ -596,41 +625,42 @@ void Shutdown()
 
 void Authenticate()
 {
-    State& state = GetState();
-    if (!state.supported)
+    GameService* service = GetState().supported ? LiveService() : nullptr;
+    if (service == nullptr)
     {
         CallPlatformWithInt("AuthenticateCallbackWrapper", 0);
         return;
     }
-    if (state.service->IsAuthenticated())
+    if (service->IsAuthenticated())
     {
         CallPlatformWithInt("AuthenticateCallbackWrapper", 1);
         return;
     }
-    state.service->Authenticate(
+    service->Authenticate(
         [](const GameServiceError* error)
         {
             State& state = *StatePointer();
-            if (error != nullptr)
+            GameService* service = LiveService();
+            if (error != nullptr || service == nullptr)
             {
-                ConsolePrintf("Failed to authenticate local user %s\n", error->description.c_str());
+                ConsolePrintf("Failed to authenticate local user %s\n",
+                              error != nullptr ? error->description.c_str() : "(shut down)");
                 QueueGameCenterCallback("AuthenticateCallbackWrapper", 0);
                 return;
             }
             if (SystemVersionAtLeast("5.0"))
             {
                 ConsolePrintf("User authenticated (>iOS5)\n");
-                state.service->LoadPhoto(state.service->GetSettings().playerID,
-                                         [](const std::string& photo, const GameServiceError* photoError)
-                                         {
-                                             {
-                                                 ScriptingScope scope;
-                                                 if (scope.IsAttached())
-                                                     SetUserImage(*StatePointer(),
-                                                                  TextureFromPlayerPhoto(photo, photoError));
-                                             }
-                                             QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
-                                         });
+                service->LoadPhoto(service->GetSettings().playerID,
+                                   [](const std::string& photo, const GameServiceError* photoError)
+                                   {
+                                       {
+                                           ScriptingScope scope;
+                                           if (scope.IsAttached())
+                                               SetUserImage(*StatePointer(), TextureFromPlayerPhoto(photo, photoError));
+                                       }
+                                       QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
+                                   });
                 return;
             }
             ConsolePrintf("User authenticated\n");
@@ -645,25 +675,26 @@ void Authenticate()
 
 bool IsAuthenticated()
 {
-    State& state = GetState();
-    // The service is gone once shut down, while its thread may still be delivering a last answer to scripts.
-    return state.supported && state.service != nullptr && state.service->IsAuthenticated();
+    GameService* service = GetState().supported ? LiveService() : nullptr;
+    return service != nullptr && service->IsAuthenticated();
 }
 
 bool IsUnderage()
 {
-    State& state = GetState();
-    return IsAuthenticated() && state.service->GetSettings().underage;
+    GameService* service = LiveService();
+    return IsAuthenticated() && service != nullptr && service->GetSettings().underage;
 }
 
 std::string GetUserName()
 {
-    return IsAuthenticated() ? GetState().service->GetSettings().alias : std::string();
+    GameService* service = IsAuthenticated() ? LiveService() : nullptr;
+    return service != nullptr ? service->GetSettings().alias : std::string();
 }
 
 std::string GetUserID()
 {
-    return IsAuthenticated() ? GetState().service->GetSettings().playerID : std::string();
+    GameService* service = IsAuthenticated() ? LiveService() : nullptr;
+    return service != nullptr ? service->GetSettings().playerID : std::string();
 }
 
 MonoObject* GetUserImage()
@@ -679,14 +710,15 @@ MonoObject* GetUserImage()
 
 void LoadFriends()
 {
-    if (!IsAuthenticated())
+    GameService* service = IsAuthenticated() ? LiveService() : nullptr;
+    if (service == nullptr)
     {
         ConsolePrintf("Must authenticate first\n");
         CallPlatformWithInt("FriendsCallbackWrapper", 0);
         return;
     }
-    GetState().service->LoadFriends([](const std::vector<std::string>& friends, const GameServiceError* error)
-                                    { LoadUsersOf(error != nullptr ? nullptr : &friends, true); });
+    service->LoadFriends([](const std::vector<std::string>& friends, const GameServiceError* error)
+                         { LoadUsersOf(error != nullptr ? nullptr : &friends, true); });
 }
 
 void LoadUsers(const std::vector<std::string>& playerIDs)
@@ -697,9 +729,16 @@ void LoadUsers(const std::vector<std::string>& playerIDs)
 
 void ReportScore(int64_t score, const std::string& category)
 {
-    GetState().service->ReportScore(category, score,
-                                    [](const GameServiceError* error)
-                                    { QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0); });
+    GetState();
+    GameService* service = LiveService();
+    if (service == nullptr)
+    {
+        QueueGameCenterCallback("ScoreCallbackWrapper", 0);
+        return;
+    }
+    service->ReportScore(category, score,
+                         [](const GameServiceError* error)
+                         { QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0); });
 }
 
 void ReportProgress(const std::string& identifier, double progress)
@@ -715,7 +754,13 @@ void ReportProgress(const std::string& identifier, double progress)
         SendProgress(identifier, progress);
         return;
     }
-    state.service->LoadAchievements(
+    GameService* service = LiveService();
+    if (service == nullptr)
+    {
+        QueueGameCenterCallback("ProgressCallbackWrapper", 0);
+        return;
+    }
+    service->LoadAchievements(
         [identifier, progress](const std::vector<GameServiceStore::Achievement>& achievements,
                                const GameServiceError* error)
         {
@@ -742,7 +787,11 @@ void LoadScores(const std::string& category)
 
 void LoadAchievements()
 {
-    GetState().service->LoadAchievements(
+    GetState();
+    GameService* service = LiveService();
+    if (service == nullptr)
+        return;
+    service->LoadAchievements(
         [](const std::vector<GameServiceStore::Achievement>& achievements, const GameServiceError* error)
         {
             ScriptingScope scope;
@@ -768,10 +817,13 @@ void LoadAchievements()
 
 void LoadAchievementDescriptions()
 {
-    GetState().service->LoadAchievementDescriptions(
+    GetState();
+    GameService* service = LiveService();
+    if (service == nullptr)
+        return;
+    service->LoadAchievementDescriptions(
         [](const std::vector<GameServiceDefinitions::Achievement>& descriptions, const GameServiceError* error)
         {
-            State& state = *StatePointer();
             if (error != nullptr)
             {
                 ConsolePrintf("Failed to load achievement descriptions %s\n", error->description.c_str());
@@ -810,41 +862,47 @@ void LoadAchievementDescriptions()
                 QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
                 return;
             }
-            for (int i = 0; i < count; ++i)
-                state.service->LoadAchievementImage(
-                    descriptions[i].identifier,
-                    [count, i](const std::string& image, const GameServiceError* imageError)
-                    {
-                        State& state = *StatePointer();
-                        bool done;
-                        {
-                            std::lock_guard<std::mutex> lock(state.mutex);
-                            done = ++state.descriptionImagesDone == count;
-                            if (done)
-                                state.descriptionImagesDone = 0;
-                        }
-                        if (imageError != nullptr)
-                            ConsolePrintf("Failed to load achievement image nr %d\n", i);
-                        else
-                        {
-                            ScriptingScope scope;
-                            if (scope.IsAttached())
-                            {
-                                int index = i;
-                                void* arguments[2] = {TextureFromPNG(image), &index};
-                                CallPlatform("SetAchievementDescriptionImage", arguments);
-                            }
-                        }
-                        if (done)
-                            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
-                    });
+            GameService* service = LiveService();
+            for (int i = 0; i < count && service != nullptr; ++i)
+                service->LoadAchievementImage(descriptions[i].identifier,
+                                              [count, i](const std::string& image, const GameServiceError* imageError)
+                                              {
+                                                  State& state = *StatePointer();
+                                                  bool done;
+                                                  {
+                                                      std::lock_guard<std::mutex> lock(state.mutex);
+                                                      done = ++state.descriptionImagesDone == count;
+                                                      if (done)
+                                                          state.descriptionImagesDone = 0;
+                                                  }
+                                                  if (imageError != nullptr)
+                                                      ConsolePrintf("Failed to load achievement image nr %d\n", i);
+                                                  else
+                                                  {
+                                                      ScriptingScope scope;
+                                                      if (scope.IsAttached())
+                                                      {
+                                                          int index = i;
+                                                          void* arguments[2] = {TextureFromPNG(image), &index};
+                                                          CallPlatform("SetAchievementDescriptionImage", arguments);
+                                                      }
+                                                  }
+                                                  if (done)
+                                                      QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+                                              });
         });
 }
 
 void ResetAllAchievements()
 {
-    State& state = GetState();
-    state.service->ResetAchievements(
+    GetState();
+    GameService* service = LiveService();
+    if (service == nullptr)
+    {
+        QueueGameCenterCallback("TriggerResetAchievementCallback", 0);
+        return;
+    }
+    service->ResetAchievements(
         [](const GameServiceError* error)
         {
             if (error == nullptr)

@@ -50,8 +50,8 @@ void CloseStandardScreen();
 // Ends the service (waiting for the request it runs) and forgets all state: the next call starts again from the
 // device-service settings. The player calls it before scripting shuts down; tests between cases.
 void Shutdown();
-// The service the back end answers from (created from the settings on first use).
-GameService& GetService();
+// The service the back end answers from (created from the settings on first use); null during shut-down.
+GameService* GetService();
 } // namespace GameCenter
 
 // Queued callbacks: the static method of GameCenterPlatform by name, with the value (kNoArgument: none).

@@ -23,7 +23,7 @@ std::unique_ptr<WebViewController>& WebView()
 
 const NativePluginHooks kHooks = {
     &VezudSendMessage,
-    []() -> GameService* { return &GameCenter::GetService(); },
+    &GameCenter::GetService,
     [](const char* url)
     {
         if (WebView() == nullptr)
