@@ -694,12 +694,11 @@ struct CameraShaderIDs
     int reflection;
 };
 
-const CameraShaderIDs& GetCameraShaderIDs()
+// Looked up at each use: an ordinary name gets a new ID with every engine start.
+CameraShaderIDs GetCameraShaderIDs()
 {
-    static const CameraShaderIDs ids = {ShaderLab::PropertyNameToID("_CameraDepthTexture"),
-                                        ShaderLab::PropertyNameToID("_CameraDepthNormalsTexture"),
-                                        ShaderLab::PropertyNameToID("_Reflection")};
-    return ids;
+    return {ShaderLab::PropertyNameToID("_CameraDepthTexture"),
+            ShaderLab::PropertyNameToID("_CameraDepthNormalsTexture"), ShaderLab::PropertyNameToID("_Reflection")};
 }
 
 void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value)

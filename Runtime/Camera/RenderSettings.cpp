@@ -161,7 +161,7 @@ void RenderSettings::ApplyFog()
 
 void RenderSettings::ApplyHaloTexture()
 {
-    static const int s_HaloFalloff = ShaderLab::PropertyNameToID("_HaloFalloff");
+    const int haloFalloff = ShaderLab::PropertyNameToID("_HaloFalloff"); // new with every engine start
     ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties();
     if (global == nullptr)
         return;
@@ -169,7 +169,7 @@ void RenderSettings::ApplyHaloTexture()
     if (texture == nullptr)
         texture = GetAttenuationTexture();
     if (texture != nullptr)
-        global->SetTexture(s_HaloFalloff, texture);
+        global->SetTexture(haloFalloff, texture);
 }
 
 void RenderSettings::SetupAmbient() const

@@ -83,16 +83,15 @@ float FitScale(float width, float height, float imageWidth, float imageHeight)
     return std::clamp(std::min(width / imageWidth, height / imageHeight), 0.0F, 1.0F);
 }
 
+// Looked up at each use: an ordinary name gets a new ID with every engine start.
 int MainTexID()
 {
-    static const int s_ID = ShaderLab::PropertyNameToID("_MainTex");
-    return s_ID;
+    return ShaderLab::PropertyNameToID("_MainTex");
 }
 
 int ColorID()
 {
-    static const int s_ID = ShaderLab::PropertyNameToID("_Color");
-    return s_ID;
+    return ShaderLab::PropertyNameToID("_Color");
 }
 
 void DrawSolid(const Rectf& rect, const ColorRGBAf& color)

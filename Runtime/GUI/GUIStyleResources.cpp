@@ -43,16 +43,15 @@ Vezud::Material* GetMaterial(PPtr<Vezud::Material>& cache, const char* shaderNam
     return material;
 }
 
+// Looked up at each use: an ordinary name gets a new ID with every engine start.
 int ClipTextureID()
 {
-    static const int s_ID = ShaderLab::PropertyNameToID("_GUIClipTexture");
-    return s_ID;
+    return ShaderLab::PropertyNameToID("_GUIClipTexture");
 }
 
 int ClipMatrixID()
 {
-    static const int s_ID = ShaderLab::PropertyNameToID("_GUIClipTextureMatrix");
-    return s_ID;
+    return ShaderLab::PropertyNameToID("_GUIClipTextureMatrix");
 }
 } // namespace
 

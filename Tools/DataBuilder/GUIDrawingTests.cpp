@@ -180,3 +180,176 @@ TEST_F(GUIDrawingOnDevice, LayerDrawsTextAtItsAnchorAndPanelsWithUnstretchedCorn
     EXPECT_GT(inside, 20);
     ExpectReference(frame, "GUIElementsFrame.png");
 }
+
+namespace
+{
+void RedTexel(int, int, int, int, UInt8* p)
+{
+    p[0] = 200, p[1] = 40, p[2] = 40, p[3] = 255;
+}
+void GreenTexel(int, int, int, int, UInt8* p)
+{
+    p[0] = 40, p[1] = 180, p[2] = 60, p[3] = 255;
+}
+
+// Styles drawn in GUI space (y down) over the whole frame, the clip rectangle the frame unless a test sets one.
+class GUIStyleOnDevice : public GUIDrawingOnDevice
+{
+protected:
+    GUIStyle style;
+
+    void SetUp() override
+    {
+        GUIDrawingOnDevice::SetUp();
+        if (device == nullptr)
+            return;
+        Matrix4x4f projection;
+        projection.SetOrtho(0, float(kWidth), float(kHeight), 0, -1, 100);
+        device->SetProjectionMatrix(projection);
+        device->SetViewMatrix(Matrix4x4f());
+        device->SetWorldMatrix(Matrix4x4f());
+        GUIStyle::SetClipRect(Rectf(0, 0, kWidth, kHeight));
+        style.m_Normal.background = PPtr<Texture>(CreateGeneratedTexture2D(4, 4, kTexFormatRGBA32, &RedTexel, false));
+        style.m_Hover.background = PPtr<Texture>(CreateGeneratedTexture2D(4, 4, kTexFormatRGBA32, &GreenTexel, false));
+        style.m_Normal.textColor = style.m_Hover.textColor = ColorRGBAf(1, 1, 1, 1);
+    }
+    // A frame rectangle (rows from the bottom) of a GUI rectangle.
+    static Rectf OnFrame(const Rectf& gui) { return Rectf(gui.x, kHeight - gui.y - gui.height, gui.width, gui.height); }
+};
+} // namespace
+
+// Each state shows its own background, in the process's first engine session and again after a restart (the
+// property IDs of the second session are new).
+TEST_F(GUIStyleOnDevice, NormalAndHoveredStatesShowTheirBackgrounds)
+{
+    const UInt16 none[1] = {0};
+    const GUIContent empty(none, 0, nullptr);
+    Image frame(kWidth, kHeight, kTexFormatRGBA32);
+    for (const char* session : {"first session", "after a restart"})
+    {
+        SCOPED_TRACE(session);
+        if (session[0] == 'a')
+        {
+            TearDown();
+            SetUp();
+        }
+        style.Draw(Rectf(4, 4, 40, 16), empty, false, false, false, false);
+        style.Draw(Rectf(52, 4, 40, 16), empty, true, false, false, false);
+        Grab(frame);
+        ExpectPixel(frame, 4, kHeight - 5, 200, 40, 40, "normal, top left");
+        ExpectPixel(frame, 24, kHeight - 12, 200, 40, 40, "normal, middle");
+        ExpectPixel(frame, 60, kHeight - 12, 40, 180, 60, "hovered, middle");
+        EXPECT_FALSE(Lit(frame, 3, kHeight - 12)) << "left of the normal style";
+        EXPECT_FALSE(Lit(frame, 48, kHeight - 12)) << "between the two";
+        EXPECT_FALSE(Lit(frame, 24, kHeight - 21)) << "below the normal style";
+    }
+    ExpectReference(frame, "GUIStyleStates.png");
+}
+
+// A clipping style's text overflowing its content rectangle shows only inside it; a clip rectangle without area
+// lets nothing through, background or text.
+TEST_F(GUIStyleOnDevice, ClippingKeepsTextInsideTheContentRectangle)
+{
+    style.m_Normal.background = PPtr<Texture>();
+    style.m_Clipping = 1;
+    style.m_Padding = GUIRectOffset{3, 3, 2, 2};
+    const UInt16 units[] = {'W', 'W', 'W', 'W', 'W', 'W', 'W', 'W', 'W', 'W', 'W', 'W'};
+    const GUIContent text(units, 12, nullptr);
+    const Rectf position(10, 8, 40, 30);
+    style.Draw(position, text, false, false, false, false);
+    Image frame(kWidth, kHeight, kTexFormatRGBA32);
+    Grab(frame);
+    int inside = 0, outside = 0;
+    CountLit(frame, OnFrame(style.m_Padding.Shrink(position)), inside, outside);
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+    ExpectReference(frame, "GUIStyleClippedText.png");
+
+    const float clear[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, clear, 1.0F, 0);
+    style.m_Normal.background = style.m_Hover.background;
+    for (const Rectf& clip : {Rectf(0, 0, 0, kHeight), Rectf(0, 0, kWidth, 0), Rectf(20, 10, -5, 10)})
+    {
+        GUIStyle::SetClipRect(clip);
+        style.Draw(position, text, false, false, false, false);
+        style.Draw(Rectf(0, 0, kWidth, kHeight), text, true, false, false, false);
+    }
+    Grab(frame);
+    CountLit(frame, Rectf(0, 0, kWidth, kHeight), inside, outside);
+    EXPECT_EQ(inside, 0) << "drawn through a clip without area";
+}
+
+namespace
+{
+// Pixels of a colour family (within 40 per channel) in the frame, and how many lie outside a GUI rectangle.
+void CountColour(const Image& frame, int r, int g, int b, const Rectf& gui, int& inside, int& outside)
+{
+    inside = outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const UInt8* p = frame.GetRowPtr(y) + x * 4;
+            if (std::abs(p[0] - r) > 40 || std::abs(p[1] - g) > 40 || std::abs(p[2] - b) > 40)
+                continue;
+            const float gy = float(kHeight - 1 - y);
+            const bool in = x >= gui.x && x < gui.x + gui.width && gy >= gui.y && gy < gui.y + gui.height;
+            ++(in ? inside : outside);
+        }
+}
+} // namespace
+
+// The caret is a one-pixel column of the cursor colour at the index's position, a line high; a selection (in either
+// order) fills the span between its two carets behind the text; neither shows without keyboard focus, and a
+// disabled GUI draws no cursor.
+TEST_F(GUIStyleOnDevice, CaretAndSelectionDrawOnThePlainWhiteTexture)
+{
+    style.m_Normal.background = style.m_Hover.background = PPtr<Texture>();
+    style.m_Padding = GUIRectOffset{2, 2, 2, 2};
+    const UInt16 units[] = {'V', 'e', 'z', 'u', 'd'};
+    const GUIContent text(units, 5, nullptr);
+    const Rectf position(4, 4, 80, 20);
+    const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    const float lineHeight = style.GetLineHeight();
+    ASSERT_GT(lineHeight, 4.0F);
+    Image frame(kWidth, kHeight, kTexFormatRGBA32);
+    const float clear[4] = {0, 0, 0, 1};
+    int inside = 0, outside = 0;
+
+    const Vector2f caret = style.GetCursorPixelPosition(position, text, 2);
+    style.DrawCursor(position, text, 2, red);
+    Grab(frame);
+    CountColour(frame, 255, 0, 0, Rectf(caret.x, caret.y, 1, lineHeight), inside, outside);
+    EXPECT_EQ(inside, int(lineHeight));
+    EXPECT_EQ(outside, 0);
+
+    const Vector2f first = style.GetCursorPixelPosition(position, text, 1);
+    const Vector2f last = style.GetCursorPixelPosition(position, text, 3);
+    const Rectf span(first.x, first.y, last.x - first.x + 1, lineHeight);
+    int forward = 0;
+    for (const int order : {0, 1})
+    {
+        device->Clear(kGfxClearAll, clear, 1.0F, 0);
+        style.DrawWithTextSelection(position, text, false, false, false, true, false, order ? 3 : 1, order ? 1 : 3, red,
+                                    blue);
+        Grab(frame);
+        CountColour(frame, 0, 0, 255, span, inside, outside);
+        EXPECT_GT(inside, int(span.width * span.height) / 2) << "order " << order;
+        EXPECT_EQ(outside, 0) << "order " << order;
+        if (order == 0)
+            forward = inside;
+        else
+            EXPECT_EQ(inside, forward);
+    }
+
+    device->Clear(kGfxClearAll, clear, 1.0F, 0);
+    style.DrawWithTextSelection(position, text, false, false, false, false, false, 1, 3, red, blue);
+    style.DrawWithTextSelection(position, text, false, false, false, true, false, 2, 2, red, blue);
+    GUIStyle::SetGUIEnabled(false);
+    style.DrawCursor(position, text, 4, red);
+    Grab(frame);
+    CountColour(frame, 0, 0, 255, Rectf(), inside, outside);
+    EXPECT_EQ(outside, 0) << "a selection without keyboard focus";
+    CountColour(frame, 255, 0, 0, Rectf(caret.x, caret.y, 1, lineHeight), inside, outside);
+    EXPECT_GE(inside, int(lineHeight) / 2) << "the focused caret at 2, partly under the text";
+    EXPECT_EQ(outside, 0) << "a cursor of the disabled GUI";
+}

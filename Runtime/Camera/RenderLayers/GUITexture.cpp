@@ -49,10 +49,10 @@ Shader* GetGUITextureShader()
     return material != nullptr ? material->GetShader() : nullptr;
 }
 
+// Looked up at each use: an ordinary name gets a new ID with every engine start.
 int MainTexID()
 {
-    static const int s_ID = ShaderLab::PropertyNameToID("_MainTex");
-    return s_ID;
+    return ShaderLab::PropertyNameToID("_MainTex");
 }
 
 bool IsPowerOfTwoOrZero(int value)
