@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PNGCoding.h"
 #include "Testing/PlayerLoopSteps.h"
+#include "Testing/ReferenceImage.h"
 #include "Testing/TemporaryFolder.h"
 
 namespace
@@ -248,45 +249,15 @@ void ExpectTitleAndPanel(const Image& frame)
     EXPECT_EQ(stray, 0);
 }
 
-// Compares a screenshot with a committed reference within 2 per channel; VEZUD_WRITE_REFERENCE_IMAGES=1 writes
-// the reference instead. A mismatch leaves the frame and the difference image in the temporary folder.
-void ExpectFrameMatchesReference(const Image& frame, const fs::path& shot, const std::string& name,
-                                 const std::string& testName)
+// Compares a screenshot with a committed reference within 2 per channel (see CompareWithReferenceImage).
+void ExpectFrameMatchesReference(const Image& frame, const std::string& name, const std::string& testName)
 {
     const fs::path reference = fs::path(VEZUD_PROBE_CONTENT) / (name + ".png");
-    std::string error;
-    const std::string regenerate =
-        "VEZUD_WRITE_REFERENCE_IMAGES=1 build/Classes/player_tests --gtest_filter=PlayerProgram." + testName;
-    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
-    {
-        ASSERT_TRUE(SaveImageToPNGFile(frame, reference.string()));
-    }
-    Image expected;
-    ASSERT_TRUE(LoadPNGFileToImage(reference.string(), expected, error))
-        << error << " (" << regenerate << " writes it)";
-    ASSERT_EQ(frame.GetWidth(), expected.GetWidth());
-    ASSERT_EQ(frame.GetHeight(), expected.GetHeight());
-    ASSERT_EQ(frame.GetFormat(), expected.GetFormat());
-    const int rowBytes = std::min(frame.GetRowBytes(), expected.GetRowBytes());
-    const int channels = rowBytes / frame.GetWidth();
-    Image difference(frame.GetWidth(), frame.GetHeight(), frame.GetFormat());
-    int worst = 0;
-    for (int y = 0; y < frame.GetHeight(); ++y)
-        for (int i = 0; i < rowBytes; ++i)
-        {
-            const int d = std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i]));
-            worst = std::max(worst, d);
-            difference.GetRowPtr(y)[i] = channels == 4 && (i % 4) == 3 ? 255 : UInt8(std::min(255, d * 16));
-        }
-    if (worst > 2)
-    {
-        const fs::path kept = fs::temp_directory_path() / ("vezud-" + name + "-difference.png");
-        SaveImageToPNGFile(difference, kept.string());
-        fs::copy_file(shot, fs::temp_directory_path() / ("vezud-" + name + ".png"),
-                      fs::copy_options::overwrite_existing);
-        ADD_FAILURE() << "the frame differs from " << reference << " by up to " << worst << " (difference in " << kept
-                      << "); if the change is meant, " << regenerate << " writes a new reference";
-    }
+    EXPECT_EQ(CompareWithReferenceImage(frame, reference.string(), 2,
+                                        "VEZUD_WRITE_REFERENCE_IMAGES=1 build/Classes/player_tests "
+                                        "--gtest_filter=PlayerProgram." +
+                                            testName),
+              "");
 }
 } // namespace
 
@@ -318,8 +289,7 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
     EXPECT_EQ(pixel(350, 40), (std::vector<int>{0, 60, 206}));
     EXPECT_NE(pixel(340, 40), (std::vector<int>{0, 60, 206}));
     ExpectTitleAndPanel(frame);
-    ExpectFrameMatchesReference(frame, output / FramebufferLayer::FrameFileName(5), "boot-frame",
-                                "BootFrameMatchesItsReference");
+    ExpectFrameMatchesReference(frame, "boot-frame", "BootFrameMatchesItsReference");
 }
 
 // The Sandbox at its 40th frame: the sparks rising from their emitter and the comet's trail ring, the same at a
@@ -337,7 +307,7 @@ TEST(PlayerProgram, SandboxEffectsFrameMatchesItsReference)
     Image frame;
     std::string error;
     ASSERT_TRUE(LoadPNGFileToImage(shot.string(), frame, error)) << error;
-    ExpectFrameMatchesReference(frame, shot, "sandbox-effects-frame", "SandboxEffectsFrameMatchesItsReference");
+    ExpectFrameMatchesReference(frame, "sandbox-effects-frame", "SandboxEffectsFrameMatchesItsReference");
 }
 
 // "--level" loads a build level by name once the boot scene runs; a name outside the build is logged and the

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ReferenceImage.h"
 
 namespace
 {
@@ -287,19 +288,5 @@ TEST_F(Texture2DOnDevice, DrawnQuadMatchesTheReferenceImage)
     Image frame(kSize, kSize, kTexFormatRGBA32);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.GetImageData());
-    const std::string path = std::string(VEZUD_GRAPHICS_TEST_DATA) + "/TexturedQuad.png";
-    const char* write = std::getenv("VEZUD_WRITE_REFERENCE_IMAGES");
-    if (write != nullptr && *write != '\0')
-    {
-        ASSERT_TRUE(SaveImageToPNGFile(frame, path));
-    }
-    Image reference;
-    std::string error;
-    ASSERT_TRUE(LoadPNGFileToImage(path, reference, error)) << error;
-    ASSERT_EQ(reference.GetWidth(), kSize);
-    int worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize * 4; ++x)
-            worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[x]) - int(reference.GetRowPtr(y)[x])));
-    EXPECT_LE(worst, 1);
+    EXPECT_EQ(CompareWithReferenceImage(frame, std::string(VEZUD_GRAPHICS_TEST_DATA) + "/TexturedQuad.png", 1), "");
 }

@@ -59,6 +59,7 @@
 #include "Testing/BuiltShadersOnDevice.h"
 #include "Testing/DeviceOnHeadlessGL.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ReferenceImage.h"
 #include "Testing/SceneOnHeadlessGL.h"
 #include "Testing/SceneTestSetup.h"
 #include "Testing/TemporaryFolder.h"
@@ -1558,19 +1559,7 @@ TEST_F(BuiltContentOnDevice, BuiltinCubeDrawnByAMeshRenderer)
 
     Image frame(kSize, kSize, kTexFormatRGBA32);
     ASSERT_TRUE(device->GrabScreen(0, 0, kSize, kSize, frame.GetImageData()));
-    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
-    {
-        ASSERT_TRUE(SaveImageToPNGFile(frame, reference));
-    }
-    Image expected;
-    std::string error;
-    ASSERT_TRUE(LoadPNGFileToImage(reference, expected, error))
-        << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
-    int worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int i = 0; i < kSize * 4; ++i)
-            worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
-    EXPECT_LE(worst, 1);
+    EXPECT_EQ(CompareWithReferenceImage(frame, reference, 1), "");
 }
 
 namespace
@@ -1669,19 +1658,7 @@ TEST_F(BuiltShadersOnDevice, BuiltMaterialDrawsItsTexelsTimesItsColour)
         }
     EXPECT_LE(worst, 2);
 
-    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
-    {
-        ASSERT_TRUE(SaveImageToPNGFile(frame, reference));
-    }
-    Image expected;
-    std::string error;
-    ASSERT_TRUE(LoadPNGFileToImage(reference, expected, error))
-        << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
-    worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int i = 0; i < kSize * 4; ++i)
-            worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
-    EXPECT_LE(worst, 2);
+    EXPECT_EQ(CompareWithReferenceImage(frame, reference, 2), "");
 }
 
 namespace
@@ -1760,21 +1737,7 @@ TEST_F(BuiltTextOnDevice, CachedTextMeshDrawsInTheBuiltinFont)
             EXPECT_GT(perCharacter[i], 0) << "character " << i;
         }
 
-    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
-    {
-        ASSERT_TRUE(SaveImageToPNGFile(frame, reference));
-    }
-    Image expected;
-    std::string error;
-    ASSERT_TRUE(LoadPNGFileToImage(reference, expected, error))
-        << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
-    ASSERT_EQ(expected.GetWidth(), frameWidth);
-    ASSERT_EQ(expected.GetHeight(), frameHeight);
-    int worst = 0;
-    for (int y = 0; y < frameHeight; ++y)
-        for (int i = 0; i < frameWidth * 4; ++i)
-            worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
-    EXPECT_LE(worst, 2);
+    EXPECT_EQ(CompareWithReferenceImage(frame, reference, 2), "");
 }
 
 // The primitives of scripts get the built-in meshes once the resource table is set up.

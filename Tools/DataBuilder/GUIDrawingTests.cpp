@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Testing/BuiltShadersOnDevice.h"
+#include "Testing/ReferenceImage.h"
 
 namespace
 {
@@ -94,22 +95,9 @@ protected:
     // The frame against its committed reference, within 2 per channel.
     static void ExpectReference(const Image& frame, const char* name)
     {
-        const std::string reference = std::string(VEZUD_CONTENT_FOLDER "/../Tools/DataBuilder/TestData/") + name;
-        if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
-        {
-            ASSERT_TRUE(SaveImageToPNGFile(frame, reference));
-        }
-        Image expected;
-        std::string error;
-        ASSERT_TRUE(LoadPNGFileToImage(reference, expected, error))
-            << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
-        ASSERT_EQ(expected.GetWidth(), kWidth);
-        ASSERT_EQ(expected.GetHeight(), kHeight);
-        int worst = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int i = 0; i < kWidth * 4; ++i)
-                worst = std::max(worst, std::abs(int(frame.GetRowPtr(y)[i]) - int(expected.GetRowPtr(y)[i])));
-        EXPECT_LE(worst, 2) << name;
+        EXPECT_EQ(CompareWithReferenceImage(
+                      frame, VEZUD_CONTENT_FOLDER "/../Tools/DataBuilder/TestData/" + std::string(name), 2),
+                  "");
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Shaders/Material.h"
+#include "Testing/BoxFont.h"
 #include "Testing/CullingSceneTest.h"
 #include "Testing/LogCapture.h"
 
@@ -23,19 +24,7 @@ protected:
     void SetUp() override
     {
         CullingSceneTest::SetUp();
-        font = ProduceObject<Font>();
-        font->ResetToDefaults();
-        Font::CharacterRects characters;
-        for (int code = 32; code < 127; ++code)
-        {
-            CharacterInfo info;
-            info.index = code;
-            info.uv = Rectf(0.25F, 0.5F, 0.125F, 0.25F);
-            info.vert = code == ' ' ? Rectf() : Rectf(1, 0, 8, -12);
-            info.width = code == ' ' ? 4.0F : 10.0F;
-            characters.push_back(info);
-        }
-        font->SetRectangleFont(characters, 16, 16, 12);
+        font = MakeBoxFont();
         font->SetDefaultMaterial(PPtr<Vezud::Material>(ProduceObject<Vezud::Material>()));
         text = CreateGameObject("Text", "Transform", "GUIText", nullptr)->QueryComponent<GUIText>();
         TransformOf(text->GetGameObjectPtr()).SetPosition(Vector3f(0.5F, 0.5F, 0));

@@ -6,6 +6,7 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Testing/BoxFont.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSetup.h"
 
@@ -33,19 +34,7 @@ protected:
     {
         SceneTest::SetUp();
         log.Clear();
-        font = ProduceObject<Font>();
-        font->ResetToDefaults();
-        Font::CharacterRects characters;
-        for (int code = 32; code < 127; ++code)
-        {
-            CharacterInfo info;
-            info.index = code;
-            info.uv = Rectf(0.25F, 0.5F, 0.125F, 0.25F);
-            info.vert = code == ' ' ? Rectf() : Rectf(1, 0, 8, -12);
-            info.width = code == ' ' ? 4.0F : 10.0F;
-            characters.push_back(info);
-        }
-        font->SetRectangleFont(characters, 16, 16, 12);
+        font = MakeBoxFont();
         font->SetKerningValues({{{'A', 'V'}, -2.0F}});
         Font::SetCurrentFrameForTests(0);
     }

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PNGCoding.h"
 #include "Testing/GfxDeviceFixtures.h"
+#include "Testing/ReferenceImage.h"
 
 namespace
 {
@@ -121,24 +122,5 @@ TEST_F(DrawnFrame, MatchesItsReferenceImageWithinOnePerChannel)
     ASSERT_EQ(GLES().GetError(), static_cast<GLenum>(GL_NO_ERROR));
     Image frame(kSize, kSize, kTexFormatRGBA32);
     ASSERT_TRUE(device->GrabScreen(0, 0, kSize, kSize, frame.GetImageData()));
-    if (std::getenv("VEZUD_WRITE_REFERENCE_IMAGES"))
-    {
-        ASSERT_TRUE(SaveImageToPNGFile(frame, kReference));
-    }
-
-    Image reference;
-    std::string error;
-    ASSERT_TRUE(LoadPNGFileToImage(kReference, reference, error))
-        << error << " (VEZUD_WRITE_REFERENCE_IMAGES=1 writes it from this frame)";
-    ASSERT_EQ(reference.GetWidth(), kSize);
-    ASSERT_EQ(reference.GetHeight(), kSize);
-    int worst = 0, differing = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int i = 0; i < kSize * 4; ++i)
-        {
-            const int d = std::abs(int(frame.GetRowPtr(y)[i]) - int(reference.GetRowPtr(y)[i]));
-            worst = d > worst ? d : worst;
-            differing += d > 1;
-        }
-    EXPECT_LE(worst, 1) << differing << " channels differ by more than 1";
+    EXPECT_EQ(CompareWithReferenceImage(frame, kReference, 1), "");
 }
