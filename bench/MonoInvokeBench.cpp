@@ -2,7 +2,8 @@
 // (the direct entry point) against mono_runtime_invoke, in the same run; the script update pass against direct
 // thunk calls; the read of a script behaviour's float array against one copy of its bytes; the scripts' vector
 // rotation and normalisation loops against the same loops over the engine's math; and component access from
-// scripts (the transform shortcut, GetComponent<T>(), obj == null) against the native queries.
+// scripts (the transform shortcut, GetComponent<T>(), obj == null) against the native queries; immediate-mode
+// vertices and a texture's pixels moved by scripts against the same device and texture calls from C++.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,9 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -31,6 +35,8 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/HeadlessGL.h"
+#include "Testing/LogCapture.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -620,4 +626,147 @@ VEZUD_BENCH_RATIO("script transform shortcut / QueryComponentExact (8 components
 VEZUD_BENCH_RATIO("script GetComponent<Camera>() / QueryComponentOfType (8 components, camera last)",
                   "ScriptGetComponentOfType", "NativeQueryComponentOfType", 2.0, true);
 VEZUD_BENCH_RATIO("script obj == null / the instance-ID test", "ScriptNullTest", "NativeInstanceIDTest", 2.0, true);
+} // namespace
+
+namespace
+{
+// A device over a small headless context, the script methods that draw and move pixels, and a 256 x 256 texture.
+struct ScriptGraphicsHost
+{
+    static constexpr int kSize = 256;
+    LogCapture quiet; // the device's start-up lines
+    HeadlessGL context{16, 16};
+    GfxDevice* device = nullptr;
+    void* vertices = nullptr;
+    void* pixelsRoundTrip = nullptr;
+    Texture2D* texture = nullptr;
+    MonoObject* wrapper = nullptr;
+    UInt32 handle = 0;
+    std::vector<ColorRGBAf> buffer = std::vector<ColorRGBAf>(kSize * kSize);
+
+    ScriptGraphicsHost()
+    {
+        MonoBenchHost& host = Host();
+        MonoClass* klass = mono_class_from_name(mono_class_get_image(mono_object_get_class(host.instance)),
+                                                "VezudBench", "ScriptGraphics");
+        MonoMethod* verticesMethod = klass != nullptr ? mono_class_get_method_from_name(klass, "Vertices", 1) : nullptr;
+        MonoMethod* pixelsMethod =
+            klass != nullptr ? mono_class_get_method_from_name(klass, "PixelsRoundTrip", 1) : nullptr;
+        if (!context.IsValid() || verticesMethod == nullptr || pixelsMethod == nullptr)
+        {
+            std::fprintf(stderr, "bench_mono: the script graphics set-up failed: %s\n", context.GetError().c_str());
+            std::exit(1);
+        }
+        vertices = GetDirectEntryPoint(verticesMethod);
+        pixelsRoundTrip = GetDirectEntryPoint(pixelsMethod);
+        device = CreateGfxDeviceGLES();
+        SetGfxDeviceInstance(device);
+        device->SetViewport(0, 0, 16, 16);
+
+        texture = ProduceObject<Texture2D>(0, kMemTexture);
+        texture->ResetToDefaults();
+        texture->InitTexture(kSize, kSize, kTexFormatARGB32, 0, 1);
+        for (int i = 0; i < kSize * kSize; ++i)
+            buffer[i] = ColorRGBAf(float(i % 256) / 255.0F, float(i / 256) / 255.0F, 0.5F, 1.0F);
+        texture->SetPixels(0, 0, kSize, kSize, kSize * kSize, buffer.data(), 0, 0);
+        wrapper = GetOrCreateScriptingWrapper(texture);
+        handle = mono_gchandle_new(wrapper, true);
+    }
+};
+
+ScriptGraphicsHost& GraphicsHost()
+{
+    static ScriptGraphicsHost host;
+    return host;
+}
+
+int VertexCount()
+{
+    return BenchWorkload(10000, 1000);
+}
+
+void ScriptImmediateVertices(benchmark::State& state)
+{
+    ScriptGraphicsHost& host = GraphicsHost();
+    auto call = reinterpret_cast<void (*)(int, MonoException**)>(host.vertices);
+    const int count = VertexCount();
+    for (auto _ : state)
+    {
+        MonoException* exception = nullptr;
+        call(count, &exception);
+        benchmark::DoNotOptimize(exception);
+    }
+}
+BENCHMARK(ScriptImmediateVertices);
+
+// The script's loop in C++ on the same device.
+void NativeImmediateVertices(benchmark::State& state)
+{
+    GfxDevice& device = *GraphicsHost().device;
+    const int count = VertexCount();
+    for (auto _ : state)
+    {
+        device.ImmediateBegin(kPrimitiveTriangles);
+        for (int i = 0; i < count; i++)
+        {
+            const float f = float(i) * 0.0001F;
+            device.ImmediateTexCoordAll(f, 1.0F - f);
+            device.ImmediateVertex(f, f, 0.0F);
+        }
+        device.ImmediateEnd();
+    }
+}
+BENCHMARK(NativeImmediateVertices);
+
+void ScriptGetAndSetPixels(benchmark::State& state)
+{
+    ScriptGraphicsHost& host = GraphicsHost();
+    auto call = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(host.pixelsRoundTrip);
+    for (auto _ : state)
+    {
+        MonoException* exception = nullptr;
+        call(host.wrapper, &exception);
+        benchmark::DoNotOptimize(exception);
+    }
+}
+BENCHMARK(ScriptGetAndSetPixels);
+
+// The same two texture calls through a native buffer.
+void NativeGetAndSetPixels(benchmark::State& state)
+{
+    ScriptGraphicsHost& host = GraphicsHost();
+    const int size = ScriptGraphicsHost::kSize;
+    for (auto _ : state)
+    {
+        host.texture->GetPixels(0, 0, size, size, 0, host.buffer.data());
+        host.texture->SetPixels(0, 0, size, size, size * size, host.buffer.data(), 0, 0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(NativeGetAndSetPixels);
+
+// What every script GetPixels must do besides reading the pixels: allocate a managed Color[] of 65,536 (1 MiB,
+// which the runtime maps afresh each time) and touch its pages once.
+void ManagedColorArrayNewAndTouch(benchmark::State& state)
+{
+    GraphicsHost();
+    MonoClass* color = GetMonoManager().GetCommonClasses().color;
+    const int count = ScriptGraphicsHost::kSize * ScriptGraphicsHost::kSize;
+    for (auto _ : state)
+    {
+        MonoArray* array = mono_array_new(mono_domain_get(), color, count);
+        for (int i = 0; i < count; i += 256) // one colour per 4 KiB
+            mono_array_set(array, ColorRGBAf, i, ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
+        benchmark::DoNotOptimize(array);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ManagedColorArrayNewAndTouch);
+
+VEZUD_BENCH_RATIO("10,000 GL.TexCoord2 + GL.Vertex3: script / the device's immediate calls", "ScriptImmediateVertices",
+                  "NativeImmediateVertices", 3.0, true);
+VEZUD_BENCH_RATIO("Texture2D GetPixels + SetPixels, 256 x 256: script / native calls into a native buffer",
+                  "ScriptGetAndSetPixels", "NativeGetAndSetPixels", 1.3, true);
+VEZUD_BENCH_REFERENCE("Texture2D GetPixels + SetPixels, 256 x 256: script / a new managed Color[65536], pages touched",
+                      "ScriptGetAndSetPixels", "ManagedColorArrayNewAndTouch");
 } // namespace

@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "Runtime/Bindings/LastSetPassState.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Filters/Mesh/DrawingServiceAliases.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
@@ -87,6 +90,42 @@ void Graphics_DrawTexture(const void* arguments)
                    Read<ColorRGBA>(record, fields.color), material);
 }
 
+void Graphics_Blit(MonoObject* source, MonoObject* destination)
+{
+    ImageFilters::BlitCopy(ScriptingObjectToNative<Texture>(source),
+                           ScriptingObjectToNative<RenderTexture>(destination));
+}
+
+void Graphics_Internal_BlitMaterial(MonoObject* source, MonoObject* destination, MonoObject* material, int pass,
+                                    MonoBoolean setRenderTarget)
+{
+    Vezud::Material* native = ScriptingObjectToNative<Vezud::Material>(material);
+    if (native == nullptr)
+    {
+        ErrorString("Graphics.Blit: material is null");
+        return;
+    }
+    ImageFilters::Blit(ScriptingObjectToNative<Texture>(source), ScriptingObjectToNative<RenderTexture>(destination),
+                       native, pass, ScriptingBoolToBool(setRenderTarget));
+}
+
+void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material,
+                                    MonoArray* offsets)
+{
+    Vezud::Material* native = ScriptingObjectToNative<Vezud::Material>(material);
+    if (native == nullptr)
+    {
+        ErrorString("Graphics.BlitMultiTap: material is null");
+        return;
+    }
+    const int count = offsets != nullptr ? GetScriptingArrayLength(offsets) : 0;
+    const Vector2f* first =
+        count > 0 ? reinterpret_cast<const Vector2f*>(mono_array_addr_with_size(offsets, sizeof(Vector2f), 0))
+                  : nullptr;
+    ImageFilters::BlitMultiTap(ScriptingObjectToNative<Texture>(source),
+                               ScriptingObjectToNative<RenderTexture>(destination), native, first, count);
+}
+
 void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* mesh, const Matrix4x4f* matrix, int subset)
 {
     const LastSetPassState& last = GetLastSetPassState();
@@ -103,6 +142,9 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* mesh, const Matrix
 
 void RegisterGraphicsBindings()
 {
+    VEZUD_BIND_INTERNAL_CALL(Graphics, Blit);
+    VEZUD_BIND_INTERNAL_CALL(Graphics, Internal_BlitMaterial);
+    VEZUD_BIND_INTERNAL_CALL(Graphics, Internal_BlitMultiTap);
     VEZUD_BIND_INTERNAL_CALL(Graphics, DrawTexture);
     VEZUD_BIND_INTERNAL_CALL(Graphics, INTERNAL_CALL_Internal_DrawMeshNow2);
 }

@@ -132,6 +132,7 @@ const char* const kCompleteClasses[] = {
     "VezudEngine.GameObject",
     "VezudEngine.Gizmos",
     "VezudEngine.GL",
+    "VezudEngine.Graphics",
     "VezudEngine.GUIElement",
     "VezudEngine.GUIText",
     "VezudEngine.GUITexture",

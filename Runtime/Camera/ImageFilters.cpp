@@ -79,7 +79,7 @@ Vezud::Material* CopyMaterial()
     return material;
 }
 
-void SetMainTexture(Vezud::Material& material, RenderTexture* source)
+void SetMainTexture(Vezud::Material& material, Texture* source)
 {
     const int mainTex = ShaderLab::PropertyNameToID("_MainTex");
     if (material.HasProperty(mainTex))
@@ -338,7 +338,7 @@ void ImageFilters::SetBlitTarget(RenderTexture* texture, int flags)
     RenderTexture::SetActive(texture, -1, flags);
 }
 
-void ImageFilters::Blit(RenderTexture* source, RenderTexture* destination, Vezud::Material* material, int pass,
+void ImageFilters::Blit(Texture* source, RenderTexture* destination, Vezud::Material* material, int pass,
                         bool setTarget)
 {
     GfxDevice* device = GfxDeviceInstance();
@@ -370,12 +370,12 @@ void ImageFilters::Blit(RenderTexture* source, RenderTexture* destination, Vezud
         DrawQuad(*device, flip);
 }
 
-void ImageFilters::BlitCopy(RenderTexture* source, RenderTexture* destination)
+void ImageFilters::BlitCopy(Texture* source, RenderTexture* destination)
 {
     Blit(source, destination, CopyMaterial(), -1, true);
 }
 
-void ImageFilters::BlitMultiTap(RenderTexture* source, RenderTexture* destination, Vezud::Material* material,
+void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Vezud::Material* material,
                                 const Vector2f* offsets, int offsetCount)
 {
     GfxDevice* device = GfxDeviceInstance();
@@ -388,8 +388,8 @@ void ImageFilters::BlitMultiTap(RenderTexture* source, RenderTexture* destinatio
     {
         SetMainTexture(*material, source);
         flip = source->GetTexelSizeY() < 0.0f;
-        invWidth = source->GetWidth() > 0 ? 1.0f / float(source->GetWidth()) : 0.0f;
-        invHeight = source->GetHeight() > 0 ? 1.0f / float(source->GetHeight()) : 0.0f;
+        invWidth = source->GetImageWidth() > 0 ? 1.0f / float(source->GetImageWidth()) : 0.0f;
+        invHeight = source->GetImageHeight() > 0 ? 1.0f / float(source->GetImageHeight()) : 0.0f;
     }
     const int blurOffsets = ShaderLab::PropertyNameToID("_BlurOffsets");
     const Vector2f first = offsetCount > 0 && offsets != nullptr ? offsets[0] : Vector2f(0.0f, 0.0f);

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Vector2.h"
 
 class RenderTexture;
+class Texture;
 namespace Vezud
 {
 class Component;
@@ -50,11 +51,10 @@ public:
     // size keeps the source's depth buffer bound.
     static void SetBlitTarget(RenderTexture* texture, int flags = 0);
     // Draws the source through every pass of the material (pass -1) or one pass into the destination.
-    static void Blit(RenderTexture* source, RenderTexture* destination, Vezud::Material* material, int pass,
-                     bool setTarget);
-    static void BlitCopy(RenderTexture* source, RenderTexture* destination);
+    static void Blit(Texture* source, RenderTexture* destination, Vezud::Material* material, int pass, bool setTarget);
+    static void BlitCopy(Texture* source, RenderTexture* destination);
     // Every pass once, texture unit k shifted by offsets[k] texels of the source.
-    static void BlitMultiTap(RenderTexture* source, RenderTexture* destination, Vezud::Material* material,
+    static void BlitMultiTap(Texture* source, RenderTexture* destination, Vezud::Material* material,
                              const Vector2f* offsets, int offsetCount);
     // Whether filters can run on this device: render textures and non-power-of-two ones.
     static bool CanUseFilters();

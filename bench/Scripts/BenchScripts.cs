@@ -127,4 +127,26 @@ namespace VezudBench
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
         public static extern void SetRaw(Transform t, ref Vector3 position);
     }
+
+    // Immediate-mode geometry and texture pixels from scripts.
+    public static class ScriptGraphics
+    {
+        // count texture coordinates and vertices, every triangle degenerate so the draw costs little.
+        public static void Vertices(int count)
+        {
+            GL.Begin(GL.TRIANGLES);
+            for (int i = 0; i < count; i++)
+            {
+                float f = i * 0.0001f;
+                GL.TexCoord2(f, 1 - f);
+                GL.Vertex3(f, f, 0);
+            }
+            GL.End();
+        }
+
+        public static void PixelsRoundTrip(Texture2D texture)
+        {
+            texture.SetPixels(texture.GetPixels());
+        }
+    }
 }

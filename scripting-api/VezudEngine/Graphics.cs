@@ -2,9 +2,34 @@ using System.Runtime.CompilerServices;
 
 namespace VezudEngine
 {
-    // Meshes drawn at once with the pass a material set, and textures drawn in GUI space.
+    // Textures blitted through materials, meshes drawn at once with the pass a material set, and textures
+    // drawn in GUI space.
     public sealed class Graphics
     {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Blit(Texture source, RenderTexture dest);
+
+        public static void Blit(Texture source, RenderTexture dest, Material mat)
+        {
+            Blit(source, dest, mat, -1);
+        }
+
+        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass)
+        {
+            Internal_BlitMaterial(source, dest, mat, pass, true);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass,
+                                                         bool setRT);
+
+        public static void BlitMultiTap(Texture source, RenderTexture dest, Material mat, params Vector2[] offsets)
+        {
+            Internal_BlitMultiTap(source, dest, mat, offsets);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BlitMultiTap(Texture source, RenderTexture dest, Material mat,
+                                                         Vector2[] offsets);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DrawTexture(ref InternalDrawTextureArguments arguments);
 

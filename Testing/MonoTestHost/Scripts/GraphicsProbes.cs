@@ -178,6 +178,104 @@ namespace VezudTests
             return Mathf.RoundToInt(c.r * 255) + " " + Mathf.RoundToInt(c.g * 255) + " " + Mathf.RoundToInt(c.b * 255);
         }
 
+        // The active render texture's pixels at the given points.
+        static string ReadActive(params int[] points)
+        {
+            int width = RenderTexture.active.width, height = RenderTexture.active.height;
+            Texture2D read = new Texture2D(width, height, TextureFormat.ARGB32, false);
+            read.ReadPixels(new Rect(0, 0, width, height), 0, 0);
+            read.Apply();
+            string result = "";
+            for (int i = 0; i + 1 < points.Length; i += 2)
+                result += (i > 0 ? ", " : "") + Describe(read.GetPixel(points[i], points[i + 1]));
+            return result;
+        }
+
+        static void ClearTarget(RenderTexture target, Color colour)
+        {
+            RenderTexture.active = target;
+            GL.Clear(true, true, colour);
+            RenderTexture.active = null;
+        }
+
+        const string RedThenGreen = "Shader \"ProbeRedGreen\" { SubShader { Pass { ZTest Always Cull Off ColorMask R } " +
+                                    "Pass { ZTest Always Cull Off ColorMask G } } }";
+
+        // A blue target blitted through a red-only and a green-only pass: all passes, pass 1, pass 3 (out of
+        // range), then null materials. Each blit makes the target active.
+        public static string BlitPasses()
+        {
+            RenderTexture target = RenderTexture.GetTemporary(16, 16, 0, 0, 0);
+            Material material = new Material(RedThenGreen);
+            string result = "";
+            ClearTarget(target, Color.blue);
+            Graphics.Blit(null, target, material);
+            if (RenderTexture.active != target)
+                result += "target not set; ";
+            result += "all " + ReadActive(8, 8);
+            ClearTarget(target, Color.blue);
+            Graphics.Blit(null, target, material, 1);
+            result += ", pass 1 " + ReadActive(8, 8);
+            ClearTarget(target, Color.blue);
+            Graphics.Blit(null, target, material, 3);
+            result += ", pass 3 " + ReadActive(8, 8);
+            Graphics.Blit(null, target, null);
+            Graphics.BlitMultiTap(null, target, null, Vector2.zero);
+            RenderTexture.active = null;
+            RenderTexture.ReleaseTemporary(target);
+            return result;
+        }
+
+        // A 16 x 16 texture of four coloured quarters copied into a render texture whose power-of-two flag is
+        // set; the flag changes neither its size nor the copy.
+        public static string CopyBlit()
+        {
+            Texture2D source = new Texture2D(16, 16, TextureFormat.ARGB32, false);
+            Color[] pixels = new Color[256];
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    pixels[y * 16 + x] = y < 8 ? (x < 8 ? Color.red : Color.green) : (x < 8 ? Color.blue : Color.white);
+            source.SetPixels(pixels);
+            source.Apply();
+            RenderTexture target = RenderTexture.GetTemporary(16, 16, 0, 0, 0);
+            target.isPowerOfTwo = true;
+            target.isPowerOfTwo = false;
+            string result = target.width != 16 || target.height != 16 ? "size " + target.width + "x" + target.height + "; " : "";
+            ClearTarget(target, Color.black);
+            Graphics.Blit(source, target);
+            result += ReadActive(3, 3, 12, 3, 3, 12, 12, 12);
+            RenderTexture.active = null;
+            RenderTexture.ReleaseTemporary(target);
+            return result;
+        }
+
+        // The mesh drawn with a white pass into a black render texture: every sub-mesh (-1) or the one given.
+        public static string DrawSubMeshes(Mesh mesh, int subMesh, bool defaultIndex)
+        {
+            RenderTexture target = RenderTexture.GetTemporary(16, 16, 0, 0, 0);
+            ClearTarget(target, Color.black);
+            RenderTexture.active = target;
+            Material material = new Material(White);
+            if (!material.SetPass(0))
+                return "no pass";
+            GL.PushMatrix();
+            GL.LoadOrtho();
+            if (defaultIndex)
+                Graphics.DrawMeshNow(mesh, Matrix4x4.identity);
+            else
+                Graphics.DrawMeshNow(mesh, Matrix4x4.identity, subMesh);
+            GL.PopMatrix();
+            string result = ReadActive(4, 8, 12, 8);
+            RenderTexture.active = null;
+            RenderTexture.ReleaseTemporary(target);
+            return result;
+        }
+
+        public static void Ray(Vector3 from, Vector3 direction)
+        {
+            Gizmos.DrawRay(from, direction);
+        }
+
         // A green texture on a quad over the left half of a render texture, read back.
         public static string DrawIntoTexture()
         {
