@@ -262,8 +262,8 @@ void ExpectFrameMatchesReference(const Image& frame, const std::string& name, co
 } // namespace
 
 // The boot scene's fifth frame, headless at a fixed step and seed, matches its committed reference within 2 per
-// channel: the lit cube, ball and ground under fog, the script's overlay and the GUI layer's title and panel over
-// them. A mismatch leaves the difference image beside the frame.
+// channel: the lit cube, ball and ground under fog before the sky of the camera script's colour, the script's overlay
+// and the GUI layer's title and panel over them. A mismatch leaves the difference image beside the frame.
 TEST(PlayerProgram, BootFrameMatchesItsReference)
 {
     const TemporaryFolder temporary("vezud-program-boot-frame");
@@ -274,6 +274,9 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
                           "' --output " +
                               Quoted(output));
     ASSERT_EQ(run.status, 0) << run.output;
+    // The camera's script stood the player at the middle of the screen, 10 units away.
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(LinesStartingWith(log, "Camera: "), (Lines{"Camera: field of view 50, Player at 0.00 1.00 0.00"})) << log;
     Image frame;
     std::string error;
     ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(5)).string(), frame, error)) << error;
@@ -288,6 +291,9 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
     EXPECT_EQ(pixel(350, 33), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(pixel(350, 40), (std::vector<int>{0, 60, 206}));
     EXPECT_NE(pixel(340, 40), (std::vector<int>{0, 60, 206}));
+    // The sky in the upper left: the background colour the camera's script gave it, (0.24, 0.36, 0.56), as the
+    // 16-bit back buffer keeps it (7, 23, 17 of 31, 63, 31).
+    EXPECT_EQ(pixel(20, 20), (std::vector<int>{57, 93, 140}));
     ExpectTitleAndPanel(frame);
     ExpectFrameMatchesReference(frame, "boot-frame", "BootFrameMatchesItsReference");
 }

@@ -5,8 +5,10 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
+#include "Runtime/Graphics/WebCamTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
@@ -87,4 +89,25 @@ TEST_F(CameraBindings, AScriptedRenderClearsToTheScriptsColour)
     void* arguments[2] = {GetOrCreateScriptingWrapper(camera), &color};
     MonoTestHost::CallTestMethod("CameraProbe", "RenderIn", arguments);
     EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (std::vector<int>{51, 102, 153, 255}));
+}
+
+// A probe touches every member of the camera, light and camera-texture classes; the render clears to its colour.
+TEST_F(CameraBindings, AScriptReachesEveryMember)
+{
+    Camera* camera = MakeCamera("Main", true);
+    Vezud::GameObject* lamp = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+    made.push_back(lamp);
+    Fill(0, 0, 0);
+    void* arguments[2] = {GetOrCreateScriptingWrapper(camera),
+                          GetOrCreateScriptingWrapper(lamp->QueryComponent<Light>())};
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("CameraProbe", "EveryMember", arguments), "");
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (std::vector<int>{51, 102, 153, 255}));
+    EXPECT_TRUE(log.Contains("Cannot get pixels when webcam is not running"));
+    EXPECT_EQ(lamp->QueryComponent<Light>()->GetColor(), ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
+    WebCamTexture* webCam =
+        ScriptingObjectToNative<WebCamTexture>(MonoTestHost::CallTestMethod("CameraProbe", "MadeWebCam"));
+    ASSERT_NE(webCam, nullptr);
+    EXPECT_EQ(webCam->GetRequestedWidth(), 8);
+    EXPECT_TRUE(webCam->IsPlaying());
+    webCam->Stop();
 }
