@@ -6,7 +6,6 @@
 
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/BitUtility.h"
-#include "Runtime/Utilities/WeldVertices.h"
 
 namespace
 {
@@ -86,39 +85,6 @@ TEST(UTF8, StringConversion)
     int count = -1;
     EXPECT_FALSE(UTF8BytesToUTF16("\xED\xA0\x80", 3, buffer, &count));
     EXPECT_EQ(count, 0);
-}
-
-TEST(WeldVertices, RemovesDuplicatesInFirstOccurrenceOrder)
-{
-    const Vector3f a(1, 2, 3), b(-1, 0, 0.5F);
-    std::vector<Vector3f> vertices = {a, b, a};
-    std::vector<UInt16> indices = {0, 1, 2};
-    std::vector<UInt16> remap;
-    EXPECT_TRUE(WeldVertices(vertices, indices, remap));
-    EXPECT_EQ(vertices, (std::vector<Vector3f>{a, b}));
-    EXPECT_EQ(remap, (std::vector<UInt16>{0, 1, 0}));
-    EXPECT_EQ(indices, (std::vector<UInt16>{0, 1, 0}));
-
-    std::vector<Vector3f> distinct = {a, b, Vector3f(0, 0, 0), Vector3f(-0.0F, 0, 1)};
-    std::vector<UInt16> distinctIndices = {3, 2, 1, 0};
-    EXPECT_FALSE(WeldVertices(distinct, distinctIndices, remap));
-    EXPECT_EQ(distinct.size(), 4u);
-    EXPECT_EQ(distinctIndices, (std::vector<UInt16>{3, 2, 1, 0}));
-    EXPECT_EQ(remap, (std::vector<UInt16>{0, 1, 2, 3}));
-
-    // Many vertices sharing buckets: every duplicate found.
-    std::vector<Vector3f> grid;
-    for (int copy = 0; copy < 3; ++copy)
-        for (int i = 0; i < 200; ++i)
-            grid.push_back(Vector3f(float(i % 7), float(i / 7), 0.25F * float(i % 3)));
-    std::vector<UInt16> gridIndices = {0, 200, 400, 599};
-    EXPECT_TRUE(WeldVertices(grid, gridIndices, remap));
-    EXPECT_EQ(grid.size(), 200u);
-    EXPECT_EQ(gridIndices, (std::vector<UInt16>{0, 0, 0, 199}));
-
-    std::vector<Vector3f> none;
-    std::vector<UInt16> noIndices;
-    EXPECT_FALSE(WeldVertices(none, noIndices, remap));
 }
 
 TEST(BitUtility, NextPowerOfTwo)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Vector3.h"
@@ -17,13 +18,17 @@ inline UInt32 VertexPositionHash(const Vector3f& v)
     return h ^ (h >> 12) ^ (h >> 22);
 }
 
-// Removes duplicate positions (exact float equality) from vertices in place and rewrites indices through
-// remap. Unique vertices keep the order of their first occurrences. False, with the vertex and index arrays
-// unchanged (remap then holds the identity), when every vertex was unique.
-template <class VertexArray, class IndexArray, class RemapArray>
-bool WeldVertices(VertexArray& vertices, IndexArray& indices, RemapArray& remap)
+// Removes duplicate vertices from vertices in place and rewrites indices through remap. Two vertices are the same
+// when their positions are equal (exact float equality) and, when influences is given (one per vertex), their
+// influences hold the same bytes; the influences are packed with the vertices (an influence array of another length is
+// ignored). Unique vertices keep the order of their first occurrences. False, with the arrays unchanged (remap then
+// holds the identity), when every vertex was unique.
+template <class VertexArray, class InfluenceArray, class IndexArray, class RemapArray>
+bool WeldVertexArray(VertexArray& vertices, InfluenceArray* influences, IndexArray& indices, RemapArray& remap)
 {
     const int count = static_cast<int>(vertices.size());
+    if (influences != nullptr && static_cast<int>(influences->size()) != count)
+        influences = nullptr;
     const UInt32 bucketCount = NextPowerOfTwo(static_cast<UInt32>(count));
     const UInt32 mask = bucketCount - 1;
     SInt32* table = static_cast<SInt32*>(VEZUD_MALLOC(kMemUtilityTemp, sizeof(SInt32) * (bucketCount + count)));
@@ -33,6 +38,11 @@ bool WeldVertices(VertexArray& vertices, IndexArray& indices, RemapArray& remap)
         buckets[i] = -1;
     remap.resize(count);
 
+    auto sameInfluence = [&](SInt32 kept, int j)
+    {
+        return influences == nullptr ||
+               std::memcmp(&(*influences)[kept], &(*influences)[j], sizeof((*influences)[j])) == 0;
+    };
     int unique = 0;
     for (int j = 0; j < count; ++j)
     {
@@ -40,7 +50,7 @@ bool WeldVertices(VertexArray& vertices, IndexArray& indices, RemapArray& remap)
         const UInt32 bucket = VertexPositionHash(v) & mask;
         SInt32 found = -1;
         for (SInt32 i = buckets[bucket]; i != -1; i = chain[i])
-            if (vertices[i].x == v.x && vertices[i].y == v.y && vertices[i].z == v.z)
+            if (vertices[i].x == v.x && vertices[i].y == v.y && vertices[i].z == v.z && sameInfluence(i, j))
             {
                 found = i;
                 break;
@@ -52,6 +62,8 @@ bool WeldVertices(VertexArray& vertices, IndexArray& indices, RemapArray& remap)
         }
         remap[j] = static_cast<typename RemapArray::value_type>(unique);
         vertices[unique] = v;
+        if (influences != nullptr)
+            (*influences)[unique] = (*influences)[j];
         chain[unique] = buckets[bucket];
         buckets[bucket] = unique;
         ++unique;
@@ -61,8 +73,17 @@ bool WeldVertices(VertexArray& vertices, IndexArray& indices, RemapArray& remap)
     if (unique == count)
         return false;
     vertices.resize(unique);
+    if (influences != nullptr)
+        influences->resize(unique);
     for (auto& index : indices)
         if (static_cast<int>(index) < count)
             index = remap[index];
     return true;
+}
+
+// WeldVertexArray on positions alone.
+template <class VertexArray, class IndexArray, class RemapArray>
+bool WeldVertices(VertexArray& vertices, IndexArray& indices, RemapArray& remap)
+{
+    return WeldVertexArray(vertices, static_cast<std::vector<UInt8>*>(nullptr), indices, remap);
 }
