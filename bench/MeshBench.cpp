@@ -1,7 +1,8 @@
 // A 60,000-vertex mesh (position, normal, UV, three sub-meshes) read from its stored bytes, after-loaded and
 // uploaded by its shared vertex buffer, against a copy of the same bytes and one glBufferData each for its
 // vertices and indices. For reference: 300 small meshes drawn through the mesh renderer's batching against one
-// glDrawElements each. Each iteration ends with glFinish.
+// glDrawElements each. Each iteration ends with glFinish. For reference: a 20,000-vertex mesh (position, normal, UV)
+// read from its compressed bytes against the same mesh read from its raw bytes, without the device.
 
 #include <benchmark/benchmark.h>
 
@@ -240,8 +241,74 @@ void SmallMeshesOneDrawElementsEach(benchmark::State& state)
 }
 BENCHMARK(SmallMeshesOneDrawElementsEach)->Unit(benchmark::kMillisecond);
 
+// A 20,000-vertex grid stored raw and at compression level 1.
+struct StoredGrid
+{
+    SerializeBuffer raw;
+    SerializeBuffer compressed;
+    StoredGrid()
+    {
+        RegisterPlayerClassesOnce();
+        constexpr UInt32 kGridVertices = 20000;
+        std::vector<Vector3f> positions(kGridVertices), normals(kGridVertices);
+        std::vector<Vector2f> uvs(kGridVertices);
+        std::vector<UInt32> triangles;
+        for (UInt32 i = 0; i < kGridVertices; ++i)
+        {
+            const float x = float(i % 200) / 200.0F, y = float(i / 200) / 100.0F;
+            positions[i] = Vector3f(x, y, 0.1F * x * y);
+            normals[i] = Normalize(Vector3f(-0.1F * y, -0.1F * x, 1));
+            uvs[i] = Vector2f(x, y);
+        }
+        for (UInt32 row = 0; row + 1 < 100; ++row)
+            for (UInt32 column = 0; column + 1 < 200; ++column)
+            {
+                const UInt32 a = row * 200 + column, b = a + 1, c = a + 200, d = c + 1;
+                triangles.insert(triangles.end(), {a, b, c, c, b, d});
+            }
+        Mesh mesh(kMemBaseObject, kCreateObjectDefault);
+        mesh.SetVertices(positions.data(), kGridVertices);
+        mesh.SetNormals(normals.data(), kGridVertices);
+        mesh.SetUv(0, uvs.data(), kGridVertices);
+        mesh.SetTriangles(triangles.data(), UInt32(triangles.size()), 0, false);
+        WriteObjectToBuffer(mesh, raw);
+        mesh.SetMeshCompression(1);
+        WriteObjectToBuffer(mesh, compressed);
+    }
+};
+
+StoredGrid& Grid()
+{
+    static StoredGrid grid;
+    return grid;
+}
+
+void ReadMesh(benchmark::State& state, const SerializeBuffer& bytes)
+{
+    for (auto _ : state)
+    {
+        Mesh mesh(kMemBaseObject, kCreateObjectDefault);
+        ReadObjectFromBuffer(mesh, bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(mesh.GetVertexData().GetDataPointer());
+    }
+}
+
+void CompressedMeshRead(benchmark::State& state)
+{
+    ReadMesh(state, Grid().compressed);
+}
+BENCHMARK(CompressedMeshRead)->Unit(benchmark::kMicrosecond);
+
+void RawMeshRead(benchmark::State& state)
+{
+    ReadMesh(state, Grid().raw);
+}
+BENCHMARK(RawMeshRead)->Unit(benchmark::kMicrosecond);
+
 VEZUD_BENCH_RATIO("60,000-vertex mesh read, after-loaded and uploaded, vs memcpy and two glBufferData",
                   "MeshReadAfterLoadAndUpload", "MemcpyAndTwoBufferData", 1.5, true);
 VEZUD_BENCH_REFERENCE("300 small meshes through RenderMultiple vs one glDrawElements each",
                       "SmallMeshesThroughRenderMultiple", "SmallMeshesOneDrawElementsEach");
+VEZUD_BENCH_REFERENCE("20,000-vertex mesh read from compressed bytes vs from raw bytes", "CompressedMeshRead",
+                      "RawMeshRead");
 } // namespace
