@@ -298,8 +298,8 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
     ExpectFrameMatchesReference(frame, "boot-frame", "BootFrameMatchesItsReference");
 }
 
-// The Sandbox at its 40th frame: the sparks rising from their emitter and the comet's trail ring, the same at a
-// fixed step every run.
+// The Sandbox at its 40th frame: the sparks rising from their emitter, the comet's trail ring, the two-bone bar bent
+// at its middle and the row of tiles its script joined into one mesh, the same at a fixed step every run.
 TEST(PlayerProgram, SandboxEffectsFrameMatchesItsReference)
 {
     const TemporaryFolder temporary("vezud-program-sandbox-frame");
@@ -334,6 +334,9 @@ TEST(PlayerProgram, LevelFlagLoadsTheSandbox)
         "Sandbox: clip Pulse is 1 s long, wrap mode 2",
     };
     EXPECT_EQ(LinesStartingWith(log, "Sandbox: "), sandbox) << log;
+    EXPECT_EQ(LinesStartingWith(log, "Combine: "),
+              (Lines{"Combine: 4 tiles of 4 vertices joined into 16 vertices and 8 triangles"}))
+        << log;
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
     // The Sandbox's navigation settings name no mesh: the navigation has nothing to say.
     EXPECT_EQ(log.find("NavMesh"), std::string::npos) << log;
