@@ -549,7 +549,73 @@ fs::path BuildProbeData(const fs::path& folder)
     EXPECT_EQ(build.status, 0) << build.output;
     return data;
 }
+// The GUI probe's data folder: the same assemblies, the engine's built-in resources (the GUI's shaders) and the
+// GUI test content.
+fs::path BuildGUIProbeData(const fs::path& folder)
+{
+    const fs::path data = folder / "Data";
+    fs::create_directories(data / "Managed");
+    for (const char* assembly : {VEZUD_ENGINE_ASSEMBLY, VEZUD_PROBE_ASSEMBLY})
+        fs::copy_file(assembly, data / "Managed" / fs::path(assembly).filename());
+    fs::copy_file(fs::path(VEZUD_BUILD_DATA) / "vezud default resources", data / "vezud default resources");
+    ProgramRun build = RunCommand(
+        std::string("'") + VEZUD_DATABUILDER_EXECUTABLE + "' '" VEZUD_GUI_PROBE_CONTENT "' " + Quoted(data), folder);
+    EXPECT_EQ(build.status, 0) << build.output;
+    return data;
+}
+
+int CountOf(const std::string& text, const std::string& fragment)
+{
+    int count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++count;
+    return count;
+}
 } // namespace
+
+// A script's OnGUI draws a style made in code inside a clip region: the block lands at the region's place plus
+// its own on the screen. Leaving through ExitGUI with the region pushed ends the pass quietly; another exception
+// is logged once, with its stack trace.
+TEST(PlayerProgram, GUIScriptDrawsInsideItsClipRegion)
+{
+    const TemporaryFolder temporary("vezud-program-gui");
+    const fs::path folder = temporary.Path();
+    const fs::path data = BuildGUIProbeData(folder);
+    const fs::path output = folder / "out";
+    ProgramRun run = RunPlayer(folder, "--headless --frames 8 --timestep 0.02 --screenshots 4 --data " + Quoted(data) +
+                                           " --output " + Quoted(output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "InvalidOperationException: GUI probe failure at repaint 5"), 1) << run.output;
+    EXPECT_NE(run.output.find("GUIFrameProbe.OnGUI"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("GUIClip"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ExitGUIException"), std::string::npos) << run.output;
+    for (int frameNumber : {4, 8})
+    {
+        SCOPED_TRACE(frameNumber);
+        Image frame;
+        std::string error;
+        ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(frameNumber)).string(), frame, error))
+            << error;
+        const int bytesPerPixel = frame.GetRowBytes() / frame.GetWidth();
+        const auto near = [&](int x, int y, std::vector<int> expected)
+        {
+            const UInt8* p = frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * bytesPerPixel;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p[c]) - expected[c]) > 2)
+                    return testing::AssertionFailure()
+                           << "(" << x << ", " << y << ") is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+            return testing::AssertionSuccess();
+        };
+        const std::vector<int> block = {255, 128, 0};
+        const std::vector<int> clear = {0, 0, 64};
+        EXPECT_TRUE(near(121, 61, block));
+        EXPECT_TRUE(near(158, 88, block));
+        EXPECT_TRUE(near(118, 75, clear));
+        EXPECT_TRUE(near(162, 75, clear));
+        EXPECT_TRUE(near(140, 58, clear));
+        EXPECT_TRUE(near(140, 92, clear));
+    }
+}
 
 // Scripted input as a script sees it, frame by frame: touches with their phases, taps and positions (origin at
 // the bottom left), the mouse emulated from them, the frame's last tilt sample, the on-screen keyboard's text and done

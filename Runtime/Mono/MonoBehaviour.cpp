@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
@@ -15,10 +16,12 @@
 #include "Runtime/Mono/CollisionToScripting.h"
 #include "Runtime/Mono/ControllerHitToScripting.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/GUIEventToScripting.h"
 #include "Runtime/Mono/MonoAnimationHooks.h"
 #include "Runtime/Mono/MonoAudioFilterHooks.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoComponentHooks.h"
+#include "Runtime/Mono/MonoGUIHooks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptException.h"
@@ -67,6 +70,7 @@ MonoBehaviour::~MonoBehaviour()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
 }
 
 void MonoBehaviour::InitializeClass()
@@ -76,12 +80,14 @@ void MonoBehaviour::InitializeClass()
     InstallMonoComponentHooks();
     InstallMonoAnimationHooks();
     InstallMonoAudioFilterHooks();
+    InstallMonoGUIHooks();
     RenderManager::SetRenderObjectCall(&MonoBehaviour::CallRenderObject);
 }
 
 void MonoBehaviour::CleanupClass()
 {
     RenderManager::SetRenderObjectCall(nullptr);
+    RemoveMonoGUIHooks();
     RemoveMonoAudioFilterHooks();
     RemoveMonoAnimationHooks();
     RemoveMonoComponentHooks();
@@ -159,6 +165,104 @@ void MonoBehaviour::CallRenderObject(Behaviour& receiver)
         behaviour.CallMethodIfAvailable(kRenderObjectSlot);
 }
 
+void MonoBehaviour::ReleaseGUIIDList()
+{
+    if (m_GUIState != nullptr)
+        MonoManager::ReleasePinnedScriptingObject(&m_GUIState->idListHandle);
+}
+
+MonoObject* MonoBehaviour::GetOrCreateGUIIDList()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = std::make_unique<GUIState>();
+    if (m_GUIState->idListHandle != 0)
+    {
+        MonoObject* list = mono_gchandle_get_target(m_GUIState->idListHandle);
+        if (list != nullptr && GetFirstFieldPointer(list) != nullptr)
+            return list;
+        if (InstanceIDToObjectNoLock(GetInstanceID()) != this)
+            ErrorString("dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this");
+        ErrorString(Format("GUI ID List is invalid. Recreating GUI ID List: %s class: %s", GetName().c_str(),
+                           m_ScriptClass != nullptr ? mono_class_get_name(m_ScriptClass) : ""));
+        MonoManager::ReleasePinnedScriptingObject(&m_GUIState->idListHandle);
+    }
+    MonoManager* manager = GetMonoManagerIfExists();
+    if (manager == nullptr)
+        return nullptr;
+    m_GUIState->idListHandle = manager->NewPinnedScriptingObject(&m_GUIState->ids, manager->GetCommonClasses().idList);
+    return m_GUIState->idListHandle != 0 ? mono_gchandle_get_target(m_GUIState->idListHandle) : nullptr;
+}
+
+namespace
+{
+// A static method of the managed GUI with its arguments; a managed exception is logged for the script.
+bool InvokeGUIMethod(MonoMethod* method, void** arguments, SInt32 logID, MonoObject** result = nullptr)
+{
+    if (method == nullptr)
+        return false;
+    MonoObject* exception = nullptr;
+    MonoObject* returned = mono_runtime_invoke(method, nullptr, arguments, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptException(exception, logID);
+        return false;
+    }
+    if (result != nullptr)
+        *result = returned;
+    return true;
+}
+} // namespace
+
+bool MonoBehaviour::DoGUI(GUIInputEvent& event, int useGUILayout, int layoutType, bool windowsPass, int skinMode)
+{
+    MonoMethod* onGUI = GetMethod(kGUISlot);
+    if (GetInstance() == nullptr || onGUI == nullptr)
+        return false;
+    CallDelayedStart();
+    if (!IsInstanceAlive())
+        return false;
+    MonoManager* manager = GetMonoManagerIfExists();
+    MonoObject* ids = GetOrCreateGUIIDList();
+    MonoObject* managedEvent = NewScriptingGUIEvent(event);
+    if (manager == nullptr || ids == nullptr || managedEvent == nullptr)
+        return false;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    const SInt32 instanceID = GetInstanceID();
+
+    SInt32 skin = skinMode;
+    SInt32 layout = useGUILayout;
+    void* beginArguments[5] = {managedEvent, &skin, const_cast<SInt32*>(&instanceID), &layout, ids};
+    if (!InvokeGUIMethod(common.setBeginGUIArguments, beginArguments, instanceID) ||
+        !InvokeGUIMethod(common.beginGUI, nullptr, instanceID))
+        return false;
+
+    MonoException* exception = nullptr;
+    CallMethod(this, onGUI, (*m_DirectEntryPoints)[kGUISlot], nullptr, &exception);
+    if (exception != nullptr)
+    {
+        MonoMethod* fromException = manager->GetEngineMethodQuiet("GUIUtility", "EndGUIFromException");
+        void* arguments[1] = {exception};
+        MonoObject* handled = nullptr;
+        if (InvokeGUIMethod(fromException, arguments, instanceID, &handled) && IsBoxedTrue(handled))
+        {
+            GUIInputEvent ended;
+            GUIEventFromScripting(managedEvent, ended);
+            if (ended.type == GUIInputEvent::kUsed)
+                event.type = GUIInputEvent::kUsed;
+            return ended.type == GUIInputEvent::kUsed;
+        }
+        LogScriptException(exception, instanceID);
+        return false;
+    }
+
+    SInt32 type = layoutType;
+    SInt32 windows = windowsPass ? 1 : 0;
+    void* endArguments[3] = {&type, &windows, ids};
+    InvokeGUIMethod(common.endGUI, endArguments, instanceID);
+    GUIEventFromScripting(managedEvent, event);
+    return event.type == GUIInputEvent::kUsed;
+}
+
 void MonoBehaviour::SetInstance(MonoObject* instance)
 {
     ReleaseMonoInstance();
@@ -174,6 +278,7 @@ void MonoBehaviour::ReleaseMonoInstance()
         SetCachedPtrOnScriptingObject(instance, nullptr);
         SetManagedWrapper(nullptr);
     }
+    ReleaseGUIIDList();
     m_ScriptClass = nullptr;
     m_MethodCache = nullptr;
     m_DirectEntryPoints = nullptr;
@@ -456,6 +561,8 @@ void MonoBehaviour::AddToManager()
     if (IsInstanceAlive() && GetMethod(kRenderImageFilterSlot) != nullptr)
         if (Camera* camera = CameraOfGameObject(*this))
             camera->RegisterImageEffect(MakeImageFilter(*this));
+    if (IsInstanceAlive() && GetMethod(kGUISlot) != nullptr)
+        GUIEventManagerInstance().AddGUIScript(m_GUINode);
     if (Audio::DSP* dsp = GetOrCreateAudioCustomFilterDSP())
         dsp->setBypass(false);
 }
@@ -468,6 +575,7 @@ void MonoBehaviour::RemoveFromManager()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
     if (GetInstance() == nullptr)
         return;
     if (GetMethod(kRenderImageFilterSlot) != nullptr)

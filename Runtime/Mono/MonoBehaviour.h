@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -81,6 +82,17 @@ public:
     static MonoObject* CallMethod(MonoBehaviour* behaviour, MonoMethod* method, void* directEntryPoint,
                                   MonoObject* argument, MonoException** exception);
 
+    // One GUI pass of the script's OnGUI with the event (copied in and back): the managed GUI begins with the
+    // skin mode and the layout flag, and ends with the layout type and whether the windows take their turn.
+    // Answers whether the event was used.
+    bool DoGUI(GUIInputEvent& event, int useGUILayout, int layoutType, bool windowsPass, int skinMode);
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    // In the GUI event manager's list.
+    bool IsGUIScript() const { return m_GUINode.IsInList(); }
+    // The managed IDList of the script's GUI state, made (pinned) on first use; null without the classes.
+    MonoObject* GetOrCreateGUIIDList();
+
     // The script's method of that name, while there is an instance.
     MonoMethod* FindMethodByName(const char* name) const;
 
@@ -120,7 +132,7 @@ private:
     PPtr<MonoScript> m_Script;
     bool m_DidAwake = false;
     bool m_DidStart = false;
-    [[maybe_unused]] bool m_UseGUILayout = true; // read by the GUI layout pass once it exists
+    bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
     const MonoScript::MethodCache* m_MethodCache = nullptr;
     const MonoScript::EntryPoints* m_VoidEntryPoints = nullptr;
@@ -133,6 +145,15 @@ private:
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     ListNode<Behaviour> m_RenderObjectNode{this};
+    ListNode<Behaviour> m_GUINode{this};
+    // The control IDs of the script's GUI and the pinned managed list over them.
+    struct GUIState
+    {
+        IDList ids;
+        UInt32 idListHandle = 0;
+    };
+    std::unique_ptr<GUIState> m_GUIState;
+    void ReleaseGUIIDList();
     ListHead<Coroutine> m_ActiveCoroutines;
     std::unique_ptr<AudioCustomFilter> m_AudioCustomFilter;
 };

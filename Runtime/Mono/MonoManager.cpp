@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -426,6 +427,8 @@ void MonoManager::ClearLoadedState()
     }
     m_VTables.clear();
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
+    if (m_IDListHandle != 0 && GUIEventManagerInstance().GetWindowIDListHandle() == m_IDListHandle)
+        GUIEventManagerInstance().SetWindowIDListHandle(0);
     ReleasePinnedScriptingObject(&m_IDListHandle);
 }
 
@@ -524,9 +527,11 @@ int MonoManager::ReloadAssembly(const std::vector<bool>& mask)
     if (Object::FindAllDerivedObjects(MonoScript::GetClassIDStatic(), nullptr, false) != 0)
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
 
-    // The GUI state keeps this list object; the GUI state itself comes with the GUI.
+    // The in-game windows' control IDs: the GUI state's list behind a pinned managed object.
     ReleasePinnedScriptingObject(&m_IDListHandle);
-    m_IDListHandle = NewPinnedScriptingObject(nullptr, m_CommonClasses.idList);
+    GUIEventManager& gui = GUIEventManagerInstance();
+    m_IDListHandle = NewPinnedScriptingObject(&gui.GetWindowIDList(), m_CommonClasses.idList);
+    gui.SetWindowIDListHandle(m_IDListHandle);
 
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ConsolePrintf("- Completed reload, in %6.3f seconds\n", seconds);

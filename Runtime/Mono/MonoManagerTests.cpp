@@ -118,8 +118,8 @@ TEST(MonoManager, LooksUpClassesAndMethods)
     LogCapture log;
     EXPECT_EQ(manager.GetEngineClass("Terrain"), nullptr);
     EXPECT_EQ(manager.GetEngineClass("Terrain", true), nullptr);
-    EXPECT_EQ(manager.GetEngineMethod("GUI", "BeginWindows"), nullptr);
-    EXPECT_EQ(manager.GetEngineMethodQuiet("GUI", "BeginWindows"), nullptr);
+    EXPECT_EQ(manager.GetEngineMethod("GUI", "NotAMethod"), nullptr);
+    EXPECT_EQ(manager.GetEngineMethodQuiet("GUI", "NotAMethod"), nullptr);
     std::vector<LogCapture::Entry> entries = log.Entries();
     log.Take();
     ASSERT_EQ(entries.size(), 2u);
@@ -129,7 +129,7 @@ TEST(MonoManager, LooksUpClassesAndMethods)
                               0),
         0u)
         << entries[0].text;
-    EXPECT_EQ(entries[1].text.rfind("Mono Class GUI and method BeginWindows couldn't be found! This might lead to "
+    EXPECT_EQ(entries[1].text.rfind("Mono Class GUI and method NotAMethod couldn't be found! This might lead to "
                                     "random crashes later on!\n",
                                     0),
               0u)

@@ -256,17 +256,21 @@ namespace VezudTests
                   free.Remove(new Rect(0F, 0F, 10F, 10F)) == new Rect(1F, 3F, 7F, 3F), "Add Remove");
             Check(free.ToString() == "RectOffset (l:1 r:2 t:3 b:4)", "RectOffset text " + free);
 
-            // An offset that belongs to a style re-applies it on every change; CopyFrom once.
+            // An offset that belongs to a style re-applies it on every change, CopyFrom too: the engine's record
+            // measures an image-only style as its padding.
             GUIStyle style = new GUIStyle();
+            style.imagePosition = ImagePosition.ImageOnly;
             ConstructorInfo owned = typeof(RectOffset).GetConstructor(BindingFlags.NonPublic | BindingFlags.Instance, null,
                                                                       new Type[] { typeof(GUIStyle) }, null);
             RectOffset padding = (RectOffset)owned.Invoke(new object[] { style });
-            FieldInfo applied = typeof(GUIStyle).GetField("m_ApplyCount", BindingFlags.NonPublic | BindingFlags.Instance);
+            typeof(GUIStyle).GetField("m_Padding", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(style, padding);
             padding.left = 5;
-            padding.bottom = 6;
-            Check((int)applied.GetValue(style) == 2, "setters re-apply the style");
+            Check(style.CalcSize(GUIContent.none).x == 5F, "setters re-apply the style " + style.CalcSize(GUIContent.none));
+            padding.right = 6;
+            Check(style.CalcSize(GUIContent.none).x == 11F, "every setter re-applies");
             padding.CopyFrom(free);
-            Check((int)applied.GetValue(style) == 3 && padding.left == 1 && padding.bottom == 4, "CopyFrom re-applies once");
+            Check(style.CalcSize(GUIContent.none) == new Vector2(3F, 7F) && padding.left == 1 && padding.bottom == 4,
+                  "CopyFrom re-applies " + style.CalcSize(GUIContent.none));
             Check(Throws<NullReferenceException>(() => padding.CopyFrom(null)), "CopyFrom null");
         }
     }

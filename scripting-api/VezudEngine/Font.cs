@@ -1,0 +1,7 @@
+namespace VezudEngine
+{
+    // A font asset.
+    public sealed class Font : Object
+    {
+    }
+}
