@@ -77,7 +77,7 @@ TEST_F(MonoInvoke, InvokeMethodPassesMatchingArguments)
         {"TakeString", reinterpret_cast<MonoObject*>(CreateScriptingString("text")), "string text"},
         {"TakeObject", BoxInt(3), "object 3"},
         {"TakeVector", mono_value_box(mono_domain_get(), vector3, vector), "vector 1 2 3"},
-        // No direct match: the call goes through SetupCoroutine.InvokeMember, whose binder widens.
+        // No direct match: the call goes through ScriptMethodInvoker.InvokeMember, whose binder widens.
         {"TakeFloat", BoxInt(3), "float 3"},
     };
     for (const Case& c : cases)
@@ -109,11 +109,38 @@ TEST_F(MonoInvoke, InvokeMethodReportsWhatItCannotCall)
     EXPECT_EQ(CallScriptMethodByName(nullptr, "Empty", nullptr, nullptr), nullptr);
     EXPECT_TRUE(log.Contains("Failed to call function Empty because the instance was null"));
 
-    // A static method gets the class; a mismatched argument goes through SetupCoroutine.InvokeStatic.
+    // A static method gets the class; a mismatched argument goes through ScriptMethodInvoker.InvokeStatic.
     manager.InvokeMethod(probeClass, nullptr, staticTake, BoxInt(4), nullptr);
     EXPECT_EQ(Last(), "static int 4");
     manager.InvokeMethod(probeClass, nullptr, staticTake, BoxDouble(5), nullptr);
     EXPECT_TRUE(log.Contains("MissingMethodException: Method 'VezudTests.ScriptProbe.StaticTake' not found."));
+}
+
+// The invoker the engine falls back on reaches non-public methods, directly and through the fallback.
+TEST_F(MonoInvoke, TheMethodInvokerReachesPrivateMethods)
+{
+    LogCapture log;
+    const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
+    ASSERT_NE(common.invokeMember, nullptr);
+    ASSERT_NE(common.invokeStatic, nullptr);
+    EXPECT_STREQ(mono_class_get_name(mono_method_get_class(common.invokeMember)), "ScriptMethodInvoker");
+
+    MonoObject* exception = nullptr;
+    void* memberArguments[3] = {behaviour->GetInstance(), CreateScriptingString("Secret"), nullptr};
+    MonoObject* result = mono_runtime_invoke(common.invokeMember, nullptr, memberArguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(result)), "secret");
+
+    void* staticArguments[3] = {mono_type_get_object(mono_domain_get(), mono_class_get_type(probeClass)),
+                                CreateScriptingString("StaticSecret"), CreateScriptingString("s")};
+    result = mono_runtime_invoke(common.invokeStatic, nullptr, staticArguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(result)), "static secret s");
+
+    // An int for a float parameter does not match directly: the engine goes through the invoker.
+    Invoke("SecretFloat", BoxInt(3));
+    EXPECT_EQ(Last(), "private float 3");
+    EXPECT_EQ(log.Take(), "");
 }
 
 TEST_F(MonoInvoke, CallMethodConvertsNumbers)

@@ -713,8 +713,8 @@ void MonoManager::OnAssembliesLoaded()
     c.animationCurve = engine("AnimationCurve");
     c.keyframe = engine("Keyframe");
     c.boneWeight = engine("BoneWeight");
-    c.invokeMember = method("SetupCoroutine", "InvokeMember");
-    c.invokeStatic = method("SetupCoroutine", "InvokeStatic");
+    c.invokeMember = method("ScriptMethodInvoker", "InvokeMember");
+    c.invokeStatic = method("ScriptMethodInvoker", "InvokeStatic");
     c.getRequiredComponents = method("AttributeHelperEngine", "GetRequiredComponents");
     c.checkIsEditorScript = method("AttributeHelperEngine", "CheckIsEditorScript");
     c.extractStackTrace = method("StackTraceUtility", "ExtractStackTrace");

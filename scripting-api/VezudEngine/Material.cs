@@ -38,6 +38,42 @@ namespace VezudEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetFloat(string propertyName, float value);
 
+        // The main colour, "_Color".
+        public Color color
+        {
+            get { return GetColor("_Color"); }
+            set { SetColor("_Color", value); }
+        }
+
+        // The main texture, "_MainTex", with its offset and scale.
+        public Texture mainTexture
+        {
+            get { return GetTexture("_MainTex"); }
+            set { SetTexture("_MainTex", value); }
+        }
+
+        public Vector2 mainTextureOffset
+        {
+            get { return GetTextureOffset("_MainTex"); }
+            set { SetTextureOffset("_MainTex", value); }
+        }
+
+        public Vector2 mainTextureScale
+        {
+            set { SetTextureScale("_MainTex", value); }
+        }
+
+        // Vectors are stored as colours.
+        public void SetVector(string propertyName, Vector4 vector)
+        {
+            SetColor(propertyName, new Color(vector.x, vector.y, vector.z, vector.w));
+        }
+
+        public void SetMatrix(string propertyName, Matrix4x4 matrix)
+        {
+            INTERNAL_CALL_SetMatrix(this, propertyName, ref matrix);
+        }
+
         public void SetColor(string propertyName, Color color)
         {
             INTERNAL_CALL_SetColor(this, propertyName, ref color);

@@ -42,6 +42,13 @@ namespace VezudEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Emits a random number of particles in the emission range, truncated: maxEmission itself is reached
+        // only when it is whole.
+        public void Emit()
+        {
+            Emit2((int)Random.Range(minEmission, maxEmission));
+        }
+
         // Emits count particles at once from where the emitter stands, whatever its emit flag.
         public void Emit(int count)
         {

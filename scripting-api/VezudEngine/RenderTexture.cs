@@ -12,8 +12,36 @@ namespace VezudEngine
         public static extern RenderTexture GetTemporary(int width, int height, int depthBuffer, int format,
                                                         int readWrite);
 
+        // Formats: 7 is the device's default colour format. Read-write mode 0 is the default.
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer, int format)
+        {
+            return GetTemporary(width, height, depthBuffer, format, 0);
+        }
+
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
+        {
+            return GetTemporary(width, height, depthBuffer, 7, 0);
+        }
+
+        public static RenderTexture GetTemporary(int width, int height)
+        {
+            return GetTemporary(width, height, 0, 7, 0);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ReleaseTemporary(RenderTexture temp);
+
+        public override int width
+        {
+            get { return Internal_GetWidth(this); }
+            set { Internal_SetWidth(this, value); }
+        }
+
+        public override int height
+        {
+            get { return Internal_GetHeight(this); }
+            set { Internal_SetHeight(this, value); }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int Internal_GetWidth(RenderTexture mono);
@@ -25,7 +53,7 @@ namespace VezudEngine
         private static extern int Internal_GetHeight(RenderTexture mono);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void Internal_SetHeight(RenderTexture mono, int width);
+        private static extern void Internal_SetHeight(RenderTexture mono, int height);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetSRGBReadWrite(RenderTexture mono, bool sRGB);

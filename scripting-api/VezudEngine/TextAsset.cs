@@ -9,5 +9,10 @@ namespace VezudEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
+
+        public override string ToString()
+        {
+            return text;
+        }
     }
 }

@@ -69,6 +69,21 @@ namespace VezudTests
             s_Last = "static int " + value;
         }
 
+        private string Secret()
+        {
+            return "secret";
+        }
+
+        private void SecretFloat(float value)
+        {
+            s_Last = "private float " + value.ToString(System.Globalization.CultureInfo.InvariantCulture);
+        }
+
+        private static string StaticSecret(string value)
+        {
+            return "static secret " + value;
+        }
+
         public void Throw()
         {
             Helper.Fail("probe failure");
