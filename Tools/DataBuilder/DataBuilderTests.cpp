@@ -1768,6 +1768,54 @@ TEST_F(DataBuilderTest, CreatePrimitiveGetsEachBuiltinMesh)
     ASSERT_TRUE(InitializeEngineCore());
 }
 
+// The game skin's images load from the built-in resources by their names: a border round a fill, and the
+// states of one control each in a fill of its own.
+TEST_F(DataBuilderTest, BuiltinSkinImagesLoadByNameWithAFillPerState)
+{
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    manager.SetPathRemap(kBuiltinResourcesPath, VEZUD_BUILD_DATA "/vezud default resources");
+    InitializeBuiltinResources();
+    const std::vector<std::vector<std::string>> controls = {
+        {"box"},
+        {"button", "button hover", "button active", "button on", "button on hover"},
+        {"toggle", "toggle hover", "toggle active", "toggle on", "toggle on hover", "toggle on active"},
+        {"textfield", "textfield hover", "textfield on"},
+        {"window", "window on"},
+        {"horizontalslider"},
+        {"verticalslider"},
+        {"slider thumb", "slidert humb hover", "slider thumb active"},
+        {"horizontal scrollbar", "horizontal scrollbar thumb"},
+        {"vertical scrollbar", "vertical scrollbar thumb"},
+    };
+    size_t images = 0;
+    for (const std::vector<std::string>& states : controls)
+    {
+        std::vector<ColorRGBAf> fills;
+        for (const std::string& state : states)
+        {
+            SCOPED_TRACE(state);
+            Texture2D* image = GetBuiltinResource<Texture2D>("GameSkin/" + state + ".png");
+            ASSERT_NE(image, nullptr);
+            ++images;
+            EXPECT_EQ(image->GetName(), state);
+            const int width = image->GetImageWidth();
+            const int height = image->GetImageHeight();
+            const ColorRGBAf fill = image->GetPixel(0, width / 2, height / 2);
+            EXPECT_FALSE(fill == image->GetPixel(0, 0, 0));
+            EXPECT_FALSE(fill == image->GetPixel(0, width - 1, height - 1));
+            for (const ColorRGBAf& other : fills)
+                EXPECT_FALSE(fill == other);
+            fills.push_back(fill);
+        }
+    }
+    EXPECT_EQ(images, 26u);
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
 namespace
 {
 const char* const kFontAssets = R"(objects:
