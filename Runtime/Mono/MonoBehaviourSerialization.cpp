@@ -77,6 +77,13 @@ MonoObject* NewConstructed(MonoClass* klass)
 template <class TransferFunction>
 void TransferScriptFields(ScriptFieldTransferContext& context, TransferFunction& transfer);
 
+// A style read from data rebuilds its native cache from the fields just read.
+void ApplyIfGUIStyle(const ScriptFieldTransferContext& context)
+{
+    if (context.instance != nullptr && context.klass == context.common->guiStyle)
+        CallScriptMethodByName(context.instance, "Apply", nullptr, nullptr);
+}
+
 // Plain values lie in the managed object as the engine's own fields do.
 template <class T, class TransferFunction> void TransferValues(void* address, int count, TransferFunction& transfer)
 {
@@ -411,8 +418,8 @@ bool TransferField(ScriptFieldTransferContext& context, MonoClassField* field, T
                     ScriptingObjectFromInstanceID(instanceID, klass, field, IsThreaded(transfer.GetFlags())));
             return true;
         }
-        // Curves and GUI styles wait for their engine types: skipped like unsupported kinds.
-        if (klass == common.animationCurve || klass == common.guiStyle || klass == context.klass)
+        // Curves wait for their engine type: skipped like unsupported kinds.
+        if (klass == common.animationCurve || klass == context.klass)
             return true;
         if (context.depth > kMaxNestingDepth)
             return false;
@@ -437,8 +444,9 @@ bool TransferField(ScriptFieldTransferContext& context, MonoClassField* field, T
     }
 }
 
-// Visits the serialized fields of the class, base classes first; `visit` answering false ends that class's walk.
-template <class Visit> void ForEachSerializedField(ScriptFieldTransferContext& context, Visit&& visit)
+// Visits the serialized fields of the class, base classes first; `visit` answering false ends that class's walk,
+// and the answer is false.
+template <class Visit> bool ForEachSerializedField(ScriptFieldTransferContext& context, Visit&& visit)
 {
     const CommonScriptingClasses& common = *context.common;
     MonoClass* parent = mono_class_get_parent(context.klass);
@@ -455,15 +463,27 @@ template <class Visit> void ForEachSerializedField(ScriptFieldTransferContext& c
         if (!IsFieldSerialized(field, context))
             continue;
         if (!visit(context, field))
-            return;
+            return false;
     }
+    return true;
 }
 
 template <class TransferFunction>
 void TransferScriptFields(ScriptFieldTransferContext& context, TransferFunction& transfer)
 {
-    ForEachSerializedField(context, [&](ScriptFieldTransferContext& fieldContext, MonoClassField* field)
-                           { return TransferField(fieldContext, field, transfer); });
+    const bool complete =
+        ForEachSerializedField(context, [&](ScriptFieldTransferContext& fieldContext, MonoClassField* field)
+                               { return TransferField(fieldContext, field, transfer); });
+    // Not after a read the depth limit cut short: the style would apply fields it never received.
+    if (!complete)
+        return;
+    if constexpr (TransferFunction::IsReading())
+        ApplyIfGUIStyle(context);
+    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (transfer.WritesBack())
+            ApplyIfGUIStyle(context);
+    }
 }
 
 template <class TransferFunction>
@@ -640,7 +660,7 @@ bool TypeTreeField(ScriptFieldTransferContext& context, MonoClassField* field, T
         TypeTreeReference(klass, name, kScriptFieldFlags, transfer);
         return true;
     }
-    if (klass == common.animationCurve || klass == common.guiStyle || klass == context.klass)
+    if (klass == common.animationCurve || klass == context.klass)
         return true;
     if (context.depth > kMaxNestingDepth)
         return false;

@@ -397,3 +397,64 @@ TEST_F(ScriptFieldTest, RemapGivesANullReferenceArrayAnEmptyOne)
     }
 }
 } // namespace
+
+namespace
+{
+// Makes a test class the serializer's GUI style class for one test.
+class StyleClassOverride
+{
+public:
+    explicit StyleClassOverride(MonoClass* klass)
+        : m_Common(const_cast<CommonScriptingClasses&>(GetMonoManager().GetCommonClasses()))
+        , m_Saved(m_Common.guiStyle)
+    {
+        m_Common.guiStyle = klass;
+    }
+    ~StyleClassOverride() { m_Common.guiStyle = m_Saved; }
+
+private:
+    CommonScriptingClasses& m_Common;
+    MonoClass* m_Saved;
+};
+
+// Styles transfer as nested classes, alone, in arrays and down a chain; each one read applies its fields once,
+// except the one whose read the nesting limit cut (s8: its margin and tail are not in the data). Writing never
+// applies; remapping applies only when it writes back. The native handle is not serialized.
+TEST_F(ScriptFieldTest, StylesTransferAsNestedClassesAndApplyAfterAWholeRead)
+{
+    MonoBehaviour* source = Make("StyleScript");
+    StyleClassOverride styles(
+        mono_class_from_name(mono_class_get_image(m_Script->GetClass()), "VezudTests", "StyleRecord"));
+    CallScriptMethodByName(source->GetInstance(), "Fill", nullptr, nullptr);
+    SerializeBuffer buffer;
+    WriteObjectToBuffer(*source, buffer);
+    EXPECT_EQ(Describe(source), "main:3:4,5:30:0 a:4:5,6:40:0 :0:1,2:5:0 s2:2:3,4:20:0 s3:3:4,5:30:0 "
+                                "s4:4:5,6:40:0 s5:5:6,7:50:0 s6:6:7,8:60:0 s7:7:8,9:70:0 s8:8:9,10:80:0 77");
+
+    MonoBehaviour* copy = Make("StyleScript");
+    ASSERT_TRUE(ReadObjectFromBuffer(*copy, buffer.data(), buffer.size()));
+    EXPECT_EQ(Describe(copy), "main:3:4,5:30:1 a:4:5,6:40:1 :0:1,2:5:1 s2:2:3,4:20:1 s3:3:4,5:30:1 "
+                              "s4:4:5,6:40:1 s5:5:6,7:50:1 s6:6:7,8:60:1 s7:7:8,9:70:1 s8:8:1,2:5:0 0");
+
+    SwapFunctor functor;
+    for (bool writeBack : {false, true})
+    {
+        ReferenceRemapTransfer remap(functor, writeBack, kNoTransferInstructionFlags);
+        copy->RemapReferences(remap);
+    }
+    EXPECT_EQ(Describe(copy), "main:3:4,5:30:2 a:4:5,6:40:2 :0:1,2:5:2 s2:2:3,4:20:2 s3:3:4,5:30:2 "
+                              "s4:4:5,6:40:2 s5:5:6,7:50:2 s6:6:7,8:60:2 s7:7:8,9:70:2 s8:8:1,2:5:0 0");
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    const TypeTree* main = Child(tree, "main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->m_Type, "StyleRecord");
+    std::vector<std::string> names;
+    for (const TypeTree& child : main->m_Children)
+        names.push_back(child.m_Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"name", "size", "margin", "tail"}));
+    EXPECT_EQ(Child(*main, "margin")->m_Type, "StyleOffset");
+    EXPECT_EQ(ArrayData(tree, "custom")->m_Type, "Generic Mono");
+}
+} // namespace

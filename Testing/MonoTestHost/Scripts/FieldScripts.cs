@@ -184,4 +184,103 @@ namespace VezudTests
                 " " + after;
         }
     }
+
+    [Serializable]
+    public class StyleOffset
+    {
+        public int left = 1;
+        public int right = 2;
+    }
+
+    // Stands for a GUI style in the serializer tests: Apply counts the times its fields were applied.
+    [Serializable]
+    public sealed class StyleRecord
+    {
+        public string name;
+        public int size;
+        public StyleOffset margin = new StyleOffset();
+        public int tail = 5;
+        public IntPtr handle;
+        [NonSerialized] public int applied;
+
+        void Apply() { applied++; }
+
+        public static StyleRecord Make(string name, int size)
+        {
+            var style = new StyleRecord();
+            style.name = name; style.size = size; style.margin.left = size + 1; style.margin.right = size + 2;
+            style.tail = size * 10; style.handle = new IntPtr(77);
+            return style;
+        }
+
+        public override string ToString()
+        {
+            return name + ":" + size + ":" + margin.left + "," + margin.right + ":" + tail + ":" + applied;
+        }
+    }
+
+    [Serializable]
+    public class StyleNode
+    {
+        public StyleRecord style;
+        public StyleNode[] next;
+    }
+
+    // Styles as a field, an array (with a null element) and down a chain of nodes past the nesting limit.
+    public class StyleScript : MonoBehaviour
+    {
+        public StyleRecord main;
+        public StyleRecord[] custom;
+        public StyleNode chain;
+
+        public void Fill()
+        {
+            main = StyleRecord.Make("main", 3);
+            custom = new StyleRecord[] { StyleRecord.Make("a", 4), null };
+            StyleNode[] below = null;
+            for (int depth = 7; depth >= 1; --depth)
+            {
+                var node = new StyleNode();
+                node.style = StyleRecord.Make("s" + (depth + 1), depth + 1);
+                node.next = below;
+                below = new StyleNode[] { node };
+            }
+            chain = below[0];
+        }
+
+        public string Describe()
+        {
+            var parts = new List<string>();
+            parts.Add(main == null ? "null" : main.ToString());
+            if (custom != null) foreach (StyleRecord s in custom) parts.Add(s == null ? "null" : s.ToString());
+            for (StyleNode node = chain; node != null; node = node.next != null && node.next.Length > 0 ? node.next[0] : null)
+                parts.Add(node.style == null ? "null" : node.style.ToString());
+            parts.Add(main == null ? "" : main.handle.ToInt32().ToString());
+            return string.Join(" ", parts.ToArray());
+        }
+    }
+
+    // A sheet of styles as an asset: the data builder fills the arrays element by element.
+    public class StyleSheet : ScriptableObject
+    {
+        public StyleRecord main;
+        public StyleRecord[] custom;
+        public StyleNode[] nodes;
+
+        public string Describe()
+        {
+            var parts = new List<string>();
+            parts.Add(main == null ? "null" : main.ToString());
+            if (custom != null) foreach (StyleRecord s in custom) parts.Add(s == null ? "null" : s.ToString());
+            parts.Add("|");
+            if (nodes != null) foreach (StyleNode n in nodes) Add(parts, n);
+            return string.Join(" ", parts.ToArray());
+        }
+
+        static void Add(List<string> parts, StyleNode node)
+        {
+            parts.Add(node == null ? "null" : node.style == null ? "none" : node.style.ToString());
+            if (node != null && node.next != null) foreach (StyleNode n in node.next) Add(parts, n);
+        }
+    }
 }
