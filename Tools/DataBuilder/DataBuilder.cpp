@@ -376,7 +376,7 @@ private:
             SInt32 script = 0;
             if (!writer.Resolve(fields["m_Script"], "PPtr<MonoScript>", "m_Script", script))
                 return false;
-            s_Scripting->AssignScript(object, script);
+            s_Scripting->AssignScript(object, script, fields);
         }
         // A mesh comes from its "mesh:" block through its own editing operations; fields merge over it.
         if (Mesh* mesh = dynamic_cast<Mesh*>(&object))

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <yaml-cpp/yaml.h>
+
 #include "Runtime/Utilities/Types.h"
 
 class Object;
@@ -39,8 +41,9 @@ public:
     virtual bool Start(const std::string& dataFolder, const std::vector<std::string>& assemblyNames,
                        std::string& error) = 0;
     // Before the fields of an object whose fields follow its script (a script behaviour) are set: the script
-    // its description names, so that its type tree holds the script's fields.
-    virtual void AssignScript(Object& object, SInt32 scriptInstanceID) = 0;
+    // its description names, so that its type tree holds the script's fields. Arrays of script classes that the
+    // fields list get that many elements, constructed, so that what an element leaves out keeps its class's value.
+    virtual void AssignScript(Object& object, SInt32 scriptInstanceID, const YAML::Node& fields) = 0;
     // After an object's fields are read: false with the reason and the field it concerns when the object
     // cannot be built (a script whose class is missing, a behaviour without a usable script).
     virtual bool CheckObject(Object& object, std::string& field, std::string& error) = 0;

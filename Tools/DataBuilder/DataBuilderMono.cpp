@@ -1,15 +1,138 @@
 #include "Tools/DataBuilder/DataBuilderMono.h"
 
+#include <algorithm>
+
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace
 {
+constexpr UInt32 kSerializableClassFlag = 0x2000;
+constexpr int kMaxNestingDepth = 8;
+
+MonoObject* NewConstructed(MonoClass* klass)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), klass);
+    if (object != nullptr)
+        RunParameterlessConstructor(object);
+    return object;
+}
+
+// A class whose objects the script fields hold in place (a serializable class of a script assembly).
+bool IsNestedScriptClass(MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    return klass != nullptr && mono_type_get_type(mono_class_get_type(klass)) == MONO_TYPE_CLASS &&
+           (mono_class_get_flags(klass) & kSerializableClassFlag) != 0 && manager != nullptr &&
+           mono_class_get_image(klass) != mono_get_corlib() &&
+           manager->GetAssemblyIndexFromImage(mono_class_get_image(klass)) != -1;
+}
+
+void SizeDescribedArrays(MonoObject* instance, MonoClass* klass, const YAML::Node& fields, int depth);
+
+// Gives the array as many elements as the description lists, keeping the ones it has and constructing the
+// others, then does the same inside each element. A list's array and count live in the list object.
+void SizeDescribedArray(MonoObject* container, MonoClassField* arrayField, MonoClassField* sizeField,
+                        const YAML::Node& items, int depth)
+{
+    MonoClass* element = mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(arrayField)));
+    if (!items.IsSequence() || !IsNestedScriptClass(element))
+        return;
+    MonoArray* array = nullptr;
+    mono_field_get_value(container, arrayField, &array);
+    SInt32 held = array != nullptr ? SInt32(mono_array_length(array)) : 0;
+    if (sizeField != nullptr && array != nullptr)
+        mono_field_get_value(container, sizeField, &held);
+    SInt32 count = SInt32(items.size());
+    if (array == nullptr || held != count || SInt32(mono_array_length(array)) != count)
+    {
+        MonoArray* sized = mono_array_new(mono_domain_get(), element, uintptr_t(count));
+        for (SInt32 i = 0; i < std::min(held, count); ++i)
+            mono_array_setref(sized, uintptr_t(i), mono_array_get(array, MonoObject*, uintptr_t(i)));
+        mono_field_set_value(container, arrayField, sized);
+        array = sized;
+    }
+    if (sizeField != nullptr)
+        mono_field_set_value(container, sizeField, &count);
+    for (SInt32 i = 0; i < count; ++i)
+    {
+        MonoObject* item = mono_array_get(array, MonoObject*, uintptr_t(i));
+        if (item == nullptr)
+        {
+            item = NewConstructed(element);
+            mono_array_setref(array, uintptr_t(i), item);
+        }
+        if (item != nullptr)
+            SizeDescribedArrays(item, element, items[size_t(i)], depth + 1);
+    }
+}
+
+void SizeDescribedList(MonoObject* instance, MonoClassField* field, const YAML::Node& items, int depth)
+{
+    MonoType* type = mono_field_get_type(field);
+    MonoClassField* sizeField = GetListSizeField(type);
+    MonoClass* listClass = mono_class_from_mono_type(type);
+    MonoClassField* arrayField = sizeField != nullptr ? mono_class_get_field_from_name(listClass, "_items") : nullptr;
+    if (arrayField == nullptr || !items.IsSequence() ||
+        !IsNestedScriptClass(mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(arrayField)))))
+        return;
+    MonoObject* list = nullptr;
+    mono_field_get_value(instance, field, &list);
+    if (list == nullptr)
+    {
+        list = NewConstructed(listClass);
+        if (list == nullptr)
+            return;
+        mono_field_set_value(instance, field, list);
+    }
+    SizeDescribedArray(list, arrayField, sizeField, items, depth);
+}
+
+void SizeDescribedArrays(MonoObject* instance, MonoClass* klass, const YAML::Node& fields, int depth)
+{
+    if (!fields.IsMap() || depth > kMaxNestingDepth)
+        return;
+    const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
+    for (MonoClass* current = klass;
+         current != nullptr && current != common.monoBehaviour && current != common.scriptableObject;
+         current = mono_class_get_parent(current))
+    {
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(current, &iterator))
+        {
+            const YAML::Node value = fields[mono_field_get_name(field)];
+            if (!value.IsDefined() || (mono_field_get_flags(field) & 0x10) != 0) // static
+                continue;
+            const int typeCode = mono_type_get_type(mono_field_get_type(field));
+            if (typeCode == MONO_TYPE_SZARRAY)
+                SizeDescribedArray(instance, field, nullptr, value, depth);
+            else if (typeCode == MONO_TYPE_GENERICINST)
+                SizeDescribedList(instance, field, value, depth);
+            else if (typeCode == MONO_TYPE_CLASS && value.IsMap())
+            {
+                MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(field));
+                if (!IsNestedScriptClass(fieldClass) || fieldClass == current)
+                    continue;
+                MonoObject* nested = nullptr;
+                mono_field_get_value(instance, field, &nested);
+                if (nested == nullptr)
+                {
+                    nested = NewConstructed(fieldClass);
+                    mono_field_set_value(instance, field, nested);
+                }
+                if (nested != nullptr)
+                    SizeDescribedArrays(nested, fieldClass, value, depth + 1);
+            }
+        }
+    }
+}
+
 class MonoBuilderScripting : public DataBuilderScripting
 {
 public:
@@ -68,10 +191,14 @@ public:
         return true;
     }
 
-    void AssignScript(Object& object, SInt32 scriptInstanceID) override
+    void AssignScript(Object& object, SInt32 scriptInstanceID, const YAML::Node& fields) override
     {
-        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object))
-            behaviour->SetScript(PPtr<MonoScript>(scriptInstanceID));
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object);
+        if (behaviour == nullptr)
+            return;
+        behaviour->SetScript(PPtr<MonoScript>(scriptInstanceID));
+        if (MonoObject* instance = behaviour->GetInstance())
+            SizeDescribedArrays(instance, mono_object_get_class(instance), fields, 0);
     }
 
     bool CheckObject(Object& object, std::string& field, std::string& error) override

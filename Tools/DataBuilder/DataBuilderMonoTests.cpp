@@ -215,6 +215,65 @@ TEST_F(ScriptDataTest, BrokenScriptDescriptionsNameFileLineAndFieldAndWriteNothi
     }
 }
 
+const char* const kStyleSheet = R"(objects:
+  - class: MonoScript
+    id: 2
+    name: StyleSheetScript
+    fields: { m_Name: StyleSheet, m_ClassName: StyleSheet, m_Namespace: VezudTests, m_AssemblyName: VezudTests.dll }
+  - class: MonoBehaviour
+    id: 4
+    name: Sheet
+    fields:
+      m_Script: { ref: StyleSheetScript }
+      main: { name: big, margin: { right: 9 } }
+      custom: [{ name: first }, { size: 6, margin: { left: 3 } }]
+      nodes: [{ style: { name: x }, next: [{ style: { size: 2 } }, {}] }]
+      listed: [{ tail: 8 }]
+)";
+
+// An asset of nested script classes, arrays and a list of them, arrays inside array elements too: each element takes
+// the fields its description gives over its class's own values (margins 1, 2 and tail 5).
+TEST_F(ScriptDataTest, NestedClassArraysTakeTheDescribedFieldsOverTheClassValues)
+{
+    std::string error;
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{ name: first }", "{ nme: first }", "mainData.yaml:12: field 'nme': StyleRecord has no such field"},
+        {"{ name: first }", "3", "mainData.yaml:12: field 'custom': a map of the fields of StyleRecord is expected"},
+        {"{ size: 2 }", "{ size: big }",
+         "mainData.yaml:13: field 'nodes.next.style.size': the value has the wrong type"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::string text = kStyleSheet;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.from), c.to);
+        Describe("mainData.yaml", text);
+        LogCapture capture;
+        EXPECT_FALSE(Build(&error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(capture.Contains(c.message));
+        capture.Take();
+        EXPECT_FALSE(std::filesystem::exists(Out()));
+    }
+
+    Describe("mainData.yaml", kStyleSheet);
+    ASSERT_TRUE(Build(&error)) << error;
+    MonoBehaviour* sheet = dynamic_cast<MonoBehaviour*>(Load("mainData", 4));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->GetInstance(), nullptr);
+    m_Loaded.push_back(sheet->GetScript()->GetInstanceID());
+    EXPECT_EQ(Describe(sheet),
+              "big:0:1,9:5:0 first:0:1,2:5:0 :6:3,2:5:0 :0:1,2:8:0 | x:0:1,2:5:0 :2:1,2:5:0 :0:1,2:5:0");
+}
+
 TEST_F(ScriptDataTest, ScriptsNeedTheirAssembliesLoaded)
 {
     Describe("mainData.yaml", "objects:\n  - class: MonoManager\n    id: 6\n    fields:\n"

@@ -355,7 +355,7 @@ bool FieldWriter::OcclusionBlock(const YAML::Node& value, const std::string& fie
 }
 
 bool FieldWriter::ArrayField(const TypeTree& node, const YAML::Node& value, bool haveInput, bool write,
-                             const std::string& field)
+                             const std::string& field, const std::string& elementClass)
 {
     if (node.m_Children.size() != 2)
         return Fail(value, field, "unsupported array layout");
@@ -369,6 +369,23 @@ bool FieldWriter::ArrayField(const TypeTree& node, const YAML::Node& value, bool
         Put(&count, 4, write);
         for (SInt32 i = 0; i < count; ++i)
             if (!Emit(element, Undescribed(), haveInput, write, field))
+                return false;
+        return true;
+    }
+    if (value.IsSequence() && element.m_Type == "Generic Mono")
+    {
+        // Script class elements: each described element merges over the default element at its index; errors
+        // name the element's class.
+        TypeTree named = element;
+        if (!elementClass.empty())
+            named.m_Type = elementClass;
+        SInt32 size = SInt32(value.size());
+        Put(&size, 4, write);
+        for (SInt32 i = 0; i < size; ++i)
+            if (!Emit(named, value[size_t(i)], haveInput && i < count, write, field))
+                return false;
+        for (SInt32 i = size; i < count; ++i)
+            if (!Emit(named, Undescribed(), haveInput, false, field))
                 return false;
         return true;
     }
@@ -431,7 +448,12 @@ bool FieldWriter::Emit(const TypeTree& node, const YAML::Node& value, bool haveI
     else if (node.m_Children.empty())
         ok = Leaf(node, value, haveInput, write, field);
     else if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
-        ok = Emit(node.m_Children.front(), value, haveInput, write, field);
+    {
+        const TypeTree& array = node.m_Children.front();
+        ok = ArrayField(array, value, haveInput, write, field, node.m_Type);
+        if (ok && (array.m_MetaFlag & kAlignBytesFlag) != 0)
+            AlignBoth(haveInput, write);
+    }
     else if (value.IsDefined() && value.IsSequence() && (node.m_Type == "Vector3f" || node.m_Type == "Quaternionf"))
     {
         // A vector or rotation may be a flow list of its components in order: [x, y, z] or [x, y, z, w].

@@ -71,8 +71,9 @@ private:
 
     // A text field's value: the text itself, or { file: path } for a text file under the content folder.
     bool Text(const YAML::Node& value, const std::string& field, std::string& text);
-    bool ArrayField(const TypeTree& node, const YAML::Node& value, bool haveInput, bool write,
-                    const std::string& field);
+    // elementClass: the class script elements ("Generic Mono") belong to, for messages.
+    bool ArrayField(const TypeTree& node, const YAML::Node& value, bool haveInput, bool write, const std::string& field,
+                    const std::string& elementClass = std::string());
     bool Emit(const TypeTree& node, const YAML::Node& value, bool haveInput, bool write, const std::string& field);
 
     std::string m_File;

@@ -266,12 +266,14 @@ namespace VezudTests
         public StyleRecord main;
         public StyleRecord[] custom;
         public StyleNode[] nodes;
+        public List<StyleRecord> listed;
 
         public string Describe()
         {
             var parts = new List<string>();
             parts.Add(main == null ? "null" : main.ToString());
             if (custom != null) foreach (StyleRecord s in custom) parts.Add(s == null ? "null" : s.ToString());
+            if (listed != null) foreach (StyleRecord s in listed) parts.Add(s == null ? "null" : s.ToString());
             parts.Add("|");
             if (nodes != null) foreach (StyleNode n in nodes) Add(parts, n);
             return string.Join(" ", parts.ToArray());
