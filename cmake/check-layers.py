@@ -24,6 +24,7 @@ LAYERS = [
     ("serialize", ["Runtime/Serialize"], ["vezud_serialize"]),
     ("gfx", ["Runtime/GfxDevice", "Runtime/Graphics", "External/shaderlab"], ["vezud_gfx"]),
     ("scene", ["Runtime/GameCode", "Runtime/Input", "Runtime/Camera", "Runtime/Filters", "Runtime/Dynamics",
+               "Runtime/Graphics/ParticleSystem",
                "Runtime/Shaders", "Runtime/Scripting", "Runtime/GUI", "Runtime/Animation", "Runtime/Audio",
                "Runtime/NavMesh"], ["vezud_scene"]),
     ("scripting", ["Runtime/Mono"], ["vezud_scripting"]),

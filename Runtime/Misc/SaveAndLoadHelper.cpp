@@ -30,6 +30,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureHooks.h"
@@ -426,8 +427,9 @@ void FinishLevelIntegration()
         static_cast<DelayedCallManager*>(calls)->RunDueCalls(16);
     if (GameManager* quality = ManagerAtIndex(ManagerContext::kQualitySettings))
         static_cast<QualitySettings*>(quality)->ApplySettings();
-    // The level's renderers join its culling scene before the first camera; its emitters take one step.
+    // The level's renderers join its culling scene before the first camera; its particles take one step.
     Renderer::UpdateChangedRenderers();
+    ParticleSystem::UpdateAllSystems();
     ParticleEmitter::UpdateAllLegacy();
 }
 } // namespace
