@@ -20,3 +20,27 @@ TEST(ParticleEmitterBindings, SettersClampNegativesEmitAddsAndAGoneEmitterRaises
     EXPECT_EQ(MonoTestHost::CallTestMethodForString("ParticleEmitterProbe", "ReadGone", arguments),
               "NullReferenceException");
 }
+
+TEST(ParticleEmitterBindings, BurstsStopAtTheParticleLimitAndANegativeCountEmitsNone)
+{
+    Vezud::GameObject* gameObject = CreateGameObject("Emitter", "Transform", "EllipsoidParticleEmitter", nullptr);
+    ParticleEmitter* emitter = gameObject->QueryComponent<ParticleEmitter>();
+    const struct
+    {
+        int count;
+        size_t live;
+    } bursts[] = {{16000, 16000}, {-5, 16000}, {500, 16250}, {1, 16250}};
+    for (const auto& burst : bursts)
+    {
+        int count = burst.count;
+        void* arguments[2] = {GetOrCreateScriptingWrapper(emitter), &count};
+        MonoTestHost::CallTestMethod("EmitProbe", "Emit", arguments);
+        EXPECT_EQ(emitter->GetParticles().size(), burst.live) << burst.count;
+    }
+    emitter->ClearParticles();
+    int negative = -5;
+    void* arguments[2] = {GetOrCreateScriptingWrapper(emitter), &negative};
+    MonoTestHost::CallTestMethod("EmitProbe", "Emit", arguments);
+    EXPECT_TRUE(emitter->GetParticles().empty());
+    DestroyObjectImmediate(gameObject);
+}

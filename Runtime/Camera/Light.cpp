@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightHaloFlare.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -167,11 +168,7 @@ void Light::AddToManager()
 void Light::RemoveFromManager()
 {
     m_ListNode.RemoveFromList();
-    if (m_HaloHandle != 0)
-    {
-        ReleaseLightHaloHandle(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
+    DeleteHalo();
     if (m_FlareHandle != -1)
     {
         ReleaseLightFlareHandle(m_FlareHandle);
@@ -207,17 +204,32 @@ void Light::Precalc()
 
 void Light::SetupHalo()
 {
-    if (m_DrawHalo && GetEnabled() && IsGameObjectActive())
+    HaloManager* halos = GetHaloManagerPtr();
+    if (!m_DrawHalo || !GetEnabled() || !IsGameObjectActive() || halos == nullptr)
     {
-        if (m_HaloHandle == 0)
-            m_HaloHandle = AcquireLightHaloHandle();
-        // The halo's position, colour and size go to the halo manager once it gives handles.
+        DeleteHalo();
+        return;
     }
-    else if (m_HaloHandle != 0)
-    {
-        ReleaseLightHaloHandle(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
+    if (m_HaloHandle == 0)
+        m_HaloHandle = halos->AddHalo();
+    if (m_HaloHandle == 0)
+        return;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    const float f = strength * m_Intensity * m_Color.a;
+    const ColorRGBA color = ColorRGBAToColor32(ColorRGBAf(m_Color.r * f, m_Color.g * f, m_Color.b * f, m_Color.a * f));
+    const Vezud::GameObject* gameObject = GetGameObjectPtr();
+    const UInt32 layer = gameObject != nullptr ? gameObject->GetLayer() : 0;
+    halos->UpdateHalo(m_HaloHandle, m_WorldPosition, color, strength * m_Range, layer < 32 ? int(1u << layer) : 0);
+}
+
+void Light::DeleteHalo()
+{
+    if (m_HaloHandle == 0)
+        return;
+    if (HaloManager* halos = GetHaloManagerPtr())
+        halos->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
 }
 
 void Light::SetupFlare()

@@ -128,6 +128,7 @@ private:
     void RefreshTransform();
     void ComputeSpotValues();
     void SetupHalo();
+    void DeleteHalo();
     void SetupFlare();
     void FillVertexLightData();
 

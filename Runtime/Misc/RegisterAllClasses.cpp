@@ -19,8 +19,10 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
@@ -199,6 +201,9 @@ void RegisterAllClasses()
                                     nullptr);
     RegisterClassLifecycleCallbacks(ParticleRenderer::GetClassIDStatic(), &ParticleRenderer::RegisterClass, nullptr,
                                     &ParticleRenderer::CleanupClass);
+    RegisterClassLifecycleCallbacks(HaloManager::GetClassIDStatic(), &HaloManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(Projector::GetClassIDStatic(), &Projector::RegisterClassAndFieldRenames, nullptr,
+                                    nullptr);
     RegisterClassLifecycleCallbacks(GUILayer::GetClassIDStatic(), &GUILayer::RegisterClass, &GUILayer::InitializeClass,
                                     &GUILayer::CleanupClass);
     RegisterClassLifecycleCallbacks(GUIText::GetClassIDStatic(), &GUIText::RegisterClass, nullptr,

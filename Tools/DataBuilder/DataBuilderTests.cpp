@@ -15,7 +15,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -669,6 +671,41 @@ TEST_F(DataBuilderTest, CullingClassesAndAnOcclusionBlockBuildFromTheirFields)
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetLODCount(), 2);
     EXPECT_FLOAT_EQ(group->GetLOD(1).screenRelativeHeight, 0.1f);
+    CleanupEngine();
+    SetPersistentManagerInstance(previous);
+    ASSERT_TRUE(InitializeEngineCore());
+}
+
+// Projectors build from their fields, old data's names included; the level's halo manager has none of its own.
+const char* const kProjectorsAndHalos = R"(objects:
+  - class: Projector
+    id: 4
+    fields: { m_NearClipPlane: 0.5, m_FarClipPlane: 20, m_FieldOfView: 30, m_AspectRatio: 2,
+              m_IsOrthoGraphic: true, m_OrthoGraphicSize: 3, m_IgnoreLayers: { m_Bits: 6 } }
+  - class: HaloManager
+    id: 5
+)";
+
+TEST_F(DataBuilderTest, ProjectorsAndTheHaloManagerBuildFromTheirFields)
+{
+    Describe("mainData.yaml", kProjectorsAndHalos);
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder((m_Folder / "Content").string(), Out(), &error)) << error;
+    PathNamePersistentManager manager;
+    PersistentManager* previous = PersistentManagerInstance();
+    SetPersistentManagerInstance(&manager);
+    const std::string path = Out() + "/mainData";
+    auto load = [&](int pathID) { return manager.LoadObject(manager.InstanceIDForPathAndPathID(path, pathID)); };
+    Projector* projector = dynamic_cast<Projector*>(load(4));
+    ASSERT_NE(projector, nullptr);
+    EXPECT_FLOAT_EQ(projector->GetNearClipPlane(), 0.5f);
+    EXPECT_FLOAT_EQ(projector->GetFarClipPlane(), 20.0f);
+    EXPECT_FLOAT_EQ(projector->GetFieldOfView(), 30.0f);
+    EXPECT_FLOAT_EQ(projector->GetAspectRatio(), 2.0f);
+    EXPECT_TRUE(projector->GetOrthographic());
+    EXPECT_FLOAT_EQ(projector->GetOrthographicSize(), 3.0f);
+    EXPECT_EQ(projector->GetIgnoreLayers(), 6u);
+    EXPECT_NE(dynamic_cast<HaloManager*>(load(5)), nullptr);
     CleanupEngine();
     SetPersistentManagerInstance(previous);
     ASSERT_TRUE(InitializeEngineCore());

@@ -33,4 +33,12 @@ namespace VezudTests
             }
         }
     }
+
+    public static class EmitProbe
+    {
+        public static void Emit(ParticleEmitter emitter, int count)
+        {
+            emitter.Emit(count);
+        }
+    }
 }
