@@ -73,6 +73,13 @@ def panel(x, y):
     return (235, 235, 225, 255)
 
 
+def blob(x, y):
+    """A soft dark disc whose alpha is 0 on a two-texel border, so a clamped projection leaves the rest alone."""
+    d = (((x - 15.5) / 14.0) ** 2 + ((y - 15.5) / 14.0) ** 2) ** 0.5
+    inside = 2 <= x < 30 and 2 <= y < 30
+    return (0, 0, 0, max(0, int(200 * (1.0 - d) + 0.5)) if inside else 0)
+
+
 if __name__ == "__main__":
     write_png("Checker.png", 16, 16, checker)
     for name, colour in SKY_FACES:
@@ -81,3 +88,4 @@ if __name__ == "__main__":
     write_png("DefaultParticle.png", 32, 32, particle)
     write_png("ParticleSheet.png", 32, 16, sheet)
     write_png("Panel.png", 16, 16, panel)
+    write_png("BlobShadow.png", 32, 32, blob)

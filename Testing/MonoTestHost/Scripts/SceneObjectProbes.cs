@@ -103,10 +103,11 @@ namespace VezudTests
             Check(component.GetComponentInChildren<Transform>() == component, "GetComponentInChildren<T>");
             Check(component.GetComponents(typeof(Transform)).Length == 1, "GetComponents");
             Check(component.GetComponents<Transform>().Length == 1, "GetComponents<T>");
-            Check(component.GetComponentsInChildren(typeof(Transform)).Length == 1, "GetComponentsInChildren");
-            Check(component.GetComponentsInChildren(typeof(Transform), true).Length == 1, "GetComponentsInChildren(b)");
-            Check(component.GetComponentsInChildren<Transform>().Length == 1, "GetComponentsInChildren<T>");
-            Check(component.GetComponentsInChildren<Transform>(true).Length == 1, "GetComponentsInChildren<T>(b)");
+            // The player and its blob shadow.
+            Check(component.GetComponentsInChildren(typeof(Transform)).Length == 2, "GetComponentsInChildren");
+            Check(component.GetComponentsInChildren(typeof(Transform), true).Length == 2, "GetComponentsInChildren(b)");
+            Check(component.GetComponentsInChildren<Transform>().Length == 2, "GetComponentsInChildren<T>");
+            Check(component.GetComponentsInChildren<Transform>(true).Length == 2, "GetComponentsInChildren<T>(b)");
             component.SendMessage("Missing");
             component.SendMessage("Missing", 1);
             component.SendMessage("Missing", SendMessageOptions.DontRequireReceiver);
@@ -147,10 +148,11 @@ namespace VezudTests
                   "GetComponentInChildren");
             Check(world.GetComponents(typeof(Component)).Length == world.GetComponents<Component>().Length,
                   "GetComponents");
-            Check(world.GetComponentsInChildren(typeof(Transform)).Length == 3 &&
-                      world.GetComponentsInChildren(typeof(Transform), true).Length == 3 &&
-                      world.GetComponentsInChildren<Transform>().Length == 3 &&
-                      world.GetComponentsInChildren<Transform>(true).Length == 3,
+            // The world, the player with its blob shadow, the ground.
+            Check(world.GetComponentsInChildren(typeof(Transform)).Length == 4 &&
+                      world.GetComponentsInChildren(typeof(Transform), true).Length == 4 &&
+                      world.GetComponentsInChildren<Transform>().Length == 4 &&
+                      world.GetComponentsInChildren<Transform>(true).Length == 4,
                   "GetComponentsInChildren");
             foreach (GameObject target in new GameObject[] { ground })
             {
