@@ -31,7 +31,7 @@
 #include <GLES/gl.h>
 
 #include "Runtime/Shaders/Material.h"
-#include "Testing/CullingSceneTest.h"
+#include "Testing/CullingSceneOnHeadlessGL.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
 
@@ -57,41 +57,9 @@ public:
 };
 
 // Cameras rendering scenes built in code on a 32 x 32 headless target; the window is the target.
-class CameraRenderingTest : public CullingSceneTest
+class CameraRenderingTest : public CullingSceneOnHeadlessGL
 {
 protected:
-    static constexpr int kSize = 32;
-    HeadlessGL context{kSize, kSize};
-    GraphicsCaps savedCaps = GetGraphicsCaps();
-    GfxDevice* device = nullptr;
-    LogCapture log;
-
-    void SetUp() override
-    {
-        VEZUD_REQUIRE_GL(context);
-        device = CreateGfxDeviceGLES();
-        ASSERT_NE(device, nullptr);
-        SetGfxDeviceInstance(device);
-        CullingSceneTest::SetUp();
-        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-        RecordingRenderer::s_DrawLog.clear();
-    }
-    void TearDown() override
-    {
-        if (device == nullptr)
-            return;
-        CullingSceneTest::TearDown();
-        SetGfxDeviceInstance(nullptr);
-        VezudDelete(device, kMemRenderer);
-        GetGraphicsCaps() = savedCaps;
-    }
-
-    static Vezud::Material* MakeMaterial(const std::string& shaderText)
-    {
-        Vezud::Material* material = Vezud::Material::CreateWithShaderText(shaderText, 0);
-        EXPECT_NE(material, nullptr);
-        return material;
-    }
     static RecordingRenderer* MakeDrawn(const char* name, const Vector3f& position, Vezud::Material* material)
     {
         RecordingRenderer* renderer = MakeRenderer(name, position);

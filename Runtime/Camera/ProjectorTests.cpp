@@ -21,7 +21,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
-#include "Testing/CullingSceneTest.h"
+#include "Testing/CullingSceneOnHeadlessGL.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
 
@@ -54,40 +54,9 @@ void CookieTexel(int x, int y, int, int, UInt8* p)
     p[3] = 255;
 }
 
-class ProjectorTest : public CullingSceneTest
+class ProjectorTest : public CullingSceneOnHeadlessGL
 {
 protected:
-    static constexpr int kSize = 32;
-    HeadlessGL context{kSize, kSize};
-    GraphicsCaps savedCaps = GetGraphicsCaps();
-    GfxDevice* device = nullptr;
-    LogCapture log;
-
-    void SetUp() override
-    {
-        VEZUD_REQUIRE_GL(context);
-        device = CreateGfxDeviceGLES();
-        ASSERT_NE(device, nullptr);
-        SetGfxDeviceInstance(device);
-        CullingSceneTest::SetUp();
-        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-        RecordingRenderer::s_DrawLog.clear();
-    }
-    void TearDown() override
-    {
-        if (device == nullptr)
-            return;
-        CullingSceneTest::TearDown();
-        SetGfxDeviceInstance(nullptr);
-        VezudDelete(device, kMemRenderer);
-        GetGraphicsCaps() = savedCaps;
-    }
-    static Vezud::Material* MakeMaterial(const std::string& text)
-    {
-        Vezud::Material* material = Vezud::Material::CreateWithShaderText(text, 0);
-        EXPECT_NE(material, nullptr);
-        return material;
-    }
     // At the origin looking along +z, orthographic over a 2 x 2 square, with the material.
     static Projector* MakeProjector(Vezud::Material* material, int layer = 0)
     {
