@@ -86,6 +86,14 @@ size_t IphoneNewLabelAllocator::BlockSize(const void* pointer) const
 
 // ---- global new and delete -------------------------------------------------------------------
 
+// ThreadSanitizer's runtime defines the global new and delete itself.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEZUD_RUNTIME_OWNS_GLOBAL_NEW 1
+#endif
+#endif
+#ifndef VEZUD_RUNTIME_OWNS_GLOBAL_NEW
+
 void* operator new(size_t size)
 {
     void* pointer = AllocateWithLabel(size == 0 ? 4 : size, 16, kMemNewDelete, 0, "Overloaded New", 0);
@@ -143,3 +151,4 @@ void operator delete[](void* pointer, const std::nothrow_t&) noexcept
 {
     DeallocateWithLabel(pointer, kMemNewDelete);
 }
+#endif
