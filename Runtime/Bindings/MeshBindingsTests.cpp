@@ -57,6 +57,11 @@ TEST(MeshBindings, CombineMeshesReadsEveryInstance)
     EXPECT_TRUE(log.Contains("Output mesh can't be the same as one of the input meshes!"));
 }
 
+TEST(MeshBindings, ManagedCompositesForwardWithTheirDefaults)
+{
+    EXPECT_EQ(Probe("Composites"), "8 1 3 2 3 1.5,1.5 7 8 1 8 8 0");
+}
+
 // The built-in default material under its resource ID, as the player finds it.
 class DefaultMaterial
 {

@@ -114,5 +114,49 @@ namespace VezudEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+
+        public void Clear()
+        {
+            INTERNAL_CALL_Clear(this);
+        }
+
+        // The second texture-coordinate set under a second name.
+        public Vector2[] uv2Alias
+        {
+            get { return uv2; }
+            set { uv2 = value; }
+        }
+
+        public Bounds bounds
+        {
+            get
+            {
+                Bounds value;
+                INTERNAL_get_bounds(out value);
+                return value;
+            }
+            set { INTERNAL_set_bounds(ref value); }
+        }
+
+        public void RecalculateBounds()
+        {
+            INTERNAL_CALL_RecalculateBounds(this);
+        }
+
+        public void RecalculateNormals()
+        {
+            INTERNAL_CALL_RecalculateNormals(this);
+        }
+
+        // Combines with the instances' matrices unless told otherwise, into one sub-mesh unless told otherwise.
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes)
+        {
+            CombineMeshes(combine, mergeSubMeshes, true);
+        }
+
+        public void CombineMeshes(CombineInstance[] combine)
+        {
+            CombineMeshes(combine, true, true);
+        }
     }
 }

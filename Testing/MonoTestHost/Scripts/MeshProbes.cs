@@ -95,6 +95,31 @@ namespace VezudTests
             return s;
         }
 
+        // The managed composites: combining by default merges and applies the matrices, bounds and normals are
+        // recomputed, the second uv name is the second set, and Clear empties the mesh.
+        public static string Composites()
+        {
+            Mesh quad = Quad();
+            Mesh joined = new Mesh();
+            joined.CombineMeshes(new CombineInstance[] { Placed(quad, 0, 0), Placed(quad, 0, 2) });
+            string s = joined.vertexCount + " " + joined.subMeshCount + " " + joined.vertices[5].x;
+            joined.CombineMeshes(new CombineInstance[] { Placed(quad, 0, 0), Placed(quad, 0, 2) }, false);
+            s += " " + joined.subMeshCount + " " + joined.vertices[5].x;
+            joined.RecalculateBounds();
+            s += " " + joined.bounds.center.x + "," + joined.bounds.extents.x;
+            Bounds set = new Bounds();
+            set.center = new Vector3(7, 0, 0);
+            joined.bounds = set;
+            s += " " + joined.bounds.center.x;
+            joined.RecalculateNormals();
+            s += " " + joined.normals.Length + " " + Math.Abs(joined.normals[0].z);
+            joined.uv2Alias = new Vector2[8];
+            s += " " + joined.uv2.Length + " " + joined.uv2Alias.Length;
+            joined.Clear();
+            s += " " + joined.vertexCount;
+            return s;
+        }
+
         public static string NullMaterialArray(Renderer renderer)
         {
             try
