@@ -3,8 +3,8 @@ using System.Runtime.CompilerServices;
 namespace VezudEngine
 {
     // The script-facing immediate-mode GUI: its per-pass state (skin, colours, enabled and changed flags, depth,
-    // matrix) and the engine's window step.
-    public class GUI
+    // matrix) and the engine's window step. Controls live in further files of this partial class.
+    public partial class GUI
     {
         private static bool s_Changed;
         private static Color s_Color = Color.white;
