@@ -87,11 +87,6 @@ size_t IphoneNewLabelAllocator::BlockSize(const void* pointer) const
 // ---- global new and delete -------------------------------------------------------------------
 
 // ThreadSanitizer's runtime defines the global new and delete itself.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VEZUD_RUNTIME_OWNS_GLOBAL_NEW 1
-#endif
-#endif
 #ifndef VEZUD_RUNTIME_OWNS_GLOBAL_NEW
 
 void* operator new(size_t size)
