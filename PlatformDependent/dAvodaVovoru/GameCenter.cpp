@@ -55,7 +55,6 @@ std::deque<QueuedResult>& Queue()
 
 struct State
 {
-    MonoDomain* domain = nullptr; // the scripts' domain, recorded when the state is made
     bool supported = false;
     uint32_t userImageHandle = 0; // strong handle of the managed texture, 0 when none
     std::unique_ptr<GameService> ownedService;
@@ -96,7 +95,6 @@ State& GetState()
     if (state == nullptr)
     {
         state.reset(new State);
-        state->domain = IsMonoRunning() ? mono_domain_get() : nullptr;
         const GameServiceSettings& settings = GetDeviceServiceSettings().gameService;
         state->supported = settings.available && SystemVersionAtLeast("4.1");
         if (!state->supported)
@@ -120,40 +118,6 @@ GameService* LiveService()
     State* state = StatePointer().get();
     return state != nullptr ? state->service.load() : nullptr;
 }
-
-// A thread other than the main one is attached to the scripts' domain for the scope (the attach registry's slots);
-// when none is free, the call into scripts is skipped.
-class ScriptingScope
-{
-public:
-    ScriptingScope()
-    {
-        State* state = StatePointer().get();
-        if (Thread::CurrentThreadIsMainThread() || state == nullptr || state->domain == nullptr)
-        {
-            m_Attached = Thread::CurrentThreadIsMainThread() && IsMonoRunning();
-            return;
-        }
-        m_Attached = m_Detach = AttachCurrentThreadToScripting(state->domain) != nullptr;
-        if (m_Attached && mono_domain_get() != state->domain)
-            mono_domain_set(state->domain, false);
-        if (!m_Attached)
-            ErrorConsolePrintf("GameCenter skipped a call into scripts: all %d scripting thread slots are taken\n",
-                               kScriptingAttachSlots);
-    }
-    ~ScriptingScope()
-    {
-        if (m_Detach)
-            DetachThreadFromScripting();
-    }
-    ScriptingScope(const ScriptingScope&) = delete;
-    ScriptingScope& operator=(const ScriptingScope&) = delete;
-    bool IsAttached() const { return m_Attached; }
-
-private:
-    bool m_Attached = false;
-    bool m_Detach = false;
-};
 
 MonoClass* PlatformClass()
 {
@@ -334,7 +298,7 @@ void ProcessUsers(const std::vector<GameService::Player>& players, bool friends)
 {
     const int count = int(players.size());
     {
-        ScriptingScope scope;
+        ScriptingThreadScope scope("GameCenter");
         if (scope.IsAttached())
         {
             CallPlatformWithInt(friends ? "ClearFriends" : "ClearUsers", count);
@@ -369,7 +333,7 @@ void ProcessUsers(const std::vector<GameService::Player>& players, bool friends)
                            {
                                State& state = *StatePointer();
                                {
-                                   ScriptingScope scope;
+                                   ScriptingThreadScope scope("GameCenter");
                                    if (scope.IsAttached())
                                    {
                                        int index = i;
@@ -519,7 +483,7 @@ void LoadScoresOf(const GameService::LeaderboardQuery& query, std::shared_ptr<Ga
         [request](const GameService::LeaderboardAnswer& answer, const GameServiceError* error)
         {
             {
-                ScriptingScope scope;
+                ScriptingThreadScope scope("GameCenter");
                 if (scope.IsAttached())
                 {
                     MonoArray* scores = ScoreArray(answer.scores);
@@ -655,7 +619,7 @@ void Authenticate()
                                    [](const std::string& photo, const GameServiceError* photoError)
                                    {
                                        {
-                                           ScriptingScope scope;
+                                           ScriptingThreadScope scope("GameCenter");
                                            if (scope.IsAttached())
                                                SetUserImage(*StatePointer(), TextureFromPlayerPhoto(photo, photoError));
                                        }
@@ -665,7 +629,7 @@ void Authenticate()
             }
             ConsolePrintf("User authenticated\n");
             {
-                ScriptingScope scope;
+                ScriptingThreadScope scope("GameCenter");
                 if (scope.IsAttached())
                     SetUserImage(state, BlankImage());
             }
@@ -794,7 +758,7 @@ void LoadAchievements()
     service->LoadAchievements(
         [](const std::vector<GameServiceStore::Achievement>& achievements, const GameServiceError* error)
         {
-            ScriptingScope scope;
+            ScriptingThreadScope scope("GameCenter");
             if (!scope.IsAttached())
                 return;
             if (error != nullptr)
@@ -833,7 +797,7 @@ void LoadAchievementDescriptions()
             }
             const int count = int(descriptions.size());
             {
-                ScriptingScope scope;
+                ScriptingThreadScope scope("GameCenter");
                 if (!scope.IsAttached())
                     return;
                 CallPlatformWithInt("ClearAchievementDescriptions", count);
@@ -879,7 +843,7 @@ void LoadAchievementDescriptions()
                                                       ConsolePrintf("Failed to load achievement image nr %d\n", i);
                                                   else
                                                   {
-                                                      ScriptingScope scope;
+                                                      ScriptingThreadScope scope("GameCenter");
                                                       if (scope.IsAttached())
                                                       {
                                                           int index = i;
