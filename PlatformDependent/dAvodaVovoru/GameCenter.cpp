@@ -545,10 +545,15 @@ int GetQueuedGameCenterCallbackCount()
 void ProcessGameCenterCallbacks()
 {
     Texture2D::UploadQueuedTextures();
-    std::lock_guard<std::recursive_mutex> lock(QueueMutex());
-    if (Queue().empty())
-        return;
-    const QueuedResult result = Queue().front();
+    QueuedResult result{nullptr, 0};
+    {
+        std::lock_guard<std::recursive_mutex> lock(QueueMutex());
+        if (Queue().empty())
+            return;
+        result = Queue().front();
+        Queue().pop_front();
+    }
+    // Called unlocked: the scripts may queue more or shut the service down.
     if (result.methodName != nullptr)
     {
         if (result.value == kGameCenterNoArgument)
@@ -556,7 +561,6 @@ void ProcessGameCenterCallbacks()
         else
             CallPlatformWithInt(result.methodName, result.value);
     }
-    Queue().pop_front();
 }
 
 namespace GameCenter
