@@ -21,29 +21,8 @@ namespace
 {
 constexpr UInt32 kFieldSkipFlags = 0xB0; // static, read-only, not serialized
 constexpr UInt32 kSerializableClassFlag = 0x2000;
-constexpr int kMaxNestingDepth = 7;
+} // namespace
 
-bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attribute)
-{
-    if (attributes == nullptr)
-        return false;
-    bool has = attribute != nullptr && mono_custom_attrs_has_attr(attributes, attribute);
-    mono_custom_attrs_free(attributes);
-    return has;
-}
-
-bool IsFieldSerialized(MonoClassField* field, const ScriptFieldTransferContext& context)
-{
-    const UInt32 flags = mono_field_get_flags(field);
-    if ((flags & kFieldSkipFlags) != 0)
-        return false;
-    const UInt32 access = flags & 0x7;
-    if (((access & 1) != 0 || (flags & 0xF) == 4) && !context.serializePrivate)
-        return HasAttribute(mono_custom_attrs_from_field(context.klass, field), context.common->serializeField);
-    return true;
-}
-
-// The native class a field's class refers to, -1 when it is no engine object.
 int ReferencedClassID(MonoClass* klass, const CommonScriptingClasses& common)
 {
     ScriptingManager* manager = GetScriptingManager();
@@ -72,6 +51,35 @@ MonoObject* NewConstructed(MonoClass* klass)
     if (object != nullptr)
         RunParameterlessConstructor(object);
     return object;
+}
+
+MonoClassField* GetListItemsField(MonoType* type)
+{
+    if (GetListSizeField(type) == nullptr)
+        return nullptr;
+    return mono_class_get_field_from_name(mono_class_from_mono_type(type), "_items");
+}
+
+namespace
+{
+bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attribute)
+{
+    if (attributes == nullptr)
+        return false;
+    bool has = attribute != nullptr && mono_custom_attrs_has_attr(attributes, attribute);
+    mono_custom_attrs_free(attributes);
+    return has;
+}
+
+bool IsFieldSerialized(MonoClassField* field, const ScriptFieldTransferContext& context)
+{
+    const UInt32 flags = mono_field_get_flags(field);
+    if ((flags & kFieldSkipFlags) != 0)
+        return false;
+    const UInt32 access = flags & 0x7;
+    if (((access & 1) != 0 || (flags & 0xF) == 4) && !context.serializePrivate)
+        return HasAttribute(mono_custom_attrs_from_field(context.klass, field), context.common->serializeField);
+    return true;
 }
 
 template <class TransferFunction>
@@ -203,12 +211,10 @@ void TransferArrayField(ScriptFieldTransferContext& context, MonoClassField* fie
     if (typeCode == MONO_TYPE_GENERICINST)
     {
         sizeField = GetListSizeField(type);
-        if (sizeField == nullptr)
-            return;
-        MonoClass* listClass = mono_class_from_mono_type(type);
-        arrayField = mono_class_get_field_from_name(listClass, "_items");
+        arrayField = GetListItemsField(type);
         if (arrayField == nullptr)
             return;
+        MonoClass* listClass = mono_class_from_mono_type(type);
         mono_field_get_value(container, field, &list);
         if (list == nullptr)
         {
@@ -228,7 +234,7 @@ void TransferArrayField(ScriptFieldTransferContext& context, MonoClassField* fie
     const bool isString = elementCode == MONO_TYPE_STRING;
     const bool isReference = !isString && elementCode == MONO_TYPE_CLASS && ReferencedClassID(element, common) != -1;
     const bool isNested = !isString && !isReference && elementCode == MONO_TYPE_CLASS &&
-                          IsNestedClassAllowed(element) && context.depth <= kMaxNestingDepth;
+                          IsNestedClassAllowed(element) && context.depth <= kMaxScriptNestingDepth;
     if (words < 0 && !isString && !isReference && !isNested)
     {
         // The field stays as it was: a list made above is dropped.
@@ -421,7 +427,7 @@ bool TransferField(ScriptFieldTransferContext& context, MonoClassField* field, T
         // Curves wait for their engine type: skipped like unsupported kinds.
         if (klass == common.animationCurve || klass == context.klass)
             return true;
-        if (context.depth > kMaxNestingDepth)
+        if (context.depth > kMaxScriptNestingDepth)
             return false;
         if (!IsNestedClassAllowed(klass))
             return true;
@@ -599,10 +605,10 @@ void TypeTreeArray(ScriptFieldTransferContext& context, MonoClassField* field, M
     MonoClass* arrayClass = nullptr;
     if (typeCode == MONO_TYPE_GENERICINST)
     {
-        if (GetListSizeField(type) == nullptr)
+        MonoClassField* items = GetListItemsField(type);
+        if (items == nullptr)
             return;
-        MonoClassField* items = mono_class_get_field_from_name(mono_class_from_mono_type(type), "_items");
-        arrayClass = items != nullptr ? mono_class_from_mono_type(mono_field_get_type(items)) : nullptr;
+        arrayClass = mono_class_from_mono_type(mono_field_get_type(items));
     }
     else
         arrayClass = mono_class_from_mono_type(type);
@@ -614,7 +620,7 @@ void TypeTreeArray(ScriptFieldTransferContext& context, MonoClassField* field, M
     const int words = PlainElementWords(element, elementCode, common);
     const bool isReference = elementCode == MONO_TYPE_CLASS && ReferencedClassID(element, common) != -1;
     const bool isNested = elementCode == MONO_TYPE_CLASS && !isReference && IsNestedClassAllowed(element) &&
-                          context.depth <= kMaxNestingDepth;
+                          context.depth <= kMaxScriptNestingDepth;
     if (words < 0 && elementCode != MONO_TYPE_STRING && !isReference && !isNested)
         return;
     const TransferMetaFlags flags = elementCode == MONO_TYPE_BOOLEAN ? kByteScriptFieldFlags : kScriptFieldFlags;
@@ -662,7 +668,7 @@ bool TypeTreeField(ScriptFieldTransferContext& context, MonoClassField* field, T
     }
     if (klass == common.animationCurve || klass == context.klass)
         return true;
-    if (context.depth > kMaxNestingDepth)
+    if (context.depth > kMaxScriptNestingDepth)
         return false;
     if (IsNestedClassAllowed(klass))
         TypeTreeNested(klass, name, mono_class_get_name(klass), kScriptFieldFlags, context, transfer);
@@ -675,6 +681,12 @@ void TypeTreeFields(ScriptFieldTransferContext& context, TypeTreeTransfer& trans
                            { return TypeTreeField(fieldContext, field, transfer); });
 }
 } // namespace
+
+bool ForEachSerializedScriptField(ScriptFieldTransferContext& context,
+                                  const std::function<bool(ScriptFieldTransferContext&, MonoClassField*)>& visit)
+{
+    return ForEachSerializedField(context, visit);
+}
 
 void TransferScriptInstance(TypeTreeTransfer& transfer, MonoObject* instance, MonoClass* klass)
 {

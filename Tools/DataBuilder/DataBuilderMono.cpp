@@ -4,6 +4,7 @@
 
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -13,25 +14,11 @@
 
 namespace
 {
-constexpr UInt32 kSerializableClassFlag = 0x2000;
-constexpr int kMaxNestingDepth = 8;
-
-MonoObject* NewConstructed(MonoClass* klass)
+// An element or field class the serializer walks in place (not an engine object's reference).
+bool IsNestedScriptClass(MonoClass* klass, const CommonScriptingClasses& common)
 {
-    MonoObject* object = mono_object_new(mono_domain_get(), klass);
-    if (object != nullptr)
-        RunParameterlessConstructor(object);
-    return object;
-}
-
-// A class whose objects the script fields hold in place (a serializable class of a script assembly).
-bool IsNestedScriptClass(MonoClass* klass)
-{
-    MonoManager* manager = GetMonoManagerIfExists();
     return klass != nullptr && mono_type_get_type(mono_class_get_type(klass)) == MONO_TYPE_CLASS &&
-           (mono_class_get_flags(klass) & kSerializableClassFlag) != 0 && manager != nullptr &&
-           mono_class_get_image(klass) != mono_get_corlib() &&
-           manager->GetAssemblyIndexFromImage(mono_class_get_image(klass)) != -1;
+           ReferencedClassID(klass, common) == -1 && IsNestedClassAllowed(klass);
 }
 
 void SizeDescribedArrays(MonoObject* instance, MonoClass* klass, const YAML::Node& fields, int depth);
@@ -42,7 +29,7 @@ void SizeDescribedArray(MonoObject* container, MonoClassField* arrayField, MonoC
                         const YAML::Node& items, int depth)
 {
     MonoClass* element = mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(arrayField)));
-    if (!items.IsSequence() || !IsNestedScriptClass(element))
+    if (!items.IsSequence() || !IsNestedScriptClass(element, GetMonoManager().GetCommonClasses()))
         return;
     MonoArray* array = nullptr;
     mono_field_get_value(container, arrayField, &array);
@@ -77,16 +64,16 @@ void SizeDescribedList(MonoObject* instance, MonoClassField* field, const YAML::
 {
     MonoType* type = mono_field_get_type(field);
     MonoClassField* sizeField = GetListSizeField(type);
-    MonoClass* listClass = mono_class_from_mono_type(type);
-    MonoClassField* arrayField = sizeField != nullptr ? mono_class_get_field_from_name(listClass, "_items") : nullptr;
+    MonoClassField* arrayField = GetListItemsField(type);
     if (arrayField == nullptr || !items.IsSequence() ||
-        !IsNestedScriptClass(mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(arrayField)))))
+        !IsNestedScriptClass(mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(arrayField))),
+                             GetMonoManager().GetCommonClasses()))
         return;
     MonoObject* list = nullptr;
     mono_field_get_value(instance, field, &list);
     if (list == nullptr)
     {
-        list = NewConstructed(listClass);
+        list = NewConstructed(mono_class_from_mono_type(type));
         if (list == nullptr)
             return;
         mono_field_set_value(instance, field, list);
@@ -94,43 +81,43 @@ void SizeDescribedList(MonoObject* instance, MonoClassField* field, const YAML::
     SizeDescribedArray(list, arrayField, sizeField, items, depth);
 }
 
+// The serialized fields the serializer walks at this depth; past its nesting limit it walks no arrays of script
+// classes and no nested objects.
 void SizeDescribedArrays(MonoObject* instance, MonoClass* klass, const YAML::Node& fields, int depth)
 {
-    if (!fields.IsMap() || depth > kMaxNestingDepth)
+    if (!fields.IsMap() || depth > kMaxScriptNestingDepth)
         return;
     const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
-    for (MonoClass* current = klass;
-         current != nullptr && current != common.monoBehaviour && current != common.scriptableObject;
-         current = mono_class_get_parent(current))
-    {
-        void* iterator = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(current, &iterator))
-        {
-            const YAML::Node value = fields[mono_field_get_name(field)];
-            if (!value.IsDefined() || (mono_field_get_flags(field) & 0x10) != 0) // static
-                continue;
-            const int typeCode = mono_type_get_type(mono_field_get_type(field));
-            if (typeCode == MONO_TYPE_SZARRAY)
-                SizeDescribedArray(instance, field, nullptr, value, depth);
-            else if (typeCode == MONO_TYPE_GENERICINST)
-                SizeDescribedList(instance, field, value, depth);
-            else if (typeCode == MONO_TYPE_CLASS && value.IsMap())
-            {
-                MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(field));
-                if (!IsNestedScriptClass(fieldClass) || fieldClass == current)
-                    continue;
-                MonoObject* nested = nullptr;
-                mono_field_get_value(instance, field, &nested);
-                if (nested == nullptr)
-                {
-                    nested = NewConstructed(fieldClass);
-                    mono_field_set_value(instance, field, nested);
-                }
-                if (nested != nullptr)
-                    SizeDescribedArrays(nested, fieldClass, value, depth + 1);
-            }
-        }
-    }
+    ScriptFieldTransferContext context = {instance, klass, HasSerializePrivateVariables(klass), &common, depth};
+    ForEachSerializedScriptField(context,
+                                 [&](ScriptFieldTransferContext& fieldContext, MonoClassField* field)
+                                 {
+                                     const YAML::Node value = fields[mono_field_get_name(field)];
+                                     if (!value.IsDefined())
+                                         return true;
+                                     const int typeCode = mono_type_get_type(mono_field_get_type(field));
+                                     if (typeCode == MONO_TYPE_SZARRAY)
+                                         SizeDescribedArray(instance, field, nullptr, value, depth);
+                                     else if (typeCode == MONO_TYPE_GENERICINST)
+                                         SizeDescribedList(instance, field, value, depth);
+                                     else if (typeCode == MONO_TYPE_CLASS && value.IsMap())
+                                     {
+                                         MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(field));
+                                         if (!IsNestedScriptClass(fieldClass, common) ||
+                                             fieldClass == common.animationCurve || fieldClass == fieldContext.klass)
+                                             return true;
+                                         MonoObject* nested = nullptr;
+                                         mono_field_get_value(instance, field, &nested);
+                                         if (nested == nullptr)
+                                         {
+                                             nested = NewConstructed(fieldClass);
+                                             mono_field_set_value(instance, field, nested);
+                                         }
+                                         if (nested != nullptr)
+                                             SizeDescribedArrays(nested, fieldClass, value, depth + 1);
+                                     }
+                                     return true;
+                                 });
 }
 
 class MonoBuilderScripting : public DataBuilderScripting
