@@ -2,26 +2,16 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
 
 namespace
 {
-// The camera's pixel rectangle, or the whole screen from (0, 0) without a camera.
-Rectf GetCameraOrScreenRect(Camera* camera)
-{
-    if (camera != nullptr)
-        return camera->GetScreenViewportRect();
-    const RenderManager* manager = GetRenderManagerPtr();
-    return manager != nullptr ? manager->GetWindowSizeRect() : Rectf();
-}
-
 MonoBoolean GUIElement_INTERNAL_CALL_HitTest(MonoObject* self, const Vector3f* screenPosition, MonoObject* camera)
 {
     GUIElement* element = RequireNativeObject<GUIElement>(self);
     if (element == nullptr)
         return false;
-    const Rectf rect = GetCameraOrScreenRect(ScriptingObjectToNative<Camera>(camera));
+    const Rectf rect = Camera::GetHitTestRect(ScriptingObjectToNative<Camera>(camera));
     return element->HitTest(Vector2f(screenPosition->x, screenPosition->y), rect);
 }
 } // namespace
