@@ -7,6 +7,7 @@
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -71,7 +72,8 @@ void GUIUtility_SetHasKeyboardControl(MonoBoolean value)
 
 MonoObject* GUIUtility_GetInGameWindowsIDList()
 {
-    const UInt32 handle = GUIEventManagerInstance().GetWindowIDListHandle();
+    const MonoManager* manager = GetMonoManagerIfExists();
+    const UInt32 handle = manager != nullptr ? manager->GetIDListHandle() : 0;
     return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
 }
 

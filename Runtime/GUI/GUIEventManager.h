@@ -137,8 +137,6 @@ public:
     // after each assembly load).
     int NextControlID() { return m_NextControlID++; }
     IDList& GetWindowIDList() { return m_WindowIDList; }
-    void SetWindowIDListHandle(UInt32 handle) { m_WindowIDListHandle = handle; }
-    UInt32 GetWindowIDListHandle() const { return m_WindowIDListHandle; }
 
     void Reset();
 
@@ -161,7 +159,6 @@ private:
     float m_LastEventTime = 0.0f;
     SInt32 m_KeyboardScriptID = 0;
     int m_NextControlID = 1;
-    UInt32 m_WindowIDListHandle = 0;
     IDList m_WindowIDList;
     bool m_MouseUsed = false;
     bool m_WindowsAteLastEvent = false;

@@ -49,9 +49,9 @@ Behaviour* FindGUIScript(SInt32 instanceID)
 void DoWindows(GUIInputEvent& event)
 {
     const CommonScriptingClasses* common = Common();
-    GUIEventManager& manager = GUIEventManagerInstance();
-    MonoObject* ids =
-        manager.GetWindowIDListHandle() != 0 ? mono_gchandle_get_target(manager.GetWindowIDListHandle()) : nullptr;
+    const MonoManager* manager = GetMonoManagerIfExists();
+    const UInt32 handle = manager != nullptr ? manager->GetIDListHandle() : 0;
+    MonoObject* ids = handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
     if (common == nullptr || common->beginWindows == nullptr || ids == nullptr)
         return;
     MonoObject* managedEvent = NewScriptingGUIEvent(event);

@@ -427,8 +427,6 @@ void MonoManager::ClearLoadedState()
     }
     m_VTables.clear();
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
-    if (m_IDListHandle != 0 && GUIEventManagerInstance().GetWindowIDListHandle() == m_IDListHandle)
-        GUIEventManagerInstance().SetWindowIDListHandle(0);
     ReleasePinnedScriptingObject(&m_IDListHandle);
 }
 
@@ -529,9 +527,7 @@ int MonoManager::ReloadAssembly(const std::vector<bool>& mask)
 
     // The in-game windows' control IDs: the GUI state's list behind a pinned managed object.
     ReleasePinnedScriptingObject(&m_IDListHandle);
-    GUIEventManager& gui = GUIEventManagerInstance();
-    m_IDListHandle = NewPinnedScriptingObject(&gui.GetWindowIDList(), m_CommonClasses.idList);
-    gui.SetWindowIDListHandle(m_IDListHandle);
+    m_IDListHandle = NewPinnedScriptingObject(&GUIEventManagerInstance().GetWindowIDList(), m_CommonClasses.idList);
 
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ConsolePrintf("- Completed reload, in %6.3f seconds\n", seconds);

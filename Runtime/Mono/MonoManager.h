@@ -96,7 +96,7 @@ public:
     MonoObject* InvokeMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,
                              const Object* logObject);
 
-    // The pinned IDList object handed to the GUI state at each load.
+    // The pinned IDList object over the GUI state's window list, made at each load; 0 before.
     UInt32 GetIDListHandle() const { return m_IDListHandle; }
 
 private:
