@@ -240,7 +240,7 @@ bool MonoBehaviour::DoGUI(GUIInputEvent& event, int useGUILayout, int layoutType
     CallMethod(this, onGUI, (*m_DirectEntryPoints)[kGUISlot], nullptr, &exception);
     if (exception != nullptr)
     {
-        MonoMethod* fromException = manager->GetEngineMethodQuiet("GUIUtility", "EndGUIFromException");
+        MonoMethod* fromException = manager->GetEndGUIFromException();
         void* arguments[1] = {exception};
         MonoObject* handled = nullptr;
         if (InvokeGUIMethod(fromException, arguments, instanceID, &handled) && IsBoxedTrue(handled))

@@ -427,6 +427,7 @@ void MonoManager::ClearLoadedState()
     }
     m_VTables.clear();
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
+    m_EndGUIFromException = nullptr;
     ReleasePinnedScriptingObject(&m_IDListHandle);
 }
 
@@ -498,6 +499,7 @@ int MonoManager::ReloadAssembly(const std::vector<bool>& mask)
             object->SetManagedWrapper(nullptr);
 
     std::memset(&m_CommonClasses, 0, sizeof(m_CommonClasses));
+    m_EndGUIFromException = nullptr;
     LoadAssemblies(mask);
 
     bool failed = false;
@@ -735,6 +737,7 @@ void MonoManager::OnAssembliesLoaded()
     c.setBeginGUIArguments = quiet("GUIUtility", "SetBeginGUIArguments");
     c.beginGUI = quiet("GUIUtility", "BeginGUI");
     c.endGUI = quiet("GUIUtility", "EndGUI");
+    m_EndGUIFromException = quiet("GUIUtility", "EndGUIFromException");
     c.beginTabControlSearch = quiet("GUIUtility", "BeginTabControlSearch");
     c.endTabControlSearch = quiet("GUIUtility", "EndTabControlSearch");
     c.getKeyboardControl = method("GUIUtility", "Internal_GetKeyboardControl");

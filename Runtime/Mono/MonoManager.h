@@ -98,6 +98,8 @@ public:
 
     // The pinned IDList object over the GUI state's window list, made at each load; 0 before.
     UInt32 GetIDListHandle() const { return m_IDListHandle; }
+    // GUIUtility.EndGUIFromException, resolved with the common table; null while none is loaded.
+    MonoMethod* GetEndGUIFromException() const { return m_EndGUIFromException; }
 
 private:
     void ClearLoadedState();
@@ -108,6 +110,7 @@ private:
     std::vector<MonoVTable*, STLAllocator<MonoVTable*, kMemScriptManager>> m_VTables;
     std::string m_DataFolder;
     UInt32 m_IDListHandle = 0;
+    MonoMethod* m_EndGUIFromException = nullptr;
 };
 
 // The manager of the process: the one in the manager context, else the first one made; null before one exists.
