@@ -5,7 +5,7 @@
 #include "Runtime/Mono/GUIEventToScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptException.h"
+#include "Runtime/Mono/MonoUtility.h"
 
 namespace
 {
@@ -15,14 +15,11 @@ const CommonScriptingClasses* Common()
     return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
 }
 
+// A method not found is skipped; an exception is logged.
 void InvokeStatic(MonoMethod* method, void** arguments)
 {
-    if (method == nullptr)
-        return;
-    MonoObject* exception = nullptr;
-    mono_runtime_invoke(method, nullptr, arguments, &exception);
-    if (exception != nullptr)
-        LogScriptException(exception, 0);
+    if (method != nullptr)
+        CallStaticMethod(method, arguments);
 }
 
 bool DoGUI(Behaviour& script, GUIInputEvent& event, bool layout, bool windows)
