@@ -58,16 +58,6 @@ bool Counts(const GUIStyleState& state)
     return state.background.Get() != nullptr;
 }
 
-// The overlap of two rectangles; no overlap gives zero sizes.
-Rectf Intersect(const Rectf& a, const Rectf& b)
-{
-    const float x = std::max(a.x, b.x);
-    const float y = std::max(a.y, b.y);
-    const float right = std::min(a.x + a.width, b.x + b.width);
-    const float bottom = std::min(a.y + a.height, b.y + b.height);
-    return Rectf(x, y, std::max(right - x, 0.0F), std::max(bottom - y, 0.0F));
-}
-
 Vector2f ImageSize(const GUIContent& content, int imagePosition)
 {
     if (content.image == nullptr || imagePosition == GUIStyle::kTextOnly)
@@ -298,9 +288,12 @@ void GUIStyle::DrawContent(const Rectf& position, const GUIContent& content, con
     const bool clip = m_Clipping != 0 && (layout.totalSize.x > c.width || layout.totalSize.y > c.height);
     const Rectf previous = globals.clipRect;
     if (clip)
-        SetClipRect(Intersect(Rectf(c.x + m_ContentOffset.x + m_ClipOffset.x, c.y + m_ContentOffset.y + m_ClipOffset.y,
-                                    std::max(c.width, 0.0F), std::max(c.height, 0.0F)),
-                              previous));
+    {
+        Rectf clipRect(c.x + m_ContentOffset.x + m_ClipOffset.x, c.y + m_ContentOffset.y + m_ClipOffset.y,
+                       std::max(c.width, 0.0F), std::max(c.height, 0.0F));
+        clipRect.Clamp(previous);
+        SetClipRect(clipRect);
+    }
     if (layout.mesh != nullptr && layout.mesh->GetTextRect().width != 0.0F)
         DrawGUIText(*layout.mesh, layout.textRect, textColor);
     if (layout.imageRect.width != 0.0F)
@@ -338,7 +331,7 @@ void GUIStyle::DrawWithTextSelection(const Rectf& position, const GUIContent& co
         const Rectf previous = Globals().clipRect;
         if (m_Clipping != 0)
         {
-            c = Intersect(c, previous);
+            c.Clamp(previous);
             c.x += m_ContentOffset.x + m_ClipOffset.x;
             c.y += m_ContentOffset.y + m_ClipOffset.y;
             SetClipRect(c);
