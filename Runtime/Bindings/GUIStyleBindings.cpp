@@ -31,12 +31,10 @@ struct StyleLayout
         selectionColor;
 };
 
-int FieldOffset(MonoClass* klass, const char* name, bool valueType = false)
+int FieldOffset(MonoClass* klass, const char* name)
 {
     MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, name) : nullptr;
-    if (field == nullptr)
-        return -1;
-    return int(mono_field_get_offset(field)) - (valueType ? int(sizeof(MonoObject)) : 0);
+    return field != nullptr ? int(mono_field_get_offset(field)) : -1;
 }
 
 bool AllFound(std::initializer_list<int> offsets)
@@ -85,17 +83,17 @@ const StyleLayout* GetStyleLayout()
     found.offsetTop = FieldOffset(offset, "m_Top");
     found.offsetBottom = FieldOffset(offset, "m_Bottom");
     MonoClass* draw = manager->GetEngineClass("Internal_DrawArguments", true);
-    found.drawImage = FieldOffset(draw, "image", true);
-    found.drawStyle = FieldOffset(draw, "style", true);
-    found.drawPosition = FieldOffset(draw, "position", true);
+    found.drawImage = ValueTypeFieldOffset(draw, "image");
+    found.drawStyle = ValueTypeFieldOffset(draw, "style");
+    found.drawPosition = ValueTypeFieldOffset(draw, "position");
     MonoClass* selection = manager->GetEngineClass("Internal_DrawWithTextSelectionArguments", true);
-    found.selectionStyle = FieldOffset(selection, "style", true);
-    found.selectionImage = FieldOffset(selection, "image", true);
-    found.selectionPosition = FieldOffset(selection, "position", true);
-    found.selectionFirst = FieldOffset(selection, "firstPos", true);
-    found.selectionLast = FieldOffset(selection, "lastPos", true);
-    found.selectionCursorColor = FieldOffset(selection, "cursorColor", true);
-    found.selectionColor = FieldOffset(selection, "selectionColor", true);
+    found.selectionStyle = ValueTypeFieldOffset(selection, "style");
+    found.selectionImage = ValueTypeFieldOffset(selection, "image");
+    found.selectionPosition = ValueTypeFieldOffset(selection, "position");
+    found.selectionFirst = ValueTypeFieldOffset(selection, "firstPos");
+    found.selectionLast = ValueTypeFieldOffset(selection, "lastPos");
+    found.selectionCursorColor = ValueTypeFieldOffset(selection, "cursorColor");
+    found.selectionColor = ValueTypeFieldOffset(selection, "selectionColor");
     for (int i = 0; i < 8; ++i)
         if (found.states[i] < 0)
             return nullptr;

@@ -46,12 +46,7 @@ const DrawTextureFields& GetDrawTextureFields()
         ErrorString("Graphics.DrawTexture: the managed InternalDrawTextureArguments is missing");
         return fields;
     }
-    const int header = int(sizeof(MonoObject));
-    const auto offset = [&](const char* name)
-    {
-        MonoClassField* field = mono_class_get_field_from_name(klass, name);
-        return field != nullptr ? int(mono_field_get_offset(field)) - header : -1;
-    };
+    const auto offset = [&](const char* name) { return ValueTypeFieldOffset(klass, name); };
     fields.screenRect = offset("screenRect");
     fields.texture = offset("texture");
     fields.sourceRect = offset("sourceRect");

@@ -340,21 +340,15 @@ struct CombineInstanceLayout
     bool IsValid() const { return size > 0 && mesh >= 0 && subMeshIndex >= 0 && transform >= 0; }
 };
 
-int ValueFieldOffset(MonoClass* klass, const char* name)
-{
-    MonoClassField* field = mono_class_get_field_from_name(klass, name);
-    return field != nullptr ? int(mono_field_get_offset(field)) - int(sizeof(MonoObject)) : -1;
-}
-
 CombineInstanceLayout LayoutForElementClass(MonoClass* elementClass)
 {
     CombineInstanceLayout layout;
     if (elementClass == nullptr)
         return layout;
     layout.size = mono_class_array_element_size(elementClass);
-    layout.mesh = ValueFieldOffset(elementClass, "m_Mesh");
-    layout.subMeshIndex = ValueFieldOffset(elementClass, "m_SubMeshIndex");
-    layout.transform = ValueFieldOffset(elementClass, "m_Transform");
+    layout.mesh = ValueTypeFieldOffset(elementClass, "m_Mesh");
+    layout.subMeshIndex = ValueTypeFieldOffset(elementClass, "m_SubMeshIndex");
+    layout.transform = ValueTypeFieldOffset(elementClass, "m_Transform");
     if (layout.mesh + int(sizeof(void*)) > layout.size || layout.subMeshIndex + 4 > layout.size ||
         layout.transform + int(sizeof(Matrix4x4f)) > layout.size)
         layout.size = 0;

@@ -47,13 +47,7 @@ bool LookUpFields(CollisionFields& fields)
             cached.rigidbody = mono_class_get_field_from_name(cached.collision, "m_Rigidbody");
             cached.collider = mono_class_get_field_from_name(cached.collision, "m_Collider");
             cached.contacts = mono_class_get_field_from_name(cached.collision, "m_Contacts");
-            // Offsets of a value type's fields count its boxed header.
-            const int header = int(sizeof(MonoObject));
-            const auto offset = [&](const char* name)
-            {
-                MonoClassField* field = mono_class_get_field_from_name(cached.contactPoint, name);
-                return field != nullptr ? int(mono_field_get_offset(field)) - header : -1;
-            };
+            const auto offset = [&](const char* name) { return ValueTypeFieldOffset(cached.contactPoint, name); };
             cached.point = offset("m_Point");
             cached.normal = offset("m_Normal");
             cached.thisCollider = offset("m_ThisCollider");

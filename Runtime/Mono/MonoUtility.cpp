@@ -148,6 +148,12 @@ void SetFirstFieldPointer(MonoObject* object, void* pointer)
         std::memcpy(reinterpret_cast<char*>(object) + offset, &pointer, sizeof(pointer));
 }
 
+int ValueTypeFieldOffset(MonoClass* klass, const char* name)
+{
+    MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, name) : nullptr;
+    return field != nullptr ? int(mono_field_get_offset(field)) - int(sizeof(MonoObject)) : -1;
+}
+
 void InstallScriptingGCHandles()
 {
     SetScriptingGCHandleHooks(&kMonoGCHandles);

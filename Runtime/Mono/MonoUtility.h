@@ -25,6 +25,9 @@ void SetCachedPtrOnScriptingObject(MonoObject* object, void* pointer);
 // The first field after the object header (tracked-reference objects keep their native record there).
 void* GetFirstFieldPointer(MonoObject* object);
 void SetFirstFieldPointer(MonoObject* object, void* pointer);
+// A value type's field offset from the value's start (the boxed header left out); -1 when the class or field is
+// missing.
+int ValueTypeFieldOffset(MonoClass* klass, const char* name);
 
 // Installs the runtime's GC handles into the object root's hooks.
 void InstallScriptingGCHandles();

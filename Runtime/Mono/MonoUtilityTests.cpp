@@ -209,6 +209,15 @@ TEST(ScriptingLayout, ComesFromTheRuntime)
     EXPECT_EQ(GetListSizeField(mono_class_get_type(common.vector3)), nullptr);
 }
 
+TEST(ScriptingLayout, ValueTypeFieldOffsetsLeaveTheBoxedHeaderOut)
+{
+    MonoClass* vector3 = GetMonoManager().GetCommonClasses().vector3;
+    EXPECT_EQ(ValueTypeFieldOffset(vector3, "x"), 0);
+    EXPECT_EQ(ValueTypeFieldOffset(vector3, "z"), 8);
+    EXPECT_EQ(ValueTypeFieldOffset(vector3, "w"), -1);
+    EXPECT_EQ(ValueTypeFieldOffset(nullptr, "x"), -1);
+}
+
 TEST(ScriptingUtilities, ClassAndMethodQueries)
 {
     const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
