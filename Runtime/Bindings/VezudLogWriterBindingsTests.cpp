@@ -17,5 +17,19 @@ TEST(VezudLogWriterBindings, ConsoleWritesReachTheLogOnce)
     EXPECT_EQ(entries[0].text, "one console write");
     EXPECT_EQ(entries[1].text, "x");
     EXPECT_EQ(log.Text(), "one console writexa console line\n");
+    // A console line is one write with its end.
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].text, "a console line\n");
+}
+
+TEST(VezudLogWriterBindings, ConsoleLinesAreOneWriteEach)
+{
+    LogCapture log;
+    MonoTestHost::CallTestMethod("ConsoleProbe", "ConsoleLineEnds");
+    const std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].text, "\n");
+    EXPECT_EQ(entries[1].text, "\n");
+    EXPECT_EQ(entries[2].text, "formatted line\n");
 }
 } // namespace

@@ -28,6 +28,17 @@ namespace VezudEngine
             WriteStringToVezudLog(s);
         }
 
+        // A line and its end in one write, so another thread's text cannot land between.
+        public override void WriteLine(string value)
+        {
+            WriteStringToVezudLog(value + NewLine);
+        }
+
+        public override void WriteLine()
+        {
+            WriteStringToVezudLog(NewLine);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void WriteStringToVezudLog(string s);
     }

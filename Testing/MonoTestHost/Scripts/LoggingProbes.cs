@@ -31,6 +31,13 @@ namespace VezudTests
             Console.Write('x');
             Console.WriteLine("a console line");
         }
+
+        public static void ConsoleLineEnds()
+        {
+            Console.WriteLine();
+            Console.WriteLine((string)null);
+            Console.WriteLine("{0} line", "formatted");
+        }
     }
 
     // A log callback that counts what reaches it; the thrower fails on every entry.
