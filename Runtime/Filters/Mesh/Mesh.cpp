@@ -144,6 +144,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
                              error.c_str()));
             MakeEmpty();
         }
+        m_MinBoneIndex = 1;
         ValidateAfterRead();
     }
 }
@@ -278,6 +279,7 @@ void Mesh::ClearSkinCache()
     m_CachedSkin2.clear();
     m_CachedSkin1.clear();
     m_MaxBoneIndex = -1;
+    m_MinBoneIndex = 1;
 }
 
 // ---- bounds -------------------------------------------------------------------------------------
@@ -374,7 +376,10 @@ UInt32 Mesh::ResizeVertices(UInt32 count, UInt32 channelMask, const StreamInfo* 
     ReleaseDeviceUse();
     m_VertexData.Resize(count, channelMask, streamTemplate);
     if (!m_Skin.empty())
+    {
         m_Skin.resize(GetVertexCount(), BoneInfluence());
+        m_MinBoneIndex = 1;
+    }
     return channelMask & ~old;
 }
 
@@ -1010,6 +1015,18 @@ SInt32 Mesh::GetMaxBoneIndex()
                 m_MaxBoneIndex = std::max(m_MaxBoneIndex, index);
     }
     return m_MaxBoneIndex;
+}
+
+SInt32 Mesh::GetMinBoneIndex()
+{
+    if (m_MinBoneIndex == 1)
+    {
+        m_MinBoneIndex = 0;
+        for (const BoneInfluence& influence : m_Skin)
+            for (SInt32 index : influence.boneIndex)
+                m_MinBoneIndex = std::min(m_MinBoneIndex, index);
+    }
+    return m_MinBoneIndex;
 }
 
 const Mesh::BoundsContainer& Mesh::GetBoneBounds()

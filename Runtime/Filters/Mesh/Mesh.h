@@ -189,6 +189,8 @@ public:
     // The skin with 1 (SInt32 bone indices), 2 (BoneInfluence2) or 4 (BoneInfluence) bones a vertex.
     const void* GetBoneInfluences(int bonesPerVertex);
     SInt32 GetMaxBoneIndex();
+    // The smallest bone index of the skin, 0 when none is negative.
+    SInt32 GetMinBoneIndex();
     const BoundsContainer& GetBoneBounds();
 
 private:
@@ -214,6 +216,8 @@ private:
     std::vector<BoneInfluence2, STLAllocator<BoneInfluence2, kMemGeometry>> m_CachedSkin2;
     std::vector<SInt32, STLAllocator<SInt32, kMemGeometry>> m_CachedSkin1;
     SInt32 m_MaxBoneIndex = -1;
+    // 1 until computed; forgotten whenever the skin changes.
+    SInt32 m_MinBoneIndex = 1;
     AABB m_LocalAABB = AABB::zero;
     CollisionMeshData m_CollisionMesh;
     ListHead<Object> m_Users;

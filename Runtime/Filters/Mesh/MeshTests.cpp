@@ -635,6 +635,7 @@ TEST_F(MeshTest, SkinData)
     EXPECT_EQ(1.0F, two[2].weight[0]) << "a zero sum gives (1, 0)";
     EXPECT_EQ(0.0F, two[2].weight[1]);
     EXPECT_EQ(7, mesh->GetMaxBoneIndex());
+    EXPECT_EQ(-1, mesh->GetMinBoneIndex());
     EXPECT_EQ(7, static_cast<const SInt32*>(mesh->GetBoneInfluences(1))[1]);
     EXPECT_EQ(nullptr, mesh->GetBoneInfluences(3));
 
@@ -645,6 +646,9 @@ TEST_F(MeshTest, SkinData)
     EXPECT_EQ(Vector3f(1, 0, 0), bounds[0].m_Max);
     EXPECT_EQ(Vector3f(1, 0, 3), bounds[1].m_Max);
     EXPECT_GT(bounds[2].m_Min.x, bounds[2].m_Max.x) << "bone 2 unused: an empty box";
+    const Vector3f kept[2] = {Vector3f(1, 0, 0), Vector3f(0, 2, 0)};
+    mesh->SetVertices(kept, 2);
+    EXPECT_EQ(0, mesh->GetMinBoneIndex()) << "the negative index left with its vertex";
     EXPECT_TRUE(mesh->SetBoneWeights(nullptr, 0));
     EXPECT_EQ(nullptr, mesh->GetBoneInfluences(4));
 }

@@ -355,16 +355,8 @@ bool SkinnedMeshRenderer::PrepareSkin(SkinMeshInfo& info, UInt32 requestedChanne
     if (mesh == nullptr || mesh->GetBoneWeights().empty())
         return false;
     const int bones = int(m_Bones.size());
-    if (int(mesh->GetBindposes().size()) != bones || mesh->GetMaxBoneIndex() >= bones ||
-        ![&]
-        {
-            // A negative index would read the matrix before the first.
-            for (const BoneInfluence& influence : mesh->GetBoneWeights())
-                for (SInt32 index : influence.boneIndex)
-                    if (index < 0)
-                        return false;
-            return true;
-        }())
+    // A negative index would read the matrix before the first.
+    if (int(mesh->GetBindposes().size()) != bones || mesh->GetMaxBoneIndex() >= bones || mesh->GetMinBoneIndex() < 0)
     {
         VEZUD_LOG_AT(kBindPoseMismatch, LogMode::kError, GetInstanceID());
         return false;
