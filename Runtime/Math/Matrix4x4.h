@@ -122,7 +122,7 @@ inline void VFP_Matrix4x4Multiply(const Matrix4x4f* a, const Matrix4x4f* b, Matr
 
 // Rows 0..2 from the 3x4 parts (row 3 of a and b taken as (0, 0, 0, 1)); row 3 of out = (0, 0, 0, 1).
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
-// out[i] = base * a[i] * b[i].
+// out[i] = base * a[i] * b[i]. out may be a: each a[i] is read before out[i] is written.
 void MultiplyMatrixArrayWithBase(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
                                  int count);
 

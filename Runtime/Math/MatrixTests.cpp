@@ -242,6 +242,10 @@ TEST(Matrix4x4, AffineProductsAndStridedTransforms)
     expected *= b;
     expected *= a;
     EXPECT_TRUE(CompareApproximately(outs[1], expected, 1e-3F));
+    Matrix4x4f inPlace[2] = {a, b};
+    MultiplyMatrixArrayWithBase(base, inPlace, bs, inPlace, 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(0, std::memcmp(inPlace[i].m_Data, outs[i].m_Data, sizeof(outs[i].m_Data))) << "in place: the same";
 
     // Interleaved records: a position followed by one unrelated float that must stay untouched.
     struct Record

@@ -248,11 +248,11 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out)
 
 bool SkinnedMeshRenderer::CalculateSkinningMatrices(const Matrix4x4f& rootSpace, Matrix4x4f* out)
 {
-    std::vector<Matrix4x4f> world(m_Bones.size());
-    if (!GetBoneWorldMatrices(world.data()))
+    // The world matrices go into out, multiplied there in place.
+    if (!GetBoneWorldMatrices(out))
         return false;
     const Mesh::MatrixContainer& bindPoses = m_CachedMesh->GetBindposes();
-    MultiplyMatrixArrayWithBase(rootSpace, world.data(), bindPoses.data(), out, int(m_Bones.size()));
+    MultiplyMatrixArrayWithBase(rootSpace, out, bindPoses.data(), out, int(m_Bones.size()));
     return true;
 }
 
