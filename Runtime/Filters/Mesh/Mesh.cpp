@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Deformation/SkinMesh.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/TriStripper.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/StripGeometry.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/TransferFunctions/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -29,20 +29,6 @@ constexpr UInt32 kColorMask = 1u << kShaderChannelColor;
 constexpr UInt32 kUVMask = 1u << kShaderChannelTexCoord0;
 constexpr UInt32 kUV2Mask = 1u << kShaderChannelTexCoord1;
 constexpr UInt32 kTangentMask = 1u << kShaderChannelTangent;
-
-MinMaxBounds EmptyBounds()
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    return MinMaxBounds(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
-}
-
-void Encapsulate(MinMaxBounds& bounds, const Vector3f& p)
-{
-    bounds.m_Min =
-        Vector3f(std::min(bounds.m_Min.x, p.x), std::min(bounds.m_Min.y, p.y), std::min(bounds.m_Min.z, p.z));
-    bounds.m_Max =
-        Vector3f(std::max(bounds.m_Max.x, p.x), std::max(bounds.m_Max.y, p.y), std::max(bounds.m_Max.z, p.z));
-}
 
 UInt8 ColorByte(float value)
 {
@@ -292,19 +278,19 @@ void Mesh::SetBounds(const AABB& bounds)
 
 void Mesh::RecalculateBounds()
 {
-    MinMaxBounds bounds = EmptyBounds();
+    MinMaxBounds bounds = EmptyMinMaxBounds();
     StrideIterator<Vector3f> p = m_VertexData.GetChannelBegin<Vector3f>(kShaderChannelVertex);
     const UInt32 count = p.IsNull() ? 0 : GetVertexCount();
     for (UInt32 i = 0; i < count; ++i)
-        Encapsulate(bounds, p[i]);
+        EncapsulatePoint(bounds, p[i]);
     m_LocalAABB = count != 0 ? bounds.ToAABB() : AABB::zero;
     for (int s = 0; s < GetSubMeshCount(); ++s)
     {
         SubMesh& sub = m_SubMeshes[size_t(s)];
-        MinMaxBounds subBounds = EmptyBounds();
+        MinMaxBounds subBounds = EmptyMinMaxBounds();
         const UInt16* indices = GetSubMeshIndices(s);
         for (UInt32 i = 0; i < sub.indexCount && count != 0; ++i)
-            Encapsulate(subBounds, p[indices[i]]);
+            EncapsulatePoint(subBounds, p[indices[i]]);
         sub.localAABB = sub.indexCount != 0 && count != 0 ? subBounds.ToAABB() : AABB::zero;
     }
     NotifyObjectUsers(kDidModifyMeshBounds);
@@ -314,10 +300,10 @@ void Mesh::RecalculateSubmeshBounds(int index)
 {
     SubMesh& sub = m_SubMeshes[size_t(index)];
     StrideIterator<Vector3f> p = m_VertexData.GetChannelBegin<Vector3f>(kShaderChannelVertex);
-    MinMaxBounds bounds = EmptyBounds();
+    MinMaxBounds bounds = EmptyMinMaxBounds();
     const UInt16* indices = GetSubMeshIndices(index);
     for (UInt32 i = 0; i < sub.indexCount && !p.IsNull(); ++i)
-        Encapsulate(bounds, p[indices[i]]);
+        EncapsulatePoint(bounds, p[indices[i]]);
     sub.localAABB = sub.indexCount != 0 && !p.IsNull() ? bounds.ToAABB() : AABB::zero;
     NotifyObjectUsers(kDidModifyMeshBounds);
 }
@@ -1033,7 +1019,7 @@ const Mesh::BoundsContainer& Mesh::GetBoneBounds()
 {
     if (m_CachedBonesBounds.size() == m_BindPose.size())
         return m_CachedBonesBounds;
-    m_CachedBonesBounds.assign(m_BindPose.size(), EmptyBounds());
+    m_CachedBonesBounds.assign(m_BindPose.size(), EmptyMinMaxBounds());
     StrideIterator<Vector3f> p = m_VertexData.GetChannelBegin<Vector3f>(kShaderChannelVertex);
     const size_t count = p.IsNull() ? 0 : std::min<size_t>(GetVertexCount(), m_Skin.size());
     const SInt32 bones = SInt32(m_BindPose.size());
@@ -1043,7 +1029,7 @@ const Mesh::BoundsContainer& Mesh::GetBoneBounds()
             const SInt32 bone = m_Skin[i].boneIndex[slot];
             // An influence naming no bind pose has no box to go to.
             if (m_Skin[i].weight[slot] > 0.0F && bone >= 0 && bone < bones)
-                Encapsulate(m_CachedBonesBounds[size_t(bone)], m_BindPose[size_t(bone)].MultiplyPoint3(p[i]));
+                EncapsulatePoint(m_CachedBonesBounds[size_t(bone)], m_BindPose[size_t(bone)].MultiplyPoint3(p[i]));
         }
     return m_CachedBonesBounds;
 }

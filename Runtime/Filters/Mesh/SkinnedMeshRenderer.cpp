@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/RenderingQuality.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/StripGeometry.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,20 +22,9 @@ const char* const kBindPoseMismatch = "Number of bind poses doesn't match number
 
 ListHead<SkinnedMeshRenderer> s_ActiveSkinned;
 
-// Bytes of the channels in vertex order; the skin's copied block is everything after the position and normal.
-constexpr int kChannelBytes[] = {12, 12, 4, 8, 8, 16};
-
 bool IsEmptyBox(const MinMaxBounds& box)
 {
     return box.m_Min.x > box.m_Max.x || box.m_Min.y > box.m_Max.y || box.m_Min.z > box.m_Max.z;
-}
-
-void Take(MinMaxBounds& bounds, const Vector3f& p)
-{
-    bounds.m_Min =
-        Vector3f(std::min(bounds.m_Min.x, p.x), std::min(bounds.m_Min.y, p.y), std::min(bounds.m_Min.z, p.z));
-    bounds.m_Max =
-        Vector3f(std::max(bounds.m_Max.x, p.x), std::max(bounds.m_Max.y, p.y), std::max(bounds.m_Max.z, p.z));
 }
 } // namespace
 
@@ -264,15 +253,14 @@ bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f* matrices, MinMax
     const SInt32 bones = SInt32(m_Bones.size());
     if (SInt32(boxes.size()) != bones || m_CachedMesh->GetMaxBoneIndex() >= bones)
         return false;
-    const float inf = std::numeric_limits<float>::infinity();
-    out = MinMaxBounds(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
+    out = EmptyMinMaxBounds();
     for (SInt32 i = 0; i < bones; ++i)
     {
         if (IsEmptyBox(boxes[size_t(i)]))
             continue;
         const AABB box = TransformAABB(boxes[size_t(i)].ToAABB(), matrices[i]);
-        Take(out, box.GetMin());
-        Take(out, box.GetMax());
+        EncapsulatePoint(out, box.GetMin());
+        EncapsulatePoint(out, box.GetMax());
     }
     // Every box empty: zero bounds at the root rather than infinities.
     if (IsEmptyBox(out))
@@ -403,9 +391,9 @@ bool SkinnedMeshRenderer::PrepareSkin(SkinMeshInfo& info, UInt32 requestedChanne
     }
     // The copied block: everything after the position and, when present, the normal.
     const bool normals = (m_AvailableChannels & (1u << kShaderChannelNormal)) != 0;
-    info.normalOffset = kChannelBytes[kShaderChannelVertex];
+    info.normalOffset = GetChannelByteSize(kShaderChannelVertex);
     info.skinNormals = normals;
-    info.copyDataOffset = info.normalOffset + (normals ? kChannelBytes[kShaderChannelNormal] : 0);
+    info.copyDataOffset = info.normalOffset + (normals ? GetChannelByteSize(kShaderChannelNormal) : 0);
     info.copyDataSize = info.inStride - info.copyDataOffset;
     if (info.copyDataSize < 0 || m_VBO->GetVertexSize() != info.inStride * info.vertexCount)
     {

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/StripGeometry.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -324,15 +325,12 @@ void ParticleSystem::UpdateBounds()
         bounds = MinMaxBounds(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
         return;
     }
-    Vector3f lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
+    MinMaxBounds points = EmptyMinMaxBounds();
     for (const Vector3f& p : m_Particles.position)
-    {
-        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
+        EncapsulatePoint(points, p);
     const float grow = m_State.maxSizeFactor * 1.42F * 0.5F;
-    bounds.m_Min = lo - Vector3f(grow, grow, grow);
-    bounds.m_Max = hi + Vector3f(grow, grow, grow);
+    bounds.m_Min = points.m_Min - Vector3f(grow, grow, grow);
+    bounds.m_Max = points.m_Max + Vector3f(grow, grow, grow);
 }
 
 void ParticleSystem::SubStepLoop(float h)
