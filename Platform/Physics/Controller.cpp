@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Physics/BulletQueries.h"
+#include "Platform/Physics/FiniteVec.h"
 
 namespace Physics
 {
@@ -37,11 +38,6 @@ float Dot(const Vec3& a, const Vec3& b)
 float Length(const Vec3& v)
 {
     return std::sqrt(Dot(v, v));
-}
-
-bool IsFiniteVec(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Vec3 ToFloat(const Vec3d& v)
@@ -292,7 +288,7 @@ void CapsuleController::Move(const Vec3& displacement, uint32_t activeGroups, fl
                              uint32_t& collisionFlags)
 {
     collisionFlags = 0;
-    if (!IsFiniteVec(displacement))
+    if (!IsFinite(displacement))
         return;
     const Vec3 start = ToFloat(m_Position);
     Attempt attempt;

@@ -5,6 +5,7 @@
 
 #include <LinearMath/btConvexHullComputer.h>
 
+#include "Platform/Physics/FiniteVec.h"
 #include "Platform/Physics/Physics.h"
 
 namespace Physics
@@ -15,11 +16,6 @@ void Report(OutputStream* output, const char* message, int line)
 {
     if (output != nullptr)
         output->ReportError(kErrorInvalidParameter, message, __FILE__, line);
-}
-
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // Points and triangles of a description, checked; false with the reason in message.

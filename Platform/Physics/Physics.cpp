@@ -4,6 +4,7 @@
 
 #include "Platform/Physics/BulletJoint.h"
 #include "Platform/Physics/BulletQueries.h"
+#include "Platform/Physics/FiniteVec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,11 +59,6 @@ Pose FromBullet(const btTransform& transform)
             pose.rotation[row * 3 + column] = basis[row][column];
     pose.position = FromBullet(transform.getOrigin());
     return pose;
-}
-
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Bounds EmptyBounds()
