@@ -2485,6 +2485,13 @@ bool bullet::SweepCapsule(const Scene& scene, float radius, float height, const 
 bool bullet::RaycastSolidShapes(const Scene& scene, const Ray& ray, float maxDistance, uint32_t groups,
                                 const Actor* ignored, QueryHit& hit)
 {
+    // As the scene's raycasts: no hit for these, and none on a shape whose box the ray misses.
+    btVector3 direction = ToBullet(ray.direction);
+    const btScalar length = direction.length();
+    if (!(length > 1e-12f) || !IsFinite(ray.origin) || !(maxDistance > 0.0f))
+        return false;
+    direction /= length;
+    const btVector3 origin = ToBullet(ray.origin);
     bool found = false;
     for (const auto& actor : static_cast<const BulletScene&>(scene).Actors())
     {
@@ -2494,6 +2501,7 @@ bool bullet::RaycastSolidShapes(const Scene& scene, const Ray& ray, float maxDis
         {
             RaycastHit candidate;
             if (!IsSolidQueryTarget(*shape, groups) ||
+                !RayMeetsBounds(origin, direction, maxDistance, shape->GetWorldBounds()) ||
                 !shape->Raycast(ray, maxDistance, 0xFFFFFFFF, candidate, false) ||
                 (found && candidate.distance >= hit.distance))
                 continue;
