@@ -5,15 +5,8 @@
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-namespace
-{
-float DegreesToRadians(float degrees)
-{
-    return degrees / 360.0F * 2.0F * 3.1415927F;
-}
-} // namespace
 
 IMPLEMENT_OBJECT_CLASS(CapsuleCollider)
 
@@ -83,10 +76,10 @@ void CapsuleCollider::GetScaledRadiusAndHeight(float& radius, float& height)
 Quaternionf CapsuleCollider::GetDirectionRotation() const
 {
     if (m_Direction == 0)
-        return AxisAngleToQuaternion(Vector3f(0.0F, 0.0F, 1.0F), DegreesToRadians(90.0F));
+        return AxisAngleToQuaternion(Vector3f(0.0F, 0.0F, 1.0F), Deg2Rad(90.0F));
     if (m_Direction == 2)
-        return AxisAngleToQuaternion(Vector3f(1.0F, 0.0F, 0.0F), DegreesToRadians(90.0F));
-    return AxisAngleToQuaternion(Vector3f(1.0F, 0.0F, 0.0F), DegreesToRadians(180.0F));
+        return AxisAngleToQuaternion(Vector3f(1.0F, 0.0F, 0.0F), Deg2Rad(90.0F));
+    return AxisAngleToQuaternion(Vector3f(1.0F, 0.0F, 0.0F), Deg2Rad(180.0F));
 }
 
 Matrix4x4f CapsuleCollider::GetShapeWorldMatrix()

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsRecords.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FloatConversion.h"
 
 namespace
 {
@@ -45,11 +46,6 @@ struct ControllerWorld
 };
 
 ControllerWorld g_Controllers;
-
-float DegreesToRadians(float degrees)
-{
-    return degrees / 360.0F * 2.0F * 3.1415927F;
-}
 
 Physics::Vec3d ToDouble(const Vector3f& v)
 {
@@ -189,7 +185,7 @@ void CharacterController::OnAfterLoad(int mode)
 
 float CharacterController::SlopeLimitCosine(float degrees)
 {
-    return std::max(std::cos(DegreesToRadians(degrees)), 0.0F);
+    return std::max(std::cos(Deg2Rad(degrees)), 0.0F);
 }
 
 void CharacterController::GetScaledRadiusAndHeight(float& radius, float& height)
