@@ -498,9 +498,15 @@ TEST_F(PersistentManagerTest, IntegrationStallsOnAnObjectStillBeingReadAndResume
     while (s_HookState.load() != 1 || !m_Manager->IsIntegrating())
         std::this_thread::yield();
 
+    // Integration only tries the queue's lock, which the waiter takes while it polls: try until one pass ran.
     LogCapture log;
-    m_Manager->IntegrateLoadedObjects(1.0);
-    EXPECT_TRUE(log.Contains("Stalling Integration because ThreadAwake for object is not completed"));
+    const char* stalled = "Stalling Integration because ThreadAwake for object is not completed";
+    for (int attempt = 0; attempt < 10000 && !log.Contains(stalled); ++attempt)
+    {
+        m_Manager->IntegrateLoadedObjects(1.0);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(log.Contains(stalled));
     EXPECT_EQ(nullptr, InstanceIDToObject(id));
     EXPECT_TRUE(m_Manager->IsBeingLoaded(id));
 
