@@ -92,26 +92,6 @@ namespace VezudEngine
             UpdateColors();
         }
 
-        // The in-game windows' turn before and after the scripts' GUI code; there are no windows to run yet.
-        internal static void BeginWindows(int skinMode, IDList idlist, int instanceID)
-        {
-        }
-
-        internal static void EndWindows(IDList idlist)
-        {
-        }
-
-        internal static void FocusWindowOf(int windowID)
-        {
-        }
-
-        // The innermost open scroll view, and scrolling one to show a rectangle; there are no scroll views yet.
-        internal static object topmostScrollView { get { return null; } }
-
-        internal static void ScrollTo(object scrollView, Rect position)
-        {
-        }
-
         private static void UpdateColors()
         {
             Color c = s_Color, b = s_BackgroundColor, t = s_ContentColor;

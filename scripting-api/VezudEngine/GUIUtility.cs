@@ -256,6 +256,9 @@ namespace VezudEngine
             throw new ExitGUIException();
         }
 
+        // Whether a GUI pass runs.
+        internal static bool insideOnGUI { get { return s_InsideOnGUI; } set { s_InsideOnGUI = value; } }
+
         internal static void CheckOnGUI()
         {
             if (!s_InsideOnGUI)
@@ -359,6 +362,13 @@ namespace VezudEngine
             Vector3 p = new Vector3(unclipped.x, unclipped.y, 0F);
             GUI.matrix = Matrix4x4.TRS(p, Quaternion.identity, new Vector3(scale.x, scale.y, 1F)) *
                          Matrix4x4.TRS(-p, Quaternion.identity, Vector3.one) * m;
+        }
+
+        // Makes the list current, selects the owner's or window's layout tree and, when asked, readies the list for
+        // the coming controls.
+        internal static void SetIDListContext(IDList ids, int instanceID, bool isWindow, bool clearFocusList, bool reset)
+        {
+            SetIDList(ids, instanceID, isWindow, clearFocusList, reset);
         }
 
         private static void SetIDList(IDList ids, int instanceID, bool isWindow, bool clearFocusList, bool reset)

@@ -1,0 +1,158 @@
+namespace VezudEngine
+{
+    // Controls placed by the automatic layout: each asks the layout for a rectangle sized by its content and style,
+    // then draws itself through the matching control that takes a rectangle.
+    public static class GUILayout
+    {
+        // A script's window function, run inside the window's own layout tree.
+        private sealed class LayoutedWindow
+        {
+            private readonly GUI.WindowFunction m_Func;
+            private readonly Rect m_ScreenRect;
+            private readonly GUILayoutOption[] m_Options;
+
+            internal LayoutedWindow(GUI.WindowFunction func, Rect screenRect, GUIContent content,
+                                    GUILayoutOption[] options)
+            {
+                m_Func = func;
+                m_ScreenRect = screenRect;
+                m_Options = options;
+            }
+
+            public void DoWindow(int windowID)
+            {
+                GUILayoutGroup group = GUILayoutUtility.current.topLevel;
+                GUI.WindowRecord record = GUI.WindowList.s_Current.Get(windowID);
+                if (Event.current.type == EventType.Layout)
+                {
+                    group.resetCoords = true;
+                    group.rect = m_ScreenRect;
+                    if (m_Options != null)
+                        group.ApplyOptions(m_Options);
+                    group.isWindow = true;
+                    group.windowID = windowID;
+                    group.style = record.style;
+                }
+                else
+                    group.ResetCursor();
+                m_Func(windowID);
+            }
+        }
+
+        // ---- options ----
+
+        public static GUILayoutOption Width(float width)
+        {
+            return new GUILayoutOption(GUILayoutOption.Type.fixedWidth, width);
+        }
+
+        public static GUILayoutOption MaxWidth(float maxWidth)
+        {
+            return new GUILayoutOption(GUILayoutOption.Type.maxWidth, maxWidth);
+        }
+
+        public static GUILayoutOption Height(float height)
+        {
+            return new GUILayoutOption(GUILayoutOption.Type.fixedHeight, height);
+        }
+
+        public static GUILayoutOption ExpandWidth(bool expand)
+        {
+            return new GUILayoutOption(GUILayoutOption.Type.stretchWidth, expand ? 1 : 0);
+        }
+
+        public static GUILayoutOption ExpandHeight(bool expand)
+        {
+            return new GUILayoutOption(GUILayoutOption.Type.stretchHeight, expand ? 1 : 0);
+        }
+
+        // ---- spaces and groups ----
+
+        public static void Space(float pixels)
+        {
+            GUIUtility.CheckOnGUI();
+            if (GUILayoutUtility.current.topLevel.isVertical)
+                GUILayoutUtility.GetRect(0F, pixels, GUILayoutUtility.spaceStyle, Height(pixels));
+            else
+                GUILayoutUtility.GetRect(pixels, 0F, GUILayoutUtility.spaceStyle, Width(pixels));
+        }
+
+        // A spacer that takes practically all the extra space from ordinary stretching siblings.
+        public static void FlexibleSpace()
+        {
+            GUIUtility.CheckOnGUI();
+            GUILayoutOption option = GUILayoutUtility.current.topLevel.isVertical ? ExpandHeight(true) : ExpandWidth(true);
+            option.value = 10000;
+            GUILayoutUtility.GetRect(0F, 0F, GUILayoutUtility.spaceStyle, option);
+        }
+
+        public static void BeginHorizontal(params GUILayoutOption[] options)
+        {
+            GUILayoutGroup group = GUILayoutUtility.BeginLayoutGroup(GUIStyle.none, options, typeof(GUILayoutGroup));
+            group.isVertical = false;
+        }
+
+        public static void EndHorizontal()
+        {
+            GUILayoutUtility.EndLayoutGroup();
+        }
+
+        public static void BeginArea(Rect screenRect)
+        {
+            BeginArea(screenRect, GUIContent.none, GUIStyle.none);
+        }
+
+        public static void BeginArea(Rect screenRect, GUIStyle style)
+        {
+            BeginArea(screenRect, GUIContent.none, style);
+        }
+
+        // A free-standing area at a fixed rectangle; its content is laid out in its own coordinates.
+        public static void BeginArea(Rect screenRect, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            GUILayoutGroup group = GUILayoutUtility.BeginLayoutArea(style, typeof(GUILayoutGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                group.resetCoords = true;
+                group.minWidth = group.maxWidth = screenRect.width;
+                group.minHeight = group.maxHeight = screenRect.height;
+                group.rect = Rect.MinMaxRect(screenRect.x, screenRect.y, group.rect.x + group.rect.width,
+                                             group.rect.y + group.rect.height);
+            }
+            GUI.BeginGroup(group.rect, content, style);
+        }
+
+        public static void EndArea()
+        {
+            GUIUtility.CheckOnGUI();
+            if (Event.current.type == EventType.Used)
+                return;
+            GUILayoutUtility.LayoutCache current = GUILayoutUtility.current;
+            current.layoutGroups.Pop();
+            current.topLevel = (GUILayoutGroup)current.layoutGroups.Peek();
+            GUI.EndGroup();
+        }
+
+        public static void EndScrollView()
+        {
+            EndScrollView(true);
+        }
+
+        public static void EndScrollView(bool handleScrollWheel)
+        {
+            GUILayoutUtility.EndLayoutGroup();
+            GUI.EndScrollView(handleScrollWheel);
+        }
+
+        // ---- windows ----
+
+        internal static Rect DoWindow(int id, Rect screenRect, GUI.WindowFunction func, GUIContent content,
+                                      GUIStyle style, GUILayoutOption[] options)
+        {
+            GUIUtility.CheckOnGUI();
+            LayoutedWindow window = new LayoutedWindow(func, screenRect, content, options);
+            return GUI.Window(id, screenRect, window.DoWindow, content, style);
+        }
+    }
+}
