@@ -44,6 +44,57 @@ TEST(ScriptException, LogsOneEntryWithTheScriptFileAndLine)
     Object::DestroyLocked(behaviour);
 }
 
+// The trace the log callback receives, as the engine prints script frames.
+std::vector<std::string> s_CallbackTraces;
+
+void RecordTrace(const std::string&, const std::string& stackTrace, LogType)
+{
+    s_CallbackTraces.push_back(stackTrace);
+}
+
+struct TraceRecorder
+{
+    TraceRecorder()
+    {
+        s_CallbackTraces.clear();
+        SetLogEntryCallback(&RecordTrace, false);
+    }
+    ~TraceRecorder() { SetLogEntryCallback(nullptr, false); }
+};
+
+TEST(ScriptException, TheTraceIsRewrittenIntoTheEngineFormat)
+{
+    MonoObject* instance = GetMonoManager().NewScriptingObject(MonoTestHost::TestClass("ScriptProbe"));
+    LogCapture log;
+    TraceRecorder recorder;
+    CallScriptMethodByName(instance, "Throw", nullptr, nullptr);
+    log.Take();
+    ASSERT_EQ(s_CallbackTraces.size(), 1u);
+    // Type, method and parameter types, then the file and line; the runtime's offsets are gone.
+    const std::string first = s_CallbackTraces[0].substr(0, s_CallbackTraces[0].find('\n'));
+    EXPECT_EQ(first, std::string("VezudTests.Helper.Fail (System.String message) (at ") + VEZUD_MONO_TEST_SCRIPTS +
+                         "/ScriptProbe.cs:" + std::to_string(ThrowSiteLine()) + ")");
+    EXPECT_EQ(s_CallbackTraces[0].find("[0x"), std::string::npos) << s_CallbackTraces[0];
+}
+
+// A rewriting that raises is reported on the console, and the entry keeps the runtime's text.
+TEST(ScriptException, AFailedRewritingKeepsTheRawTrace)
+{
+    CommonScriptingClasses& classes = const_cast<CommonScriptingClasses&>(GetMonoManager().GetCommonClasses());
+    MonoMethod* rewrite = classes.postprocessStacktrace;
+    classes.postprocessStacktrace = MonoTestHost::TestMethod("BrokenPostprocessing", "Postprocess");
+    MonoObject* instance = GetMonoManager().NewScriptingObject(MonoTestHost::TestClass("ScriptProbe"));
+    LogCapture log;
+    TraceRecorder recorder;
+    CallScriptMethodByName(instance, "Throw", nullptr, nullptr);
+    classes.postprocessStacktrace = rewrite;
+    EXPECT_TRUE(log.Contains("Failed to postprocess stacktrace\n"));
+    log.Take();
+    ASSERT_EQ(s_CallbackTraces.size(), 1u);
+    EXPECT_EQ(s_CallbackTraces[0].find("  at VezudTests.Helper.Fail (System.String message) [0x"), 0u)
+        << s_CallbackTraces[0];
+}
+
 TEST(ScriptException, NestedExceptionsNameTheInnermost)
 {
     MonoClass* probe = MonoTestHost::TestClass("ScriptProbe");
