@@ -5,11 +5,15 @@
 #include "External/shaderlab/Library/PropertyNames.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingBindingFrame.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -123,15 +127,66 @@ TEST_F(AssetWrappers, TemporaryOfTwoArgumentsHasNoDepthAndTheDefaultFormat)
     RenderBufferManagerInstance()->ReleaseTempBuffer(texture);
 }
 
+// Both constructors: the size and depth given, format 7 (the device default) unless given, sRGB when the player's
+// colour space is linear.
+TEST_F(AssetWrappers, RenderTextureConstructorsTakeTheDefaultFormatAndTheColourSpace)
+{
+    const int savedColorSpace = GetActiveColorSpace();
+    const bool savedLinearSupport = PlayerSettings::s_LinearColorSpaceSupported;
+    PlayerSettings::s_LinearColorSpaceSupported = true;
+    PlayerSettings* settings = ProduceObject<PlayerSettings>();
+    ManagerContext::Instance().SetManager(ManagerContext::kPlayerSettings, settings);
+    const struct
+    {
+        int colorSpace, format;
+        int expectedFormat;
+        bool sRGB;
+    } cases[] = {{kGammaColorSpace, -1, GetDefaultRenderTextureFormat(), false},
+                 {kLinearColorSpace, -1, GetDefaultRenderTextureFormat(), true},
+                 {kGammaColorSpace, kRTFormatRGB565, kRTFormatRGB565, false}};
+    for (const auto& c : cases)
+    {
+        settings->m_ActiveColorSpace = c.colorSpace;
+        SetActiveColorSpace(c.colorSpace);
+        int width = 256, height = 100, depth = 24, format = c.format;
+        void* arguments[4] = {&width, &height, &depth, &format};
+        RenderTexture* texture = ScriptingObjectToNative<RenderTexture>(
+            MonoTestHost::CallTestMethod("AssetWrapperProbe", "NewRenderTexture", arguments));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetWidth(), 256);
+        EXPECT_EQ(texture->GetHeight(), 100);
+        EXPECT_EQ(texture->GetDepthFormat(), 2);
+        EXPECT_EQ(texture->GetColorFormat(), c.expectedFormat) << c.format;
+        EXPECT_EQ(texture->GetSRGB(), c.sRGB) << c.colorSpace;
+        EXPECT_TRUE(texture->IsCreatedForScripts());
+        EXPECT_FALSE(texture->IsCreated());
+        DestroyObjectImmediate(texture);
+    }
+    ManagerContext::Instance().SetManager(ManagerContext::kPlayerSettings, nullptr);
+    Object::DestroyLocked(settings);
+    PlayerSettings::s_LinearColorSpaceSupported = savedLinearSupport;
+    SetActiveColorSpace(savedColorSpace);
+    // The height counts only when the width is a power of two.
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("AssetWrapperProbe", "PowerOfTwoSizes"),
+              "256 x 100 False, 256 x 128 True, 100 x 128 False");
+}
+
 TEST_F(AssetWrappers, AProbeCallsEveryMember)
 {
+    ScreenManager::Create();
+    ScreenManager& screen = ScreenManagerInstance();
+    const int savedWidth = screen.GetWidth(), savedHeight = screen.GetHeight();
+    const int savedRequest = screen.GetRequestedOrientation();
+    screen.SetWidthAndHeight(480, 320);
     Vezud::GameObject* lamp = CreateGameObject("Lamp", "Transform", "Light", nullptr);
     TextAsset* text = ProduceObject<TextAsset>();
     text->SetScript("probe text", true);
     void* arguments[2] = {GetOrCreateScriptingWrapper(lamp->QueryComponent<Light>()),
                           GetOrCreateScriptingWrapper(text)};
-    EXPECT_EQ(MonoTestHost::CallTestMethodForString("AssetWrapperProbe", "Run", arguments), "37 calls");
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("AssetWrapperProbe", "Run", arguments), "66 calls");
     EXPECT_TRUE(log.Contains("Trying to access pass 1"));
+    screen.SetRequestedOrientation(savedRequest);
+    screen.SetWidthAndHeight(savedWidth, savedHeight);
     DestroyObjectImmediate(lamp);
     Object::DestroyLocked(text);
 }

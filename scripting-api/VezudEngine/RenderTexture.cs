@@ -5,6 +5,27 @@ namespace VezudEngine
     // A texture cameras and scripts render into.
     public class RenderTexture : Texture
     {
+        // Colour format 7 is the device's default; sRGB reads and writes in the linear colour space.
+        public RenderTexture(int width, int height, int depth, int format)
+        {
+            Internal_CreateRenderTexture(this);
+            Internal_SetWidth(this, width);
+            Internal_SetHeight(this, height);
+            this.depth = depth;
+            this.format = format;
+            Internal_SetSRGBReadWrite(this, QualitySettings.activeColorSpace == ColorSpace.Linear);
+            isPowerOfTwo = SizeIsPowerOfTwo(width, height);
+        }
+
+        public RenderTexture(int width, int height, int depth) : this(width, height, depth, 7)
+        {
+        }
+
+        static bool SizeIsPowerOfTwo(int width, int height)
+        {
+            return Mathf.IsPowerOfTwo(width) && Mathf.IsPowerOfTwo(height);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_CreateRenderTexture(RenderTexture rt);
 

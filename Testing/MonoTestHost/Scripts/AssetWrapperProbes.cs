@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using VezudEngine;
 
 namespace VezudTests
@@ -60,6 +61,23 @@ namespace VezudTests
                 emitter.Emit();
         }
 
+        // A render texture of the two constructors: format -1 takes the one without a format.
+        public static RenderTexture NewRenderTexture(int width, int height, int depth, int format)
+        {
+            return format < 0 ? new RenderTexture(width, height, depth) : new RenderTexture(width, height, depth, format);
+        }
+
+        // The power-of-two flag the constructors pass for each size.
+        public static string PowerOfTwoSizes()
+        {
+            MethodInfo test = typeof(RenderTexture).GetMethod("SizeIsPowerOfTwo", BindingFlags.NonPublic | BindingFlags.Static);
+            string result = "";
+            foreach (int[] size in new int[][] {new int[] {256, 100}, new int[] {256, 128}, new int[] {100, 128}})
+                result += (result.Length > 0 ? ", " : "") + size[0] + " x " + size[1] + " " +
+                          test.Invoke(null, new object[] {size[0], size[1]});
+            return result;
+        }
+
         public static string TextOf(TextAsset asset)
         {
             return asset.ToString();
@@ -77,6 +95,10 @@ namespace VezudTests
             Materials();
             RenderTextures();
             Lights(light);
+            Meshes();
+            Projectors();
+            Quality();
+            Screens();
             return Result();
         }
 
@@ -191,6 +213,7 @@ namespace VezudTests
         {
             RenderTexture full = RenderTexture.GetTemporary(16, 16, 16, 7, 0);
             Check(full != null && full.width == 16 && full.height == 16, "GetTemporary(5), width, height");
+            int defaultFormat = full.format;
             RenderTexture four = RenderTexture.GetTemporary(16, 8, 0, 0);
             RenderTexture three = RenderTexture.GetTemporary(16, 8, 24);
             RenderTexture two = RenderTexture.GetTemporary(8, 8);
@@ -201,12 +224,114 @@ namespace VezudTests
             RenderTexture.active = null;
             foreach (RenderTexture texture in new RenderTexture[] {full, four, three, two})
                 RenderTexture.ReleaseTemporary(texture);
+
+            RenderTexture made = new RenderTexture(32, 16, 16);
+            Check(made.width == 32 && made.height == 16 && made.format == defaultFormat, "RenderTexture(3)");
+            made.width = 64;
+            made.height = 8;
+            Check(made.width == 64 && made.height == 8, "set width, height");
+            RenderTexture formatted = new RenderTexture(8, 8, 0, 4);
+            Check(formatted.format == 4, "RenderTexture(4)");
+            VezudEngine.Object.DestroyImmediate(made);
+            VezudEngine.Object.DestroyImmediate(formatted);
         }
 
         static void Lights(Light light)
         {
             light.color = Color.blue;
             Check(light.color == Color.blue, "Light.color");
+        }
+
+        static void Meshes()
+        {
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] {new Vector3(0, 0, 0), new Vector3(0, 1, 0), new Vector3(1, 1, 0), new Vector3(1, 0, 0)};
+            Check(mesh.vertexCount == 4 && mesh.vertices[2] == new Vector3(1, 1, 0), "vertices, vertexCount");
+            mesh.uv = new Vector2[] {new Vector2(0, 0), new Vector2(0, 1), new Vector2(1, 1), new Vector2(1, 0)};
+            Check(mesh.uv[1] == new Vector2(0, 1), "uv");
+            mesh.uv2 = mesh.uv;
+            Check(mesh.uv2.Length == 4, "uv2");
+            mesh.uv2Alias = new Vector2[] {Vector2.zero, Vector2.zero, Vector2.zero, Vector2.one};
+            Check(mesh.uv2Alias[3] == Vector2.one && mesh.uv2[3] == Vector2.one, "uv2Alias");
+            mesh.colors = new Color[] {Color.red, Color.green, Color.blue, Color.white};
+            Check(mesh.colors[1] == Color.green, "colors");
+            mesh.triangles = new int[] {0, 1, 2, 0, 2, 3};
+            Check(mesh.triangles.Length == 6 && mesh.subMeshCount == 1, "triangles");
+            mesh.RecalculateNormals();
+            Check(mesh.normals[0] == new Vector3(0, 0, -1), "RecalculateNormals, normals");
+            mesh.normals = new Vector3[] {Vector3.up, Vector3.up, Vector3.up, Vector3.up};
+            Check(mesh.normals[3] == Vector3.up, "set normals");
+            Vector4 tangent = new Vector4(1, 0, 0, -1);
+            mesh.tangents = new Vector4[] {tangent, tangent, tangent, tangent};
+            Check(mesh.tangents[0] == tangent, "tangents");
+            mesh.RecalculateBounds();
+            Check(mesh.bounds.center == new Vector3(0.5f, 0.5f, 0), "RecalculateBounds, bounds");
+            mesh.bounds = new Bounds(Vector3.one, Vector3.one);
+            Check(mesh.bounds.center == Vector3.one, "set bounds");
+
+            mesh.subMeshCount = 2;
+            mesh.SetTriangles(new int[] {0, 2, 3}, 1);
+            Check(mesh.subMeshCount == 2 && mesh.GetTriangles(1).Length == 3, "subMeshCount, Get/SetTriangles");
+            mesh.SetTriangleStrip(new int[] {0, 1, 3, 2}, 0);
+            Check(mesh.GetTriangleStrip(0).Length == 4, "Get/SetTriangleStrip");
+            typeof(Mesh).GetMethod("SetTrianglesDontRebuildCollisionTriangles", BindingFlags.NonPublic | BindingFlags.Instance)
+                .Invoke(mesh, new object[] {new int[] {0, 1, 2}, false, 0});
+            Check(mesh.GetTriangles(0).Length == 3, "SetTrianglesDontRebuildCollisionTriangles");
+
+            mesh.boneWeights = new BoneWeight[4];
+            Check(mesh.boneWeights.Length == 4, "boneWeights");
+            mesh.bindposes = new Matrix4x4[] {Matrix4x4.identity};
+            Check(mesh.bindposes.Length == 1, "bindposes");
+            mesh.Optimize();
+            Check(mesh.vertexCount == 4, "Optimize");
+
+            CombineInstance[] parts = new CombineInstance[2];
+            for (int i = 0; i < 2; i++)
+            {
+                parts[i].mesh = mesh;
+                parts[i].subMeshIndex = i;
+                parts[i].transform = Matrix4x4.identity;
+            }
+            Mesh combined = new Mesh();
+            combined.CombineMeshes(parts);
+            Check(combined.vertexCount == 8 && combined.subMeshCount == 1, "CombineMeshes(1)");
+            combined.CombineMeshes(parts, false);
+            Check(combined.subMeshCount == 2, "CombineMeshes(2)");
+            combined.CombineMeshes(parts, true, false);
+            Check(combined.subMeshCount == 1, "CombineMeshes(3)");
+
+            mesh.Clear();
+            Check(mesh.vertexCount == 0 && mesh.triangles.Length == 0, "Clear");
+            VezudEngine.Object.DestroyImmediate(combined);
+            VezudEngine.Object.DestroyImmediate(mesh);
+        }
+
+        static void Projectors()
+        {
+            GameObject holder = new GameObject("Projector", typeof(Projector));
+            Projector projector = holder.GetComponent<Projector>();
+            projector.orthographicSize = 3.5f;
+            Check(projector.orthographicSize == 3.5f, "Projector.orthographicSize");
+            VezudEngine.Object.DestroyImmediate(holder);
+        }
+
+        static void Quality()
+        {
+            AnisotropicFiltering saved = QualitySettings.anisotropicFiltering;
+            QualitySettings.anisotropicFiltering = AnisotropicFiltering.ForceEnable;
+            Check(QualitySettings.anisotropicFiltering == AnisotropicFiltering.ForceEnable, "anisotropicFiltering");
+            QualitySettings.anisotropicFiltering = saved;
+            Check(QualitySettings.activeColorSpace == ColorSpace.Gamma, "activeColorSpace");
+        }
+
+        // The caller's screen is 480 x 320; a new orientation is only requested.
+        static void Screens()
+        {
+            Check(Screen.width == 480 && Screen.height == 320 && Screen.dpi > 0, "Screen size, dpi");
+            ScreenOrientation current = Screen.orientation;
+            Screen.orientation = current == ScreenOrientation.LandscapeLeft ? ScreenOrientation.Portrait
+                                                                            : ScreenOrientation.LandscapeLeft;
+            Check(Screen.orientation == current, "Screen.orientation");
         }
     }
 }
