@@ -249,6 +249,22 @@ void ExpectTitleAndPanel(const Image& frame)
     EXPECT_EQ(stray, 0);
 }
 
+// A pixel (rows from the top) in a shade of the colour: each channel the colour's times one brightness, within 3%
+// of full scale, the brightness from the strongest channel.
+void ExpectShadeOf(const Image& frame, int x, int y, float r, float g, float b, const char* what)
+{
+    const int channels = frame.GetRowBytes() / frame.GetWidth();
+    const UInt8* pixel = frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * channels;
+    const float colour[3] = {r, g, b};
+    const int strongest = int(std::max_element(colour, colour + 3) - colour);
+    const float brightness = pixel[strongest] / (255.0f * colour[strongest]);
+    bool shade = brightness > 0.2f;
+    for (int c = 0; c < 3; ++c)
+        shade = shade && std::abs(pixel[c] - 255.0f * colour[c] * brightness) <= 8.0f;
+    EXPECT_TRUE(shade) << what << " at (" << x << ", " << y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                       << int(pixel[2]);
+}
+
 // Compares a screenshot with a committed reference within 2 per channel (see CompareWithReferenceImage).
 void ExpectFrameMatchesReference(const Image& frame, const std::string& name, const std::string& testName)
 {
@@ -262,8 +278,9 @@ void ExpectFrameMatchesReference(const Image& frame, const std::string& name, co
 } // namespace
 
 // The boot scene's fifth frame, headless at a fixed step and seed, matches its committed reference within 2 per
-// channel: the lit cube, ball and ground under fog before the sky of the camera script's colour, the script's overlay
-// and the GUI layer's title and panel over them. A mismatch leaves the difference image beside the frame.
+// channel: the lit cube, ball and ground under fog before the sky of the camera script's colour, a script's striped
+// quad, the script's overlay and the GUI layer's title and panel over them. A mismatch leaves the difference image
+// beside the frame.
 TEST(PlayerProgram, BootFrameMatchesItsReference)
 {
     const TemporaryFolder temporary("vezud-program-boot-frame");
@@ -294,6 +311,13 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
     // The sky in the upper left: the background colour the camera's script gave it, (0.24, 0.36, 0.56), as the
     // 16-bit back buffer keeps it (7, 23, 17 of 31, 63, 31).
     EXPECT_EQ(pixel(20, 20), (std::vector<int>{57, 93, 140}));
+    // The quad a script built right of the cube, in its material's colour (0.2, 0.75, 0.85) over the white and grey
+    // stripes it scrolls, brighter on white; right of it the green ground.
+    ExpectShadeOf(frame, 390, 170, 0.2f, 0.75f, 0.85f, "quad, white stripe");
+    ExpectShadeOf(frame, 407, 190, 0.2f, 0.75f, 0.85f, "quad, grey stripe");
+    ExpectShadeOf(frame, 424, 210, 0.2f, 0.75f, 0.85f, "quad, white stripe");
+    EXPECT_GT(pixel(390, 170)[2], pixel(407, 190)[2] + 40);
+    EXPECT_GT(pixel(460, 190)[1], pixel(460, 190)[2]);
     ExpectTitleAndPanel(frame);
     ExpectFrameMatchesReference(frame, "boot-frame", "BootFrameMatchesItsReference");
 }

@@ -488,7 +488,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
               (std::vector<std::string>{"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"}));
     EXPECT_EQ(loaded->GetDataFolder(), data);
     EXPECT_NE(loaded->GetLoadedImage(2), nullptr);
-    EXPECT_EQ(loaded->GetScriptCount(), 10u);
+    EXPECT_EQ(loaded->GetScriptCount(), 11u);
 
     std::vector<SInt32> pathIDs;
     std::vector<SInt32> instanceIDs;
