@@ -216,6 +216,23 @@ TEST_F(GameCenterBindings, LeaderboardsWithTitleRangeAndLocalScore)
     EXPECT_EQ(MonoTestHost::CallTestMethodForString("GameCenterProbe", "BoardLoading"), "False");
 }
 
+// A board loaded again counts as loading until the new answer, and the loads that answered are let go.
+TEST_F(GameCenterBindings, ABoardLoadedAgainIsLoadingAndKeepsOneRecord)
+{
+    // Answers come late enough that a load just asked for is still running.
+    GetDeviceServiceSettings().gameService.latencySeconds = 0.5;
+    Authenticate();
+    Call("LoadBoard", "run", "");
+    EXPECT_EQ(RunFramesUntil(1), "board True 'Fastest run' 2 2 G:2=300#1 G:3=100#2 local 0 \n");
+    for (int load = 0; load < 2; ++load)
+    {
+        EXPECT_EQ(MonoTestHost::CallTestMethodForString("GameCenterProbe", "ReloadBoard"), "True") << load;
+        EXPECT_EQ(RunFramesUntil(1), "reloaded True\n") << load;
+        EXPECT_EQ(MonoTestHost::CallTestMethodForString("GameCenterProbe", "BoardLoading"), "False") << load;
+    }
+    EXPECT_EQ(MonoTestHost::CallTestMethodForString("GameCenterProbe", "BoardRecords"), "1");
+}
+
 TEST_F(GameCenterBindings, AFailedScoreLoadAnswersOnBothPaths)
 {
     Authenticate();

@@ -102,6 +102,19 @@ namespace VezudTests
 
         public static string BoardLoading() { return s_Platform.GetLoading(s_Board).ToString(); }
 
+        // Loads the last board again and answers whether it counts as loading right after the request.
+        public static string ReloadBoard()
+        {
+            s_Platform.LoadScores(s_Board, ok => Note("reloaded " + ok));
+            return s_Platform.GetLoading(s_Board).ToString();
+        }
+
+        public static string BoardRecords()
+        {
+            FieldInfo boards = typeof(GameCenterPlatform).GetField("m_GcBoards", BindingFlags.Static | BindingFlags.NonPublic);
+            return ((System.Collections.ICollection)boards.GetValue(null)).Count.ToString();
+        }
+
         public static void ResetAchievements() { s_Platform.ResetAllAchievements(ok => Note("reset " + ok)); }
 
         public static Texture2D UserImage() { return GameCenterPlatform_UserImage(); }

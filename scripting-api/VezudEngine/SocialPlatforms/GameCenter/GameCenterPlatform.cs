@@ -150,6 +150,14 @@ namespace VezudEngine.SocialPlatforms.GameCenter
             }
             s_LeaderboardCallback = callback;
             Leaderboard genericBoard = (Leaderboard)board;
+            // Loads of this board that have answered are done with: without this the list only grows.
+            m_GcBoards.RemoveAll(done =>
+            {
+                if (!done.Contains(genericBoard) || done.Loading())
+                    return false;
+                done.Dispose();
+                return true;
+            });
             GcLeaderboard gcBoard = new GcLeaderboard(genericBoard);
             m_GcBoards.Add(gcBoard);
             if (genericBoard.GetUserFilter().Length > 0)
@@ -164,9 +172,10 @@ namespace VezudEngine.SocialPlatforms.GameCenter
             if (!VerifyAuthentication())
                 return false;
             Leaderboard genericBoard = (Leaderboard)board;
-            foreach (GcLeaderboard gcBoard in m_GcBoards)
-                if (gcBoard.Contains(genericBoard))
-                    return gcBoard.Loading();
+            // The newest load of the board is the one that tells.
+            for (int i = m_GcBoards.Count - 1; i >= 0; --i)
+                if (m_GcBoards[i].Contains(genericBoard))
+                    return m_GcBoards[i].Loading();
             return false;
         }
 
