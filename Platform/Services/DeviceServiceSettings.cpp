@@ -1,7 +1,9 @@
 #include "Platform/Services/DeviceServiceSettings.h"
+#include "Runtime/Utilities/File.h"
+
+#include "Platform/Services/JsonFieldReader.h"
 
 #include <fstream>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -15,43 +17,8 @@ DeviceServiceSettings& Settings()
     return settings;
 }
 
-// Reading fails with a message naming the key path.
-struct Reader
+struct Reader : JsonFieldReader<Json>
 {
-    std::string error;
-
-    bool Fail(const std::string& path, const std::string& message)
-    {
-        if (error.empty())
-            error = path + ": " + message;
-        return false;
-    }
-
-    bool OnlyKeys(const Json& object, const std::string& path, std::initializer_list<const char*> keys)
-    {
-        if (!object.is_object())
-            return Fail(path, "must be an object");
-        for (auto it = object.begin(); it != object.end(); ++it)
-        {
-            bool known = false;
-            for (const char* key : keys)
-                known = known || it.key() == key;
-            if (!known)
-                return Fail(path, "unknown key \"" + it.key() + "\"");
-        }
-        return true;
-    }
-
-    bool Text(const Json& object, const char* key, const std::string& path, std::string& value)
-    {
-        if (!object.contains(key))
-            return true;
-        if (!object[key].is_string())
-            return Fail(path + "." + key, "must be a text");
-        value = object[key].get<std::string>();
-        return true;
-    }
-
     bool Number(const Json& object, const char* key, const std::string& path, double& value)
     {
         if (!object.contains(key))
@@ -94,16 +61,6 @@ struct Reader
     bool URLOpening(const Json& json, URLOpeningSettings& settings)
     {
         return OnlyKeys(json, "urlOpening", {"launcher"}) && Text(json, "launcher", "urlOpening", settings.launcher);
-    }
-
-    bool Bool(const Json& object, const char* key, const std::string& path, bool& value)
-    {
-        if (!object.contains(key))
-            return true;
-        if (!object[key].is_boolean())
-            return Fail(path + "." + key, "must be true or false");
-        value = object[key].get<bool>();
-        return true;
     }
 
     bool Camera(const Json& json, CameraSettings& settings)
@@ -347,15 +304,13 @@ bool LoadDeviceServiceSettings(const std::string& text, std::string& error)
 
 bool LoadDeviceServiceSettingsFile(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!ReadFileIntoString(text, path))
     {
         error = "cannot read the device-service settings " + path;
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!LoadDeviceServiceSettings(text.str(), error))
+    if (!LoadDeviceServiceSettings(text, error))
     {
         error = path + ": " + error;
         return false;

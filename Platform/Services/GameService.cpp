@@ -1,4 +1,5 @@
 #include "Platform/Services/GameService.h"
+#include "Runtime/Utilities/File.h"
 
 #include <algorithm>
 #include <chrono>
@@ -281,12 +282,7 @@ void GameService::LoadImageFile(const std::string& path, ImageCompletion complet
             const GameServiceError* error = Refusal(false);
             if (error == nullptr)
             {
-                std::ifstream file(path, std::ios::binary);
-                std::stringstream data;
-                if (!path.empty() && file)
-                    data << file.rdbuf();
-                bytes = data.str();
-                if (bytes.empty())
+                if (path.empty() || !ReadFileIntoString(bytes, path) || bytes.empty())
                     error = &kNoImage;
             }
             if (completion)

@@ -1,7 +1,9 @@
 #include "Platform/Services/GameServiceDefinitions.h"
+#include "Runtime/Utilities/File.h"
+
+#include "Platform/Services/JsonFieldReader.h"
 
 #include <fstream>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -9,42 +11,9 @@ namespace
 {
 typedef nlohmann::json Json;
 
-struct Reader
+struct Reader : JsonFieldReader<Json>
 {
     std::string folder;
-    std::string error;
-
-    bool Fail(const std::string& path, const std::string& message)
-    {
-        if (error.empty())
-            error = path + ": " + message;
-        return false;
-    }
-
-    bool OnlyKeys(const Json& object, const std::string& path, std::initializer_list<const char*> keys)
-    {
-        if (!object.is_object())
-            return Fail(path, "must be an object");
-        for (auto it = object.begin(); it != object.end(); ++it)
-        {
-            bool known = false;
-            for (const char* key : keys)
-                known = known || it.key() == key;
-            if (!known)
-                return Fail(path, "unknown key \"" + it.key() + "\"");
-        }
-        return true;
-    }
-
-    bool Text(const Json& object, const char* key, const std::string& path, std::string& value, bool required)
-    {
-        if (!object.contains(key))
-            return required ? Fail(path, std::string("needs \"") + key + "\"") : true;
-        if (!object[key].is_string())
-            return Fail(path + "." + key, "must be a text");
-        value = object[key].get<std::string>();
-        return true;
-    }
 
     bool Integer(const Json& object, const char* key, const std::string& path, int64_t& value)
     {
@@ -53,16 +22,6 @@ struct Reader
         if (!object[key].is_number_integer())
             return Fail(path + "." + key, "must be a whole number");
         value = object[key].get<int64_t>();
-        return true;
-    }
-
-    bool Boolean(const Json& object, const char* key, const std::string& path, bool& value)
-    {
-        if (!object.contains(key))
-            return true;
-        if (!object[key].is_boolean())
-            return Fail(path + "." + key, "must be true or false");
-        value = object[key].get<bool>();
         return true;
     }
 
@@ -124,7 +83,8 @@ bool ParseGameServiceDefinitions(const std::string& text, const std::string& fol
         error = "not JSON";
         return false;
     }
-    Reader reader{folder, {}};
+    Reader reader;
+    reader.folder = folder;
     GameServiceDefinitions read;
     std::vector<Json> items;
     bool ok = reader.OnlyKeys(json, "definitions", {"leaderboards", "achievements", "players"}) &&
@@ -153,7 +113,7 @@ bool ParseGameServiceDefinitions(const std::string& text, const std::string& fol
              reader.Text(items[i], "achievedDescription", path, achievement.achievedDescription, false) &&
              reader.Text(items[i], "unachievedDescription", path, achievement.unachievedDescription, false) &&
              reader.Integer(items[i], "points", path, points) &&
-             reader.Boolean(items[i], "hidden", path, achievement.hidden) &&
+             reader.Bool(items[i], "hidden", path, achievement.hidden) &&
              reader.Image(items[i], "image", path, achievement.imagePath);
         if (ok && (points < 0 || points > 1000))
             ok = reader.Fail(path + ".points", "must be 0 to 1000");
@@ -169,7 +129,7 @@ bool ParseGameServiceDefinitions(const std::string& text, const std::string& fol
         ok = reader.OnlyKeys(items[i], path, {"id", "alias", "friend", "photo", "scores"}) &&
              reader.Text(items[i], "id", path, player.identifier, true) &&
              reader.Text(items[i], "alias", path, player.alias, false) &&
-             reader.Boolean(items[i], "friend", path, player.isFriend) &&
+             reader.Bool(items[i], "friend", path, player.isFriend) &&
              reader.Image(items[i], "photo", path, player.photoPath);
         std::vector<Json> scores;
         ok = ok && reader.List(items[i], "scores", scores);
@@ -195,17 +155,15 @@ bool ParseGameServiceDefinitions(const std::string& text, const std::string& fol
 
 bool LoadGameServiceDefinitionsFile(const std::string& path, GameServiceDefinitions& definitions, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!ReadFileIntoString(text, path))
     {
         error = "cannot read " + path;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    if (!ParseGameServiceDefinitions(text.str(), folder, definitions, error))
+    if (!ParseGameServiceDefinitions(text, folder, definitions, error))
     {
         error = path + ": " + error;
         return false;

@@ -1,4 +1,5 @@
 #include "Platform/Services/NativePlugins.h"
+#include "Runtime/Utilities/File.h"
 
 #include <png.h>
 
@@ -202,14 +203,11 @@ std::string TakeFailedScores()
 {
     const std::string path = FailedScoresPath();
     std::lock_guard<std::mutex> lock(State().mutex);
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    if (!path.empty() && file)
-        text << file.rdbuf();
-    file.close();
-    if (!path.empty())
-        std::remove(path.c_str());
-    return text.str();
+    std::string text;
+    if (path.empty() || !ReadFileIntoString(text, path))
+        return std::string();
+    std::remove(path.c_str());
+    return text;
 }
 
 void StoreFailedScore(const std::string& category, int64_t score)
@@ -218,16 +216,13 @@ void StoreFailedScore(const std::string& category, int64_t score)
     if (path.empty() || category.empty() || category.find_first_of(" \n") != std::string::npos)
         return;
     std::lock_guard<std::mutex> lock(State().mutex);
-    std::stringstream text;
-    {
-        std::ifstream file(path, std::ios::binary);
-        if (file)
-            text << file.rdbuf();
-    }
+    std::string text;
+    if (!ReadFileIntoString(text, path))
+        text.clear();
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str() << category << " " << score << "\n";
+        out << text << category << " " << score << "\n";
         out.flush();
         if (!out)
             return;
@@ -382,12 +377,10 @@ extern "C"
     char* _deviceServicesGetLocalizedString(const char* key, const char* defaultValue)
     {
         const std::string folder = s_Hooks != nullptr ? Hooked(s_Hooks->dataFolder) : std::string();
-        std::ifstream file(folder + "/Localizable.json", std::ios::binary);
-        if (!folder.empty() && file)
+        std::string text;
+        if (!folder.empty() && ReadFileIntoString(text, folder + "/Localizable.json"))
         {
-            std::stringstream text;
-            text << file.rdbuf();
-            const Json table = Json::parse(text.str(), nullptr, false);
+            const Json table = Json::parse(text, nullptr, false);
             if (table.is_object() && table.contains(Text(key)) && table[Text(key)].is_string())
                 return Copy(table[Text(key)].get<std::string>());
         }
