@@ -29,8 +29,10 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Machine.h"
 #include "Runtime/Utilities/Word.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
@@ -299,6 +301,9 @@ TEST_F(PlayerLoopTest, FirstSceneAndTheFirstFramePresentingAtOnce)
     ASSERT_NE(Find("World"), nullptr);
     EXPECT_EQ(TransformOf(Find("Player")).GetParent(), &TransformOf(Find("World")));
     EXPECT_FALSE(PlayerIsLoadingLevel());
+    // The engine's graphics start made the job workers: one fewer than the processors.
+    ASSERT_NE(JobSchedulerInstance(), nullptr);
+    EXPECT_EQ(JobSchedulerInstance()->GetWorkerCount(), std::max(0, GetProcessorCount() - 1));
 
     // The first frame presents what it rendered and renders again; from then on each frame presents the
     // previous one at its start.
@@ -693,5 +698,6 @@ TEST_F(PlayerLoopTest, QuitReachesActiveGameObjectsAndShutdownLeavesNoObjects)
     for (int index = 0; index < ManagerContext::kManagerCount; ++index)
         EXPECT_EQ(ManagerAtIndex(index), nullptr) << index;
     ShutdownEngine();
+    EXPECT_EQ(JobSchedulerInstance(), nullptr);
 }
 } // namespace

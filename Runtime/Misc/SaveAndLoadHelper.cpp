@@ -1,5 +1,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
+#include "Runtime/Threads/JobScheduler.h"
+
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -141,6 +143,7 @@ bool InitializeEngineGraphics()
         return true;
     g_EngineGraphicsInitialized = true;
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
+    CreateJobScheduler();       // processor count - 1 workers
     ShaderLab::InitShaderLab(); // the shared shader state: the global property sheet, default environments
     RegisterRenderKeywords();
     RunClassInitializers();
@@ -172,6 +175,7 @@ void CleanupEngine()
     CleanupGUIStyleResources();
     GUIStyle::ResetGlobals();
     CleanupMessageIdentifiers();
+    DestroyJobScheduler();
     g_EngineGraphicsInitialized = false;
 }
 
@@ -255,6 +259,7 @@ void ShutdownEngine()
     DestroyDefaultShader();
     ShutdownShaders();
     DestroyRenderBufferManager();
+    DestroyJobScheduler();
     SetRenderTextureHooks(nullptr);
     ShaderLab::SetGrabPassHooks(nullptr);
     SetRenderingQualityHooks(nullptr);
