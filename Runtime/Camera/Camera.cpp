@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CameraUtility.h"
 #include "Runtime/Camera/CullingUtility.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderKeywords.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -963,8 +964,8 @@ void Camera::DrawSkyIfNeeded()
 
 void Camera::DrawFlaresAndScriptObjects()
 {
-    // Flares are drawn by the flare manager once it exists; the layer only asks for them.
-    (void)FindEnabledBehaviour(*this, kFlareLayerClassID);
+    if (FindEnabledBehaviour(*this, kFlareLayerClassID) != nullptr)
+        FlareManager::Get().RenderFlares();
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->InvokeOnRenderObject();
 }

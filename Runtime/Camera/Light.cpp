@@ -6,8 +6,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Camera/LightHaloFlare.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -22,6 +23,8 @@ namespace
 {
 constexpr int kCubemapClassID = 89;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+// Colliders on layers 1 and 2 do not hide a light's flare.
+constexpr UInt32 kLightFlareIgnoreLayers = 6;
 } // namespace
 
 template <class TransferFunction> void ShadowSettings::Transfer(TransferFunction& transfer)
@@ -169,11 +172,7 @@ void Light::RemoveFromManager()
 {
     m_ListNode.RemoveFromList();
     DeleteHalo();
-    if (m_FlareHandle != -1)
-    {
-        ReleaseLightFlareHandle(m_FlareHandle);
-        m_FlareHandle = -1;
-    }
+    DeleteFlare();
 }
 
 void Light::RefreshTransform()
@@ -234,16 +233,33 @@ void Light::DeleteHalo()
 
 void Light::SetupFlare()
 {
-    if (!m_Flare.IsNull() && m_Flare.Get() != nullptr && GetEnabled() && IsGameObjectActive())
+    Flare* flare = m_Flare;
+    Vezud::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (flare == nullptr || !GetEnabled() || !IsGameObjectActive() || transform == nullptr)
     {
-        if (m_FlareHandle == -1)
-            m_FlareHandle = AcquireLightFlareHandle();
+        DeleteFlare();
+        return;
     }
-    else if (m_FlareHandle != -1)
-    {
-        ReleaseLightFlareHandle(m_FlareHandle);
-        m_FlareHandle = -1;
-    }
+    FlareManager& flares = FlareManager::Get();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = flares.AddFlare();
+    const bool directional = m_Type == kLightDirectional;
+    const Vector3f position =
+        directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const UInt32 layer = gameObject->GetLayer();
+    flares.UpdateFlare(m_FlareHandle, flare, position, directional,
+                       settings != nullptr ? settings->GetFlareStrength() : 1.0f, m_FinalColor,
+                       layer < 32 ? 1u << layer : 0u, kLightFlareIgnoreLayers);
+}
+
+void Light::DeleteFlare()
+{
+    if (m_FlareHandle == -1)
+        return;
+    FlareManager::Get().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
 }
 
 void Light::SetColor(const ColorRGBAf& color)
@@ -285,7 +301,7 @@ void Light::SetDrawHalo(bool draw)
     SetupHalo();
 }
 
-void Light::SetFlare(PPtr<Object> flare)
+void Light::SetFlare(PPtr<Flare> flare)
 {
     m_Flare = flare;
     SetupFlare();

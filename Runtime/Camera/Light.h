@@ -8,6 +8,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class Flare;
 class Texture;
 
 enum LightType
@@ -112,8 +113,8 @@ public:
     void SetCookie(PPtr<Texture> cookie) { m_Cookie = cookie; }
     bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool draw);
-    PPtr<Object> GetFlare() const { return m_Flare; }
-    void SetFlare(PPtr<Object> flare);
+    PPtr<Flare> GetFlare() const { return m_Flare; }
+    void SetFlare(PPtr<Flare> flare);
     int GetHaloHandle() const { return m_HaloHandle; }
     int GetFlareHandle() const { return m_FlareHandle; }
     const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocal; }
@@ -130,6 +131,7 @@ private:
     void SetupHalo();
     void DeleteHalo();
     void SetupFlare();
+    void DeleteFlare();
     void FillVertexLightData();
 
     ListNode<Light> m_ListNode;
@@ -138,7 +140,7 @@ private:
     ShadowSettings m_Shadows;
     ColorRGBAf m_Color;
     ColorRGBAf m_FinalColor;
-    PPtr<Object> m_Flare;
+    PPtr<Flare> m_Flare;
     PPtr<Texture> m_Cookie;
     BitField m_CullingMask;
     float m_Intensity;

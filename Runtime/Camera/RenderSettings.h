@@ -44,6 +44,7 @@ public:
     void SetAmbientLight(const ColorRGBAf& color) { m_AmbientLight = color; }
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
+    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
     bool GetFog() const { return m_Fog; }
     void SetFog(bool fog) { m_Fog = fog; }
     int GetFogMode() const { return m_FogMode; }

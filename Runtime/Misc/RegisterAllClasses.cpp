@@ -21,6 +21,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -202,6 +203,8 @@ void RegisterAllClasses()
     RegisterClassLifecycleCallbacks(ParticleRenderer::GetClassIDStatic(), &ParticleRenderer::RegisterClass, nullptr,
                                     &ParticleRenderer::CleanupClass);
     RegisterClassLifecycleCallbacks(HaloManager::GetClassIDStatic(), &HaloManager::RegisterClass, nullptr, nullptr);
+    RegisterClassLifecycleCallbacks(FlareLayer::GetClassIDStatic(), &FlareLayer::RegisterClass, nullptr,
+                                    &FlareLayer::CleanupClass);
     RegisterClassLifecycleCallbacks(Projector::GetClassIDStatic(), &Projector::RegisterClassAndFieldRenames, nullptr,
                                     nullptr);
     RegisterClassLifecycleCallbacks(GUILayer::GetClassIDStatic(), &GUILayer::RegisterClass, &GUILayer::InitializeClass,

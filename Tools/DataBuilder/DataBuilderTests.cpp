@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
@@ -239,6 +240,9 @@ TEST_F(DataBuilderTest, BrokenDescriptionsNameFileLineAndFieldAndWriteNothing)
     };
     const Case cases[] = {
         {"objects:\n  - class: NoSuchClass\n", "mainData.yaml:2: unknown class 'NoSuchClass'"},
+        // Flare assets and lens-flare components are built but not in the class list.
+        {"objects:\n  - class: Flare\n", "mainData.yaml:2: unknown class 'Flare'"},
+        {"objects:\n  - class: LensFlare\n", "mainData.yaml:2: unknown class 'LensFlare'"},
         {"objects:\n  - class: TimeManager\n    fields:\n      m_Nope: 1\n",
          "mainData.yaml:4: field 'm_Nope': TimeManager has no such field"},
         {"objects:\n  - class: TimeManager\n    fields:\n      m_TimeScale: fast\n",
@@ -676,7 +680,8 @@ TEST_F(DataBuilderTest, CullingClassesAndAnOcclusionBlockBuildFromTheirFields)
     ASSERT_TRUE(InitializeEngineCore());
 }
 
-// Projectors build from their fields, old data's names included; the level's halo manager has none of its own.
+// Projectors build from their fields, old data's names included; the level's halo manager and a camera's flare
+// layer have none of their own.
 const char* const kProjectorsAndHalos = R"(objects:
   - class: Projector
     id: 4
@@ -684,9 +689,12 @@ const char* const kProjectorsAndHalos = R"(objects:
               m_IsOrthoGraphic: true, m_OrthoGraphicSize: 3, m_IgnoreLayers: { m_Bits: 6 } }
   - class: HaloManager
     id: 5
+  - class: FlareLayer
+    id: 6
+    fields: { m_Enabled: 0 }
 )";
 
-TEST_F(DataBuilderTest, ProjectorsAndTheHaloManagerBuildFromTheirFields)
+TEST_F(DataBuilderTest, ProjectorsTheHaloManagerAndFlareLayersBuildFromTheirFields)
 {
     Describe("mainData.yaml", kProjectorsAndHalos);
     std::string error;
@@ -706,6 +714,9 @@ TEST_F(DataBuilderTest, ProjectorsAndTheHaloManagerBuildFromTheirFields)
     EXPECT_FLOAT_EQ(projector->GetOrthographicSize(), 3.0f);
     EXPECT_EQ(projector->GetIgnoreLayers(), 6u);
     EXPECT_NE(dynamic_cast<HaloManager*>(load(5)), nullptr);
+    FlareLayer* flareLayer = dynamic_cast<FlareLayer*>(load(6));
+    ASSERT_NE(flareLayer, nullptr);
+    EXPECT_FALSE(flareLayer->GetEnabled());
     CleanupEngine();
     SetPersistentManagerInstance(previous);
     ASSERT_TRUE(InitializeEngineCore());

@@ -311,12 +311,9 @@ void Pass::ComputeChannels(ChannelAssigns& subShaderChannels, const PropertyShee
                 const ShaderChannel source = m_Channels.GetSourceForTarget(kVertexCompTexCoord);
                 for (int i = 0; i < texCoordStages; ++i)
                 {
-                    // A global texture (the halo falloff, say) counts as the material's own would.
-                    const TexEnv* env = sheet != nullptr ? sheet->GetTexEnv(m_Stages[i].texEnvName) : nullptr;
-                    if (env == nullptr)
-                        if (const PropertySheet* global = GetGlobalProperties())
-                            env = global->GetTexEnv(m_Stages[i].texEnvName);
-                    if (env != nullptr && env->GetTexGen() == kTexGenNone)
+                    // A global texture (the halo falloff, say) counts as the material's own would; one not set
+                    // yet when the shader loads (the flare texture) has no generated coordinates either.
+                    if (StageTexGen(sheet, m_Stages[i].texEnvName) == kTexGenNone)
                         m_Channels.Bind(source, static_cast<VertexComponent>(kVertexCompTexCoord0 + i));
                 }
             }

@@ -225,6 +225,11 @@ TEST_F(PassTest, ChannelsFromBindingsAndFixedFunction)
     EXPECT_EQ(channels.targetMask & (1u << kVertexCompTexCoord), 0u);
     EXPECT_EQ(channels.directlyWired, 0); // texture coordinate 0 also feeds unit 1
     EXPECT_EQ(subShader.targetMask, channels.targetMask);
+    // A texture that no sheet holds yet still takes the bound coordinate.
+    Pass* later = Build("Pass { BindChannels { Bind \"texcoord\", texcoord } SetTexture [_NotSetYet] }");
+    ASSERT_NE(later, nullptr);
+    later->ComputeChannels(subShader, &sheet);
+    EXPECT_EQ(later->GetChannels().GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord0);
 
     // Fixed function: vertex, normal with lighting, colour with colour material, a coordinate per stage;
     // sphere mapping reads normals instead.
