@@ -110,6 +110,14 @@ void GUIStyle::SetGUIColors(const ColorRGBAf& color, const ColorRGBAf& backgroun
     globals.contentColor = contentColor;
 }
 
+void GUIStyle::GetGUIColors(ColorRGBAf& color, ColorRGBAf& backgroundColor, ColorRGBAf& contentColor)
+{
+    const GUIStyleGlobals& globals = Globals();
+    color = globals.color;
+    backgroundColor = globals.backgroundColor;
+    contentColor = globals.contentColor;
+}
+
 void GUIStyle::SetDefaultFont(Font* font)
 {
     Globals().defaultFont = PPtr<Font>(font);

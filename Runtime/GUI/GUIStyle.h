@@ -104,6 +104,7 @@ public:
     static bool GetGUIEnabled();
     static void SetGUIColors(const ColorRGBAf& color, const ColorRGBAf& backgroundColor,
                              const ColorRGBAf& contentColor);
+    static void GetGUIColors(ColorRGBAf& color, ColorRGBAf& backgroundColor, ColorRGBAf& contentColor);
     static void SetDefaultFont(Font* font);
     // The clip rectangle encoded in the clip texture's matrix.
     static void SetClipRect(const Rectf& rect);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -247,4 +248,70 @@ TEST_F(GUIDispatchTest, ExceptionsInGUICode)
     GUIEventManagerInstance().SendRepaintEvent();
     EXPECT_EQ(TakeLog(), "A:Layout A:Repaint@1,1 ");
     EXPECT_EQ(log.Text(), "");
+}
+
+// A control is drawn hovered or pressed only while a finger is down on it; a finger over it keeps the touch from the
+// game even while another control is hot.
+TEST_F(GUIDispatchTest, StylesChooseTheirStateByTheFingerOnThem)
+{
+    Recorder("S");
+    struct Case
+    {
+        int type;
+        float x, y;
+        int hot;
+        const char* state;
+        bool mouseUsed;
+    };
+    const Case cases[] = {
+        {GUIInputEvent::kMouseMove, 50, 50, 0, "[False False]", false},   // no finger, the mouse inside
+        {GUIInputEvent::kMouseDown, 50, 50, 0, "[True False]", true},     // a finger down, nobody hot
+        {GUIInputEvent::kMouseDrag, 60, 50, 7, "[False False]", true},    // another control hot
+        {GUIInputEvent::kMouseDrag, 60, 50, 5, "[True True]", true},      // this control hot
+        {GUIInputEvent::kMouseDrag, 300, 300, 5, "[False False]", false}, // the finger outside
+        {GUIInputEvent::kMouseUp, 50, 50, 5, "[False False]", false},     // lifted
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state + std::string(" hot ") + std::to_string(c.hot) + " at " + std::to_string(c.x));
+        Send(MakeEvent(c.type, c.x, c.y));
+        int hot = c.hot;
+        void* arguments[1] = {&hot};
+        MonoTestHost::CallTestMethod("GUIRecorder", "ProbeStateWithHotControl", arguments);
+        TakeLog();
+        GUIEventManagerInstance().SendRepaintEvent();
+        const std::string log = TakeLog();
+        EXPECT_NE(log.find(c.state), std::string::npos) << log;
+        EXPECT_EQ(GUIEventManagerInstance().GetMouseUsed(), c.mouseUsed);
+    }
+}
+
+// Each colour setter pushes all three colours; the enabled flag reaches the engine.
+TEST_F(GUIDispatchTest, EachColourSetterPushesAllThreeColours)
+{
+    const ColorRGBAf red(1, 0, 0, 1), white(1, 1, 1, 1), grey(0.5F, 0.5F, 0.5F, 0.5F);
+    for (int which = 0; which < 3; ++which)
+    {
+        SCOPED_TRACE(which);
+        GUIStyle::SetGUIColors(grey, grey, grey);
+        void* arguments[1] = {&which};
+        MonoTestHost::CallTestMethod("GUIRecorder", "SetColour", arguments);
+        ColorRGBAf colors[3];
+        GUIStyle::GetGUIColors(colors[0], colors[1], colors[2]);
+        for (int i = 0; i < 3; ++i)
+        {
+            const ColorRGBAf& expected = i == which ? red : white;
+            EXPECT_TRUE(colors[i].r == expected.r && colors[i].g == expected.g && colors[i].b == expected.b &&
+                        colors[i].a == expected.a)
+                << i << ": " << colors[i].r << " " << colors[i].g;
+        }
+    }
+    int disable = -1;
+    void* arguments[1] = {&disable};
+    MonoTestHost::CallTestMethod("GUIRecorder", "SetColour", arguments);
+    EXPECT_FALSE(GUIStyle::GetGUIEnabled());
+    int none = 3;
+    arguments[0] = &none;
+    MonoTestHost::CallTestMethod("GUIRecorder", "SetColour", arguments);
+    EXPECT_TRUE(GUIStyle::GetGUIEnabled());
 }

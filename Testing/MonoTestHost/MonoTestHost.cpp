@@ -11,6 +11,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Bindings/RegisterScriptingInternalCalls.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -158,6 +159,20 @@ MonoBoolean IsInternalCallBound(void* method)
     return method != nullptr && mono_lookup_internal_call(static_cast<MonoMethod*>(method)) != nullptr ? 1 : 0;
 }
 
+// The skin's script, as the built-in resources give it to the player, so self-tests can make skins; made on first
+// use only, since a script left over trips the checks of an assembly reload.
+void RegisterSkinScript()
+{
+    static SInt32 script = 0;
+    if (InstanceIDToObject(script) != nullptr)
+        return;
+    MonoManager* manager = GetMonoManagerIfExists();
+    MonoImage* engine = manager != nullptr ? manager->GetLoadedImage(0) : nullptr;
+    MonoScript* made =
+        engine != nullptr ? CreateMonoScriptForClass(mono_class_from_name(engine, "VezudEngine", "GUISkin")) : nullptr;
+    script = made != nullptr ? made->GetInstanceID() : 0;
+}
+
 void RegisterTestInternalCalls()
 {
     auto add = [](const char* name, const void* entry) { mono_add_internal_call(name, entry); };
@@ -178,6 +193,8 @@ void RegisterTestInternalCalls()
     VEZUD_TEST_ICALL(Echo);
     VEZUD_TEST_ICALL(NativeInstanceID);
 #undef VEZUD_TEST_ICALL
+    add("VezudTests.SelfTests::RegisterSkinScript",
+        reinterpret_cast<const void*>(&ScriptingInternalCall<&RegisterSkinScript>::Entry));
     add("VezudTests.SelfTests::IsInternalCallBound",
         reinterpret_cast<const void*>(&ScriptingInternalCall<&IsInternalCallBound>::Entry));
 }
@@ -194,7 +211,12 @@ public:
     {
         MonoObject* exception = nullptr;
         MonoObject* result = mono_runtime_invoke(m_Method, nullptr, nullptr, &exception);
-        ASSERT_EQ(exception, nullptr) << "the self-test threw";
+        if (exception != nullptr)
+        {
+            MonoObject* inner = nullptr;
+            MonoString* text = mono_object_to_string(exception, &inner);
+            FAIL() << "the self-test threw: " << (inner == nullptr ? MonoStringToCpp(text) : std::string("?"));
+        }
         EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(result)), "");
     }
 

@@ -1,20 +1,43 @@
+using System;
+using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace VezudEngine
 {
-    // The script-facing immediate-mode GUI: its per-pass state (skin, colours, enabled and changed flags, depth,
-    // matrix) and the engine's window step. Controls live in further files of this partial class.
+    // The script-facing immediate-mode GUI. It keeps no instance state: everything lives in statics set up once
+    // and shared by every control of every GUI pass. Controls live in further files of this partial class.
+    //
+    // Every control follows one protocol: CheckOnGUI first; a control ID from its kind's hint; the event type as
+    // seen by that ID (interactive controls) or as filtered (passive ones); the hot control taken on a MouseDown
+    // inside, kept through drags and given back on MouseUp; a consumed event marked Used; drawing on Repaint only.
     public partial class GUI
     {
+        // In the order the class initialiser sets them (with the statics of GUISharedState.cs between them).
         private static bool s_Changed;
         private static Color s_Color = Color.white;
         private static Color s_BackgroundColor = Color.white;
         private static Color s_ContentColor = Color.white;
         private static bool s_Enabled = true;
+        private static string s_ScriptTooltip = "";
+        internal static string s_LastHoverTooltip = "";
+        private static string s_MouseTooltip = "";
+
+        // The control-kind hints: fixed for the process and distinct.
+        internal static readonly int s_BoxHash = "Box".GetHashCode();
+        internal static readonly int s_ButtonHash = "Button".GetHashCode();
+        internal static readonly int s_ToggleHash = "Toggle".GetHashCode();
+        internal static readonly int s_ButtonGridHash = "ButtonGrid".GetHashCode();
+
+        // Zero or null until first written.
         private static GUISkin s_Skin;
+        private static Rect s_TooltipRect;
 
         // The window whose function runs, -1 outside windows.
         internal static int currentWindowID = -1;
+
+        public GUI()
+        {
+        }
 
         public static GUISkin skin
         {
@@ -34,6 +57,7 @@ namespace VezudEngine
             }
         }
 
+        // Each colour setter pushes all three colours to the engine.
         public static Color color
         {
             get { return s_Color; }
@@ -82,13 +106,62 @@ namespace VezudEngine
             set { GUIClip.SetMatrix(Event.current, Event.current.type, value); }
         }
 
-        // The per-pass reset: white colours, enabled.
+        // The tooltip under the mouse, else the one a script set, else the last one hovered.
+        public static string tooltip
+        {
+            get
+            {
+                if (s_MouseTooltip != "")
+                    return s_MouseTooltip;
+                if (s_ScriptTooltip != "")
+                    return s_ScriptTooltip;
+                return s_LastHoverTooltip;
+            }
+            set
+            {
+                s_MouseTooltip = value;
+                s_ScriptTooltip = value;
+                s_LastHoverTooltip = value;
+            }
+        }
+
+        internal static string mouseTooltip { get { return s_MouseTooltip; } }
+
+        // The screen rectangle recorded with the mouse tooltip.
+        internal static Rect tooltipRect { get { return s_TooltipRect; } set { s_TooltipRect = value; } }
+
+        // A label's tooltip under the mouse.
+        internal static void SetMouseTooltip(string tip, Rect screenRect)
+        {
+            s_MouseTooltip = tip;
+            s_LastHoverTooltip = tip;
+            s_TooltipRect = screenRect;
+        }
+
+        public static void SetNextControlName(string name)
+        {
+            GUIUtility.SetNextControlName(name);
+        }
+
+        public static string GetNameOfFocusedControl()
+        {
+            return GUIUtility.GetNameOfFocusedControl();
+        }
+
+        public static void FocusControl(string name)
+        {
+            GUIUtility.FocusNamedControl(name);
+        }
+
+        // The per-pass reset: white colours, enabled, no script or mouse tooltip (the last hovered one stays).
         internal static void ResetGlobalState()
         {
             s_Color = Color.white;
             s_BackgroundColor = Color.white;
             s_ContentColor = Color.white;
             enabled = true;
+            s_ScriptTooltip = "";
+            s_MouseTooltip = "";
             UpdateColors();
         }
 

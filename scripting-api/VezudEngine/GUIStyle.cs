@@ -6,27 +6,63 @@ namespace VezudEngine
 {
     // How a GUI control looks. The managed fields are the truth; every change is copied into the engine's style
     // record, which drawing and measuring read.
+    [Serializable]
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
     {
         [NonSerialized]
         internal IntPtr m_Ptr;
+        [SerializeField]
         private string m_Name;
-        private GUIStyleState m_Normal, m_Hover, m_Active, m_Focused;
-        private GUIStyleState m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
-        private RectOffset m_Border, m_Padding, m_Margin, m_Overflow;
+        [SerializeField]
+        private GUIStyleState m_Normal;
+        [SerializeField]
+        private GUIStyleState m_Hover;
+        [SerializeField]
+        private GUIStyleState m_Active;
+        [SerializeField]
+        private GUIStyleState m_Focused;
+        [SerializeField]
+        private GUIStyleState m_OnNormal;
+        [SerializeField]
+        private GUIStyleState m_OnHover;
+        [SerializeField]
+        private GUIStyleState m_OnActive;
+        [SerializeField]
+        private GUIStyleState m_OnFocused;
+        [SerializeField]
+        private RectOffset m_Border;
+        [SerializeField]
+        private RectOffset m_Padding;
+        [SerializeField]
+        private RectOffset m_Margin;
+        [SerializeField]
+        private RectOffset m_Overflow;
+        [SerializeField]
         private Font m_Font;
+        [SerializeField]
         private ImagePosition m_ImagePosition;
+        [SerializeField]
         private TextAnchor m_Alignment;
+        [SerializeField]
         private bool m_WordWrap;
+        [SerializeField]
         private TextClipping m_Clipping;
+        [SerializeField]
         private Vector2 m_ContentOffset;
+        [SerializeField]
         private Vector2 m_ClipOffset;
+        [SerializeField]
         private float m_FixedWidth;
+        [SerializeField]
         private float m_FixedHeight;
+        [SerializeField]
         private int m_FontSize;
+        [SerializeField]
         private FontStyle m_FontStyle;
+        [SerializeField]
         private bool m_StretchWidth;
+        [SerializeField]
         private bool m_StretchHeight;
 
         private static GUIStyle s_None;
@@ -214,16 +250,24 @@ namespace VezudEngine
         // Hovered and pressed only while a finger is down on the control; a touch over it is kept from the game.
         public void Draw(Rect position, GUIContent content, int controlID, bool on)
         {
+            bool isHover, isActive, hasKeyboardFocus;
+            ChooseState(position, controlID, out isHover, out isActive, out hasKeyboardFocus);
+            Draw(position, content, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        // The flags a control is drawn with on this touch device.
+        internal static void ChooseState(Rect position, int controlID, out bool isHover, out bool isActive,
+                                         out bool hasKeyboardFocus)
+        {
             bool inside = position.Contains(Event.current.mousePosition);
             bool touching = Internal_AnyTouchesOnScreen() && inside;
             bool clipped = touching && GUIClip.enabled;
             int hot = GUIUtility.hotControl;
-            bool isHover = clipped && (hot == controlID || hot == 0);
+            isHover = clipped && (hot == controlID || hot == 0);
             if (clipped)
                 GUIUtility.mouseUsed = true;
-            bool isActive = hot == controlID && GUI.enabled && touching;
-            bool hasKeyboardFocus = GUIUtility.keyboardControl == controlID && GUI.enabled && showKeyboardFocus;
-            Draw(position, content, isHover, isActive, on, hasKeyboardFocus);
+            isActive = hot == controlID && GUI.enabled && touching;
+            hasKeyboardFocus = GUIUtility.keyboardControl == controlID && GUI.enabled && showKeyboardFocus;
         }
 
         public void DrawCursor(Rect position, GUIContent content, int controlID, int character)

@@ -4,11 +4,15 @@ using System.Runtime.InteropServices;
 namespace VezudEngine
 {
     // One state of a style: its background and text colour. A state that belongs to a style re-applies it.
+    [Serializable]
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyleState
     {
+        [SerializeField]
         private Texture2D m_Background;
+        [SerializeField]
         private Color m_TextColor;
+        [NonSerialized]
         private GUIStyle m_SourceStyle;
 
         public GUIStyleState()

@@ -41,6 +41,7 @@ namespace VezudEngine
         {
             s_InsideOnGUI = true;
             GUI.skin = null;
+            GUI.s_LastHoverTooltip = "";
             GUI.ResetGlobalState();
             GUIClip.Begin(Event.current, Event.current.type);
             SetIDList(s_BeginIDList, s_ScriptInstanceID, false, Event.current.type == EventType.Layout, true);

@@ -4,13 +4,19 @@ using System.Runtime.InteropServices;
 namespace VezudEngine
 {
     // Four edge offsets; one that belongs to a style re-applies that style when it changes.
+    [Serializable]
     [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
+        [SerializeField]
         private int m_Left;
+        [SerializeField]
         private int m_Right;
+        [SerializeField]
         private int m_Top;
+        [SerializeField]
         private int m_Bottom;
+        [NonSerialized]
         private GUIStyle m_SourceStyle;
 
         public RectOffset()

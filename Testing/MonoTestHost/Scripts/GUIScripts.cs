@@ -16,6 +16,9 @@ namespace VezudTests
         public static GUIRecorder s_Actor;
         public static GUIRecorder s_Target;
         public static int[] s_LastIDs = new int[0];
+        // When not -1, each Repaint records the state a control of ID 5 over (0, 0, 100, 100) is drawn in with
+        // this hot control: "[hover active]".
+        public static int s_StateProbeHot = -1;
 
         public string label = "?";
         public bool setsDepth;
@@ -45,6 +48,7 @@ namespace VezudTests
             s_Actor = null;
             s_Target = null;
             s_LastIDs = new int[0];
+            s_StateProbeHot = -1;
             GUIUtility.keyboardControl = 0;
             GUIUtility.hotControl = 0;
             return "";
@@ -74,6 +78,37 @@ namespace VezudTests
             s_Target = target;
         }
 
+        public static void ProbeStateWithHotControl(int hot)
+        {
+            s_StateProbeHot = hot;
+        }
+
+        static void RecordState()
+        {
+            GUIUtility.hotControl = s_StateProbeHot;
+            object[] arguments = { new Rect(0F, 0F, 100F, 100F), 5, false, false, false };
+            typeof(GUIStyle).GetMethod("ChooseState", System.Reflection.BindingFlags.NonPublic |
+                                                          System.Reflection.BindingFlags.Static).Invoke(null, arguments);
+            GUIUtility.hotControl = 0;
+            s_Log.Append("[" + arguments[2] + " " + arguments[3] + "] ");
+        }
+
+        // Sets one of the GUI's three colours to red after the per-pass reset; with -1, disables the GUI instead.
+        public static void SetColour(int which)
+        {
+            typeof(GUI).GetMethod("ResetGlobalState", System.Reflection.BindingFlags.NonPublic |
+                                                          System.Reflection.BindingFlags.Static).Invoke(null, null);
+            Color red = new Color(1F, 0F, 0F, 1F);
+            if (which == 0)
+                GUI.color = red;
+            else if (which == 1)
+                GUI.backgroundColor = red;
+            else if (which == 2)
+                GUI.contentColor = red;
+            else if (which == -1)
+                GUI.enabled = false;
+        }
+
         public static int KeyboardControl()
         {
             return GUIUtility.keyboardControl;
@@ -95,6 +130,8 @@ namespace VezudTests
             if (evt.type == EventType.Repaint)
                 s_Log.Append("@" + evt.mousePosition.x + "," + evt.mousePosition.y);
             s_Log.Append(' ');
+            if (evt.type == EventType.Repaint && s_StateProbeHot != -1)
+                RecordState();
             if (controls > 0)
             {
                 int[] ids = new int[controls];
