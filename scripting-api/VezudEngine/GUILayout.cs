@@ -66,6 +66,75 @@ namespace VezudEngine
             return new GUILayoutOption(GUILayoutOption.Type.stretchHeight, expand ? 1 : 0);
         }
 
+        // ---- controls ----
+
+        public static void Label(string text, params GUILayoutOption[] options)
+        {
+            DoLabel(GUIContent.Temp(text), GUI.skin.label, options);
+        }
+
+        public static void Label(string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            DoLabel(GUIContent.Temp(text), style, options);
+        }
+
+        internal static void DoLabel(GUIContent content, GUIStyle style, GUILayoutOption[] options)
+        {
+            GUI.Label(GUILayoutUtility.GetRect(content, style, options), content, style);
+        }
+
+        public static void Box(GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+        {
+            DoBox(content, style, options);
+        }
+
+        internal static void DoBox(GUIContent content, GUIStyle style, GUILayoutOption[] options)
+        {
+            GUI.Box(GUILayoutUtility.GetRect(content, style, options), content, style);
+        }
+
+        public static bool Button(string text, params GUILayoutOption[] options)
+        {
+            return DoButton(GUIContent.Temp(text), GUI.skin.button, options);
+        }
+
+        public static bool Button(GUIContent content, params GUILayoutOption[] options)
+        {
+            return DoButton(content, GUI.skin.button, options);
+        }
+
+        public static bool Button(string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return DoButton(GUIContent.Temp(text), style, options);
+        }
+
+        internal static bool DoButton(GUIContent content, GUIStyle style, GUILayoutOption[] options)
+        {
+            return GUI.Button(GUILayoutUtility.GetRect(content, style, options), content, style);
+        }
+
+        public static bool Toggle(bool value, string text, params GUILayoutOption[] options)
+        {
+            return DoToggle(value, GUIContent.Temp(text), GUI.skin.toggle, options);
+        }
+
+        public static bool Toggle(bool value, GUIContent content, params GUILayoutOption[] options)
+        {
+            return DoToggle(value, content, GUI.skin.toggle, options);
+        }
+
+        internal static bool DoToggle(bool value, GUIContent content, GUIStyle style, GUILayoutOption[] options)
+        {
+            return GUI.Toggle(GUILayoutUtility.GetRect(content, style, options), value, content, style);
+        }
+
+        public static int SelectionGrid(int selected, GUIContent[] contents, int xCount, GUIStyle style,
+                                        params GUILayoutOption[] options)
+        {
+            return GUI.SelectionGrid(GUIGridSizer.GetRect(contents, xCount, style, options), selected, contents, xCount,
+                                     style);
+        }
+
         // ---- spaces and groups ----
 
         public static void Space(float pixels)
@@ -88,8 +157,15 @@ namespace VezudEngine
 
         public static void BeginHorizontal(params GUILayoutOption[] options)
         {
-            GUILayoutGroup group = GUILayoutUtility.BeginLayoutGroup(GUIStyle.none, options, typeof(GUILayoutGroup));
+            BeginHorizontal(GUIContent.none, GUIStyle.none, options);
+        }
+
+        public static void BeginHorizontal(GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+        {
+            GUILayoutGroup group = GUILayoutUtility.BeginLayoutGroup(style, options, typeof(GUILayoutGroup));
             group.isVertical = false;
+            if (style != GUIStyle.none)
+                GUI.Box(group.rect, content, style);
         }
 
         public static void EndHorizontal()
@@ -146,6 +222,12 @@ namespace VezudEngine
         }
 
         // ---- windows ----
+
+        public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, string text,
+                                  params GUILayoutOption[] options)
+        {
+            return DoWindow(id, screenRect, func, GUIContent.Temp(text), GUI.skin.window, options);
+        }
 
         internal static Rect DoWindow(int id, Rect screenRect, GUI.WindowFunction func, GUIContent content,
                                       GUIStyle style, GUILayoutOption[] options)

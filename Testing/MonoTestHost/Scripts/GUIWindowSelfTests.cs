@@ -123,5 +123,45 @@ namespace VezudTests
             Expect(failures, logged.Contains("window function"), "DragWindow outside a window: '" + logged + "'");
             return failures.ToString();
         }
+
+        // A laid-out window places its contents inside its style's padding, in its own coordinates, and a laid-out
+        // button is pressed like any other.
+        public static string GUILayoutControlsInAWindow()
+        {
+            StringBuilder failures = new StringBuilder();
+            GUI.WindowList.s_Current = new GUI.WindowList();
+            GUI.s_InGameWindows = null;
+            GUIUtility.hotControl = 0;
+            GUIStyle frame = new GUIStyle();
+            frame.padding.left = 5;
+            frame.padding.top = 20;
+            GUIStyle label = Sized(30F, 10F, 0, 0, 0, 0);
+            GUIStyle button = Sized(40F, 12F, 0, 0, 4, 0);
+            Rect labelRect = new Rect(), buttonRect = new Rect();
+            int pressed = 0;
+            GUI.WindowFunction contents = id => {
+                GUILayout.Label("Window", label);
+                labelRect = GUILayoutUtility.current.topLevel.cursor > 0
+                                ? ((GUILayoutEntry)GUILayoutUtility.current.topLevel.entries[0]).rect
+                                : labelRect;
+                if (GUILayout.Button("Press", button))
+                    pressed++;
+                if (Event.current.type == EventType.Repaint)
+                    buttonRect = ((GUILayoutEntry)GUILayoutUtility.current.topLevel.entries[1]).rect;
+            };
+            Action gui = () => GUILayout.DoWindow(3, new Rect(60F, 50F, 100F, 80F), contents, GUIContent.none, frame, null);
+            WindowEvent(EventType.Layout, 0F, 0F, gui);
+            WindowEvent(EventType.Repaint, 0F, 0F, gui);
+            Expect(failures, labelRect == new Rect(5F, 20F, 30F, 10F) && buttonRect == new Rect(5F, 34F, 40F, 12F),
+                   "contents inside the padding: " + labelRect + " " + buttonRect);
+            GUI.WindowRecord record = GUI.WindowList.s_Current.Get(3);
+            Expect(failures, record.rect == new Rect(60F, 50F, 100F, 80F), "the window keeps its size: " + record.rect);
+            WindowEvent(EventType.Layout, 0F, 0F, gui);
+            WindowEvent(EventType.MouseDown, 70F, 90F, gui);
+            WindowEvent(EventType.Layout, 0F, 0F, gui);
+            WindowEvent(EventType.MouseUp, 70F, 90F, gui);
+            Expect(failures, pressed == 1, "the laid-out button pressed " + pressed + " times");
+            return failures.ToString();
+        }
     }
 }
