@@ -100,6 +100,7 @@ namespace VezudTests
             Rect trough = new Rect(0F, 0F, 110F, 20F);
             GUIStyle slider = new GUIStyle();
             DateTime t0 = new DateTime(2030, 1, 1, 12, 0, 0);
+            DateTime nextStep = GUI.nextScrollStepTime;
             try
             {
                 SystemClock.s_TestNow = t0;
@@ -121,6 +122,7 @@ namespace VezudTests
             finally
             {
                 SystemClock.s_TestNow = null;
+                GUI.nextScrollStepTime = nextStep;
                 GUIUtility.hotControl = 0;
             }
             return failures.ToString();
