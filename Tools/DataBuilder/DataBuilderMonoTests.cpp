@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,7 +16,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VezudScene.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -530,3 +533,42 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
     std::filesystem::current_path(workingFolder);
 }
 } // namespace
+
+// The game skin built into the built-in resources: every style's images resolved by reference, and a style read
+// from the data with its engine record filled.
+TEST_F(ScriptDataTest, GameSkinLoadsWithItsImagesAndStyleRecords)
+{
+    LoadTheGameAssembly();
+    std::string error;
+    {
+        LogCapture build;
+        SetGeneratedContentFolder(VEZUD_GENERATED_CONTENT_DIR);
+        ASSERT_TRUE(BuildDataFolder(VEZUD_CONTENT_FOLDER, Out(), &error)) << error;
+        build.Take();
+    }
+    MonoBehaviour* skin = dynamic_cast<MonoBehaviour*>(Load("vezud default resources", 11000));
+    ASSERT_NE(skin, nullptr);
+    ASSERT_NE(skin->GetInstance(), nullptr);
+    m_Loaded.push_back(skin->GetScript()->GetInstanceID());
+    void* arguments[1] = {skin->GetInstance()};
+    const std::string images = MonoTestHost::CallTestMethodForString("GUISkinProbe", "Images", arguments);
+    for (const char* expected :
+         {"box:normal=box ", "button:active=button active ", "button:onHover=button on hover ",
+          "toggle:onActive=toggle on active ", "textfield:focused=textfield on ", "window:onNormal=window on ",
+          "horizontalsliderthumb:hover=slidert humb hover ", "verticalscrollbarthumb:normal=vertical scrollbar thumb "})
+        EXPECT_NE(images.find(expected), std::string::npos) << expected << " in " << images;
+    EXPECT_EQ(std::count(images.begin(), images.end(), '='), 47) << images;
+
+    MonoObject* pointer = MonoTestHost::CallTestMethod("GUISkinProbe", "ButtonRecord", arguments);
+    ASSERT_NE(pointer, nullptr);
+    const GUIStyle* button = reinterpret_cast<const GUIStyle*>(*static_cast<SInt64*>(mono_object_unbox(pointer)));
+    ASSERT_NE(button, nullptr);
+    const Texture* active = button->m_Active.background;
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetName(), "button active");
+    EXPECT_EQ(button->m_Border.left, 3);
+    EXPECT_EQ(button->m_Padding.left, 6);
+    EXPECT_EQ(button->m_Margin.bottom, 4);
+    EXPECT_EQ(button->m_Alignment, 4);
+    EXPECT_TRUE(button->m_Normal.textColor.r == 1.0F);
+}
