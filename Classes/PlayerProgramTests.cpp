@@ -731,3 +731,59 @@ TEST(PlayerProgram, MalformedScriptedInputStopsBeforeTheFirstFrame)
     EXPECT_EQ(run.output.find("-> applicationDidFinishLaunching()"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Boot: "), std::string::npos) << run.output;
 }
+
+namespace
+{
+// A pixel of a screenshot, rows from the top, within 2 of a fill.
+testing::AssertionResult PixelNear(const Image& frame, int x, int y, const std::vector<int>& fill)
+{
+    const int bytesPerPixel = frame.GetRowBytes() / frame.GetWidth();
+    const UInt8* p = frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * bytesPerPixel;
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(p[c]) - fill[c]) > 2)
+            return testing::AssertionFailure()
+                   << "(" << x << ", " << y << ") is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]) << ", not "
+                   << fill[0] << " " << fill[1] << " " << fill[2];
+    return testing::AssertionSuccess();
+}
+} // namespace
+
+// The boot scene's GUI controls under a finger: the Start button held shows its active image and idle its normal
+// one, its release inside presses it once; a tap on the toolbar's second cell selects it. The last frame matches its
+// reference within 2 per channel.
+TEST(PlayerProgram, GUIDemoControlsFollowAFinger)
+{
+    const TemporaryFolder temporary("vezud-program-gui-demo");
+    const fs::path folder = temporary.Path();
+    const fs::path output = folder / "out";
+    WriteText(folder / "play.txt", R"(# the Start button held from frame 3 to 7, then a tap on the toolbar's second cell
+3 touch began 0 32 117
+7 touch ended 0 32 117
+10 touch began 0 64 193
+10 touch ended 0 64 193
+)");
+    ProgramRun run =
+        RunPlayer(folder, "--headless --frames 16 --timestep 0.02 --seed 1 --screenshots 1 --data '" VEZUD_BUILD_DATA
+                          "' --output " +
+                              Quoted(output) + " --input " + Quoted(folder / "play.txt"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(LinesStartingWith(log, "GUIDemo: "), (Lines{"GUIDemo: pressed Start", "GUIDemo: toolbar B"})) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    // The fills of "button.png", "button active.png" and "button on.png" (colours the 16-bit back buffer keeps),
+    // inside the Start button's left edge and in the toolbar's first two cells, clear of their text. The held
+    // frames' screenshots come three after the input's frame numbers.
+    const std::vector<int> normal = {99, 105, 132}, active = {231, 138, 41}, on = {57, 150, 74};
+    Image idle, held, tapped;
+    std::string error;
+    for (auto [frame, number] : {std::pair<Image*, int>{&idle, 4}, {&held, 8}, {&tapped, 16}})
+        ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(number)).string(), *frame, error))
+            << error;
+    EXPECT_TRUE(PixelNear(idle, 8, 108, normal));
+    EXPECT_TRUE(PixelNear(held, 8, 108, active));
+    EXPECT_TRUE(PixelNear(idle, 8, 184, on));
+    EXPECT_TRUE(PixelNear(idle, 49, 184, normal));
+    EXPECT_TRUE(PixelNear(tapped, 8, 184, normal));
+    EXPECT_TRUE(PixelNear(tapped, 49, 184, on));
+    ExpectFrameMatchesReference(tapped, "gui-demo-frame", "GUIDemoControlsFollowAFinger");
+}

@@ -491,7 +491,7 @@ TEST_F(ScriptDataTest, BuiltDataFolderStartsLikeThePlayer)
               (std::vector<std::string>{"VezudEngine.dll", "VezudEditor.dll", "Assembly-CSharp.dll"}));
     EXPECT_EQ(loaded->GetDataFolder(), data);
     EXPECT_NE(loaded->GetLoadedImage(2), nullptr);
-    EXPECT_EQ(loaded->GetScriptCount(), 11u);
+    EXPECT_EQ(loaded->GetScriptCount(), 12u);
 
     std::vector<SInt32> pathIDs;
     std::vector<SInt32> instanceIDs;
