@@ -160,10 +160,16 @@ MonoBoolean IsInternalCallBound(void* method)
 }
 
 // The skin's script, as the built-in resources give it to the player, so self-tests can make skins; made on first
-// use only, since a script left over trips the checks of an assembly reload.
-void RegisterSkinScript()
+// use and destroyed after, since a script left over trips the checks of an assembly reload.
+SInt32& SkinScript()
 {
     static SInt32 script = 0;
+    return script;
+}
+
+void RegisterSkinScript()
+{
+    SInt32& script = SkinScript();
     if (InstanceIDToObject(script) != nullptr)
         return;
     MonoManager* manager = GetMonoManagerIfExists();
@@ -171,6 +177,12 @@ void RegisterSkinScript()
     MonoScript* made =
         engine != nullptr ? CreateMonoScriptForClass(mono_class_from_name(engine, "VezudEngine", "GUISkin")) : nullptr;
     script = made != nullptr ? made->GetInstanceID() : 0;
+}
+
+void ReleaseSkinScript()
+{
+    if (Object* script = InstanceIDToObject(SkinScript()))
+        Object::DestroyLocked(script);
 }
 
 void RegisterTestInternalCalls()
@@ -195,6 +207,8 @@ void RegisterTestInternalCalls()
 #undef VEZUD_TEST_ICALL
     add("VezudTests.SelfTests::RegisterSkinScript",
         reinterpret_cast<const void*>(&ScriptingInternalCall<&RegisterSkinScript>::Entry));
+    add("VezudTests.SelfTests::ReleaseSkinScript",
+        reinterpret_cast<const void*>(&ScriptingInternalCall<&ReleaseSkinScript>::Entry));
     add("VezudTests.SelfTests::IsInternalCallBound",
         reinterpret_cast<const void*>(&ScriptingInternalCall<&IsInternalCallBound>::Entry));
 }

@@ -9,19 +9,16 @@ namespace VezudTests
     // whether it used the event, whether it holds the hot control and whether it set the changed flag.
     public static partial class SelfTests
     {
-        static GUISkin s_ControlSkin;
-
         // "result used hot changed" per event, e.g. "False U H -".
         static string RunControl(Func<object> control, params object[] steps)
         {
             object ids = WindowIDs();
             if (ids == null)
                 return "no windows' ID list";
-            if (s_ControlSkin == null)
-                s_ControlSkin = NewSkin();
+            GUISkin skin = NewSkin();
             GUIUtility.hotControl = 0;
             BeginPass(MakeEvent(EventType.Layout, 0F, 0F), ids);
-            GUI.skin = s_ControlSkin;
+            GUI.skin = skin;
             control();
             EndPass(ids);
             StringBuilder text = new StringBuilder();
@@ -29,7 +26,7 @@ namespace VezudTests
             {
                 Event evt = MakeEvent((EventType)steps[i], Convert.ToSingle(steps[i + 1]), Convert.ToSingle(steps[i + 2]));
                 BeginPass(evt, ids);
-                GUI.skin = s_ControlSkin;
+                GUI.skin = skin;
                 object result = control();
                 bool changed = GUI.changed;
                 bool used = evt.type == EventType.Used;
@@ -40,6 +37,7 @@ namespace VezudTests
                 EndPass(ids);
             }
             GUIUtility.hotControl = 0;
+            DropSkin(skin);
             return text.ToString();
         }
 
@@ -197,7 +195,7 @@ namespace VezudTests
                                  found[3] == found[2],
                    "a null style is the button");
             EndPass(ids);
-            VezudEngine.Object.DestroyImmediate(skin);
+            DropSkin(skin);
             return failures.ToString();
         }
 

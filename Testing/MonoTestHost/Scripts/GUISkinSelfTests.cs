@@ -21,6 +21,16 @@ namespace VezudTests
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
         static extern void RegisterSkinScript();
 
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void ReleaseSkinScript();
+
+        // Destroys a skin of NewSkin and the script made for it, which an assembly reload would find left over.
+        static void DropSkin(GUISkin skin)
+        {
+            VezudEngine.Object.DestroyImmediate(skin);
+            ReleaseSkinScript();
+        }
+
         static GUISkin NewSkin()
         {
             RegisterSkinScript();
@@ -75,7 +85,7 @@ namespace VezudTests
                 speed.SetValue(settings, c[0]);
                 Expect(failures, settings.cursorFlashSpeed == c[1], "flash speed " + c[0] + " reads " + settings.cursorFlashSpeed);
             }
-            VezudEngine.Object.DestroyImmediate(skin);
+            DropSkin(skin);
             return failures.ToString();
         }
 
@@ -127,6 +137,7 @@ namespace VezudTests
             GUIStyle gone = skin.FindStyle("box");
             Application.RegisterLogCallback(null);
             Expect(failures, gone == null && lastLogged.Contains("NULL"), "a destroyed skin: '" + lastLogged + "'");
+            ReleaseSkinScript();
             return failures.ToString();
         }
 
@@ -214,7 +225,7 @@ namespace VezudTests
             EndPass(ids);
             callback.SetValue(null, null);
             current.SetValue(null, null);
-            VezudEngine.Object.DestroyImmediate(runTime);
+            DropSkin(runTime);
             return failures.ToString();
         }
 
