@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -320,6 +321,97 @@ TEST(PlayerProgram, BootFrameMatchesItsReference)
     EXPECT_GT(pixel(460, 190)[1], pixel(460, 190)[2]);
     ExpectTitleAndPanel(frame);
     ExpectFrameMatchesReference(frame, "boot-frame", "BootFrameMatchesItsReference");
+}
+
+namespace
+{
+// Pixels of a rectangle (view coordinates, origin top-left) that stand out from its most common colour: the
+// glyphs of a text over a plain field.
+int StandOutPixels(const Image& frame, int x0, int y0, int x1, int y1)
+{
+    const int channels = frame.GetRowBytes() / frame.GetWidth();
+    const auto at = [&](int x, int y) { return frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * channels; };
+    std::map<std::vector<int>, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            ++counts[{at(x, y)[0], at(x, y)[1], at(x, y)[2]}];
+    std::vector<int> background;
+    int most = 0;
+    for (const auto& entry : counts)
+        if (entry.second > most)
+        {
+            most = entry.second;
+            background = entry.first;
+        }
+    int standing = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const UInt8* p = at(x, y);
+            if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 90)
+                ++standing;
+        }
+    return standing;
+}
+
+// Pixels of a rectangle that differ between two frames.
+int ChangedPixels(const Image& a, const Image& b, int x0, int y0, int x1, int y1)
+{
+    const int channels = a.GetRowBytes() / a.GetWidth();
+    int changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const UInt8* p = a.GetRowPtr(a.GetHeight() - 1 - y) + x * channels;
+            const UInt8* q = b.GetRowPtr(b.GetHeight() - 1 - y) + x * channels;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30)
+                ++changed;
+        }
+    return changed;
+}
+} // namespace
+
+// The boot scene's GUI demo under scripted input: a touch on the text field opens the keyboard, typed text and the
+// return key close it, and the field then shows the text; dragging the slider's thumb moves it and its label.
+TEST(PlayerProgram, BootGUIDemoTakesTypedTextAndASliderDrag)
+{
+    const TemporaryFolder temporary("vezud-program-gui-fields");
+    const fs::path folder = temporary.Path();
+    const fs::path output = folder / "out";
+    // The text field at 140,60 150x26; the slider at 140,124 110x16 with its thumb at value 2.
+    WriteText(folder / "play.txt", R"(5 touch began 0 215 73
+6 touch ended 0 215 73
+8 text "Vezud 42"
+9 key enter down
+9 key enter up
+13 touch began 0 166 132
+14 touch moved 0 190 132
+15 touch moved 0 220 132
+16 touch ended 0 220 132
+)");
+    ProgramRun run =
+        RunPlayer(folder, "--headless --frames 20 --timestep 0.02 --seed 1 --screenshots 4 --data '" VEZUD_BUILD_DATA
+                          "' --input " +
+                              Quoted(folder / "play.txt") + " --output " + Quoted(output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(LinesStartingWith(log, "GUIDemo: typed"), Lines{"GUIDemo: typed Vezud 42"}) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    Image before, typed, dragged;
+    std::string error;
+    ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(4)).string(), before, error)) << error;
+    ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(12)).string(), typed, error)) << error;
+    ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(20)).string(), dragged, error)) << error;
+    ASSERT_EQ(before.GetWidth(), 480);
+    ASSERT_EQ(typed.GetWidth(), 480);
+    ASSERT_EQ(dragged.GetWidth(), 480);
+    // Inside the field's content rectangle: no glyphs before the typing, the typed text after it.
+    EXPECT_EQ(StandOutPixels(before, 144, 64, 286, 82), 0);
+    EXPECT_GT(StandOutPixels(typed, 144, 64, 286, 82), 40);
+    ExpectFrameMatchesReference(typed, "gui-fields-typed-frame", "BootGUIDemoTakesTypedTextAndASliderDrag");
+    // The drag moved the thumb along the trough and changed the label's number.
+    EXPECT_GT(ChangedPixels(typed, dragged, 140, 124, 250, 140), 20);
+    EXPECT_GT(ChangedPixels(typed, dragged, 256, 120, 342, 142), 10);
 }
 
 // The Sandbox at its 40th frame: the sparks rising from their emitter, the comet's trail ring, the two-bone bar bent

@@ -8,12 +8,17 @@ public class GUIDemo : MonoBehaviour
 
     bool m_Sound;
     int m_Cell;
+    string m_Name = "";
+    string m_Password = "";
+    float m_Volume = 2F;
+    float m_Scroll;
 
     void OnGUI()
     {
         LabelsAndBoxes();
         Buttons();
         TogglesAndToolbars();
+        FieldsSlidersAndScrollbars();
     }
 
     void LabelsAndBoxes()
@@ -41,6 +46,24 @@ public class GUIDemo : MonoBehaviour
         if (cell != m_Cell)
             Write("toolbar " + kToolbarCells[cell]);
         m_Cell = cell;
+    }
+
+    // The fields sit above the on-screen keyboard's area; a finished field is written, a password only by its length.
+    void FieldsSlidersAndScrollbars()
+    {
+        bool changed = GUI.changed;
+        GUI.changed = false;
+        m_Name = GUI.TextField(new Rect(140, 60, 150, 26), m_Name, 24);
+        if (GUI.changed)
+            Write("typed " + m_Name);
+        GUI.changed = false;
+        m_Password = GUI.PasswordField(new Rect(140, 90, 150, 26), m_Password, '*', 16);
+        if (GUI.changed)
+            Write("typed a password of " + m_Password.Length + " characters");
+        GUI.changed = changed;
+        m_Volume = GUI.HorizontalSlider(new Rect(140, 124, 110, 16), m_Volume, 0F, 10F);
+        GUI.Label(new Rect(256, 120, 86, 22), "Volume " + Mathf.RoundToInt(m_Volume));
+        m_Scroll = GUI.VerticalScrollbar(new Rect(300, 60, 16, 56), m_Scroll, 20F, 0F, 100F);
     }
 
     static void Write(string text)
