@@ -108,6 +108,7 @@ namespace VezudTests
                 GUI.nextScrollStepTime = nextStep;
                 GUIUtility.hotControl = 0;
                 GUI.s_ScrollControlID = 0;
+                DropSkin(skin);
             }
             return failures.ToString();
         }
@@ -152,6 +153,7 @@ namespace VezudTests
             finally
             {
                 GUIUtility.hotControl = 0;
+                DropSkin(skin);
             }
             return failures.ToString();
         }
