@@ -113,6 +113,27 @@ namespace VezudEngine
             return GUI.Button(GUILayoutUtility.GetRect(content, style, options), content, style);
         }
 
+        public static string TextField(string text, params GUILayoutOption[] options)
+        {
+            return DoTextField(text, -1, false, GUI.skin.textField, options);
+        }
+
+        // Sized for the text with any composition pending; the plain text is what gets edited.
+        internal static string DoTextField(string text, int maxLength, bool multiline, GUIStyle style,
+                                           GUILayoutOption[] options)
+        {
+            int id = GUIUtility.GetControlID(FocusType.Keyboard);
+            GUIContent content = GUIContent.Temp(text);
+            bool focused = GUIUtility.keyboardControl == id;
+            if (focused)
+                content.text = string.Concat(text, Input.compositionString);
+            Rect position = GUILayoutUtility.GetRect(content, style, options);
+            if (focused)
+                content.text = text;
+            GUI.DoTextField(position, id, content, multiline, maxLength, style);
+            return content.text;
+        }
+
         public static bool Toggle(bool value, string text, params GUILayoutOption[] options)
         {
             return DoToggle(value, GUIContent.Temp(text), GUI.skin.toggle, options);
@@ -133,6 +154,21 @@ namespace VezudEngine
         {
             return GUI.SelectionGrid(GUIGridSizer.GetRect(contents, xCount, style, options), selected, contents, xCount,
                                      style);
+        }
+
+        public static float HorizontalSlider(float value, float leftValue, float rightValue,
+                                             params GUILayoutOption[] options)
+        {
+            return DoHorizontalSlider(value, leftValue, rightValue, GUI.skin.horizontalSlider,
+                                      GUI.skin.horizontalSliderThumb, options);
+        }
+
+        // A slider is measured as a short placeholder text in its style.
+        internal static float DoHorizontalSlider(float value, float leftValue, float rightValue, GUIStyle slider,
+                                                 GUIStyle thumb, GUILayoutOption[] options)
+        {
+            Rect position = GUILayoutUtility.GetRect(GUIContent.Temp("<-->"), slider, options);
+            return GUI.HorizontalSlider(position, value, leftValue, rightValue, slider, thumb);
         }
 
         // ---- spaces and groups ----
@@ -208,6 +244,38 @@ namespace VezudEngine
             current.layoutGroups.Pop();
             current.topLevel = (GUILayoutGroup)current.layoutGroups.Peek();
             GUI.EndGroup();
+        }
+
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, params GUILayoutOption[] options)
+        {
+            GUISkin skin = GUI.skin;
+            return BeginScrollView(scrollPosition, false, false, skin.horizontalScrollbar, skin.verticalScrollbar,
+                                   skin.scrollView, options);
+        }
+
+        // The view is the client size the scroll group's passes computed.
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+                                              GUIStyle background, params GUILayoutOption[] options)
+        {
+            GUIUtility.CheckOnGUI();
+            GUIScrollGroup group =
+                (GUIScrollGroup)GUILayoutUtility.BeginLayoutGroup(background, null, typeof(GUIScrollGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                group.resetCoords = true;
+                group.isVertical = true;
+                group.stretchWidth = 1;
+                group.stretchHeight = 1;
+                group.verticalScrollbar = verticalScrollbar;
+                group.horizontalScrollbar = horizontalScrollbar;
+                group.needsVerticalScrollbar = alwaysShowVertical;
+                group.needsHorizontalScrollbar = alwaysShowHorizontal;
+                group.ApplyOptions(options);
+            }
+            return GUI.DoBeginScrollView(group.rect, scrollPosition, new Rect(0F, 0F, group.clientWidth, group.clientHeight),
+                                         alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar,
+                                         background);
         }
 
         public static void EndScrollView()
