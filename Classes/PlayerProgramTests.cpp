@@ -879,3 +879,79 @@ TEST(PlayerProgram, GUIDemoControlsFollowAFinger)
     EXPECT_TRUE(PixelNear(tapped, 49, 184, on));
     ExpectFrameMatchesReference(tapped, "gui-demo-frame", "GUIDemoControlsFollowAFinger");
 }
+
+// The boot scene's laid-out GUI under a scripted finger: a drag on the window's title moves the whole window by the
+// drag, and a drag of the scroll view's thumb brings later lines into the view, drawn only inside it.
+TEST(PlayerProgram, GUIDemoWindowAndScrollViewFollowDrags)
+{
+    const TemporaryFolder temporary("vezud-program-gui-layout");
+    const fs::path folder = temporary.Path();
+    const fs::path output = folder / "out";
+    WriteText(folder / "play.txt",
+              R"(# a tap focuses the window; its title dragged by (40, 12), then the scroll view's thumb down by 30
+8 touch began 0 160 290
+9 touch ended 0 160 290
+18 touch began 0 215 206
+19 touch moved 0 225 209
+20 touch moved 0 235 212
+21 touch moved 0 245 215
+22 touch moved 0 255 218
+23 touch ended 0 255 218
+41 touch began 0 469 245
+42 touch moved 0 469 255
+43 touch moved 0 469 265
+44 touch moved 0 469 275
+45 touch ended 0 469 275
+)");
+    ProgramRun run = RunPlayer(
+        folder, "--headless --frames 56 --timestep 0.02 --screenshots 8 --data '" VEZUD_BUILD_DATA "' --input " +
+                    Quoted(folder / "play.txt") + " --output " + Quoted(output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Lines scrolled = LinesStartingWith(ReadText(output / "player.log"), "GUIDemo scroll view: first line ");
+    ASSERT_GE(scrolled.size(), 2u) << run.output;
+    EXPECT_EQ(scrolled.front(), "GUIDemo scroll view: first line 1");
+    EXPECT_GT(std::stoi(scrolled.back().substr(std::string("GUIDemo scroll view: first line ").size())), 3);
+
+    std::map<int, Image> frames;
+    for (int frameNumber : {16, 32, 40, 56})
+    {
+        std::string error;
+        ASSERT_TRUE(LoadPNGFileToImage((output / FramebufferLayer::FrameFileName(frameNumber)).string(),
+                                       frames[frameNumber], error))
+            << error;
+    }
+    // Rows count from the top here, the image's from the bottom.
+    const auto pixel = [&](int frameNumber, int x, int y)
+    {
+        const Image& frame = frames[frameNumber];
+        const UInt8* p = frame.GetRowPtr(frame.GetHeight() - 1 - y) + x * (frame.GetRowBytes() / frame.GetWidth());
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const auto near = [](const std::vector<int>& a, const std::vector<int>& b)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[c] - b[c]) > 2)
+                return false;
+        return true;
+    };
+    // The focused window's frame, its title bar and its body below the button, at the old place before and the new
+    // place after; the old place shows the scene again.
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{146, 290}, {175, 292}, {150, 205}, {280, 204}, {143, 250}})
+    {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_TRUE(near(pixel(16, x, y), pixel(32, x + 40, y + 12)));
+        EXPECT_FALSE(near(pixel(16, x, y), pixel(32, x, y)));
+    }
+    // The scrolled lines change the view and nothing around it (above it the scrolling quad moves).
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 226; y < 320; ++y)
+        for (int x = 330; x < 460; ++x)
+        {
+            const bool inside = x >= 340 && y >= 228 && y < 316;
+            if (!near(pixel(40, x, y), pixel(56, x, y)))
+                (inside ? changedInside : changedOutside)++;
+        }
+    EXPECT_GT(changedInside, 200);
+    EXPECT_EQ(changedOutside, 0);
+}

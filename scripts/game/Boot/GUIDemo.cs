@@ -19,6 +19,7 @@ public class GUIDemo : MonoBehaviour
         Buttons();
         TogglesAndToolbars();
         FieldsSlidersAndScrollbars();
+        WindowAndScrollView();
     }
 
     void LabelsAndBoxes()
@@ -64,6 +65,49 @@ public class GUIDemo : MonoBehaviour
         m_Volume = GUI.HorizontalSlider(new Rect(140, 124, 110, 16), m_Volume, 0F, 10F);
         GUI.Label(new Rect(256, 120, 86, 22), "Volume " + Mathf.RoundToInt(m_Volume));
         m_Scroll = GUI.VerticalScrollbar(new Rect(300, 60, 16, 56), m_Scroll, 20F, 0F, 100F);
+    }
+
+    // Laid out: a window with a label and a button that drags by any other point of it, and an area holding a
+    // scroll view of more lines than it shows. The first line in view is written when it changes.
+    static readonly string[] kLines = MakeLines();
+    Rect m_Window = new Rect(140, 200, 150, 96);
+    Vector2 m_ViewScroll;
+    int m_FirstLine;
+
+    static string[] MakeLines()
+    {
+        string[] lines = new string[12];
+        for (int i = 0; i < lines.Length; i++)
+            lines[i] = "Line " + (i + 1);
+        return lines;
+    }
+
+    void WindowAndScrollView()
+    {
+        m_Window = GUILayout.Window(1, m_Window, DemoWindow, "Window");
+        GUILayout.BeginArea(new Rect(340, 228, 136, 88));
+        m_ViewScroll = GUILayout.BeginScrollView(m_ViewScroll);
+        foreach (string line in kLines)
+            GUILayout.Label(line);
+        GUILayout.EndScrollView();
+        GUILayout.EndArea();
+        if (Event.current.type != EventType.Repaint)
+            return;
+        GUIStyle label = GUI.skin.label;
+        float step = label.CalcHeight(new GUIContent(kLines[0]), 1000F) + Mathf.Max(label.margin.top, label.margin.bottom);
+        int first = 1 + (int)(m_ViewScroll.y / step + 0.5F);
+        if (first != m_FirstLine)
+            Console.Write("GUIDemo scroll view: first line " + first + "\n");
+        m_FirstLine = first;
+    }
+
+    void DemoWindow(int id)
+    {
+        GUILayout.Space(12);
+        GUILayout.Label("Drag me");
+        if (GUILayout.Button("Wave"))
+            Write("pressed Wave");
+        GUI.DragWindow();
     }
 
     static void Write(string text)
