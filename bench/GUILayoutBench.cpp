@@ -30,6 +30,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/HeadlessGL.h"
+#include "Testing/ScriptedGameObject.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -59,14 +60,8 @@ struct GUILayoutBenchHost
             Fail("a bench script class is missing");
         MonoScript* script = ProduceObject<MonoScript>();
         script->Init(name, "VezudBench", "VezudBench.dll", klass);
-        Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
-        gameObject->ResetToDefaults();
-        Transform* transform = ProduceObject<Transform>();
-        transform->ResetToDefaults();
-        gameObject->AddComponentInternal(transform);
-        MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
-        gameObject->AddComponentInternal(behaviour);
-        behaviour->SetScript(PPtr<MonoScript>(script));
+        Vezud::GameObject* gameObject = nullptr;
+        MonoBehaviour* behaviour = MakeScriptedGameObject(script, &gameObject);
         gameObject->Activate();
         return behaviour;
     }

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/RegisterMonoModules.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/ScriptedGameObject.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -74,14 +75,8 @@ struct GUIBenchHost
         script->Init("GUIPassScript", "VezudBench", "VezudBench.dll", klass);
         for (int i = 0; i < kScripts; ++i)
         {
-            Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
-            gameObject->ResetToDefaults();
-            Transform* transform = ProduceObject<Transform>();
-            transform->ResetToDefaults();
-            gameObject->AddComponentInternal(transform);
-            MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
-            gameObject->AddComponentInternal(behaviour);
-            behaviour->SetScript(PPtr<MonoScript>(script));
+            Vezud::GameObject* gameObject = nullptr;
+            MonoBehaviour* behaviour = MakeScriptedGameObject(script, &gameObject);
             gameObject->Activate();
             scripts.push_back(behaviour);
         }

@@ -37,6 +37,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/HeadlessGL.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptedGameObject.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -93,14 +94,8 @@ struct MonoBenchHost
         script->Init("EmptyUpdate", "VezudBench", "VezudBench.dll", updateClass);
         for (int i = 0; i < kUpdateBehaviours; ++i)
         {
-            Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
-            gameObject->ResetToDefaults();
-            Transform* transform = ProduceObject<Transform>();
-            transform->ResetToDefaults();
-            gameObject->AddComponentInternal(transform);
-            MonoBehaviour* updater = ProduceObject<MonoBehaviour>();
-            gameObject->AddComponentInternal(updater);
-            updater->SetScript(PPtr<MonoScript>(script));
+            Vezud::GameObject* gameObject = nullptr;
+            MonoBehaviour* updater = MakeScriptedGameObject(script, &gameObject);
             gameObject->Activate();
             updateInstances.push_back(updater->GetInstance());
         }

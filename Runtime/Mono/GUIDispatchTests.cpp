@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
+#include "Testing/ScriptedGameObject.h"
 
 namespace
 {
@@ -101,14 +102,8 @@ protected:
     MonoBehaviour* Recorder(const char* label, bool setsDepth = false, int depth = 0, int useType = -1,
                             int controls = 0)
     {
-        Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
-        gameObject->ResetToDefaults();
-        Transform* transform = ProduceObject<Transform>();
-        transform->ResetToDefaults();
-        gameObject->AddComponentInternal(transform);
-        MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
-        gameObject->AddComponentInternal(behaviour);
-        behaviour->SetScript(PPtr<MonoScript>(m_Script));
+        Vezud::GameObject* gameObject = nullptr;
+        MonoBehaviour* behaviour = MakeScriptedGameObject(m_Script, &gameObject);
         m_Objects.push_back(gameObject->GetInstanceID());
         MonoBoolean sets = setsDepth ? 1 : 0;
         void* arguments[6] = {

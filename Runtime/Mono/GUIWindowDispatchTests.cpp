@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
+#include "Testing/ScriptedGameObject.h"
 
 namespace
 {
@@ -39,14 +40,9 @@ TEST(GUIWindowDispatch, ADragOnTheWindowMovesItBeforeTheScriptSeesTheEvent)
     MonoScript* script = ProduceObject<MonoScript>();
     script->Init("GUIWindowOwner", "VezudTests", "VezudTests.dll");
     script->Rebuild();
-    Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
-    gameObject->ResetToDefaults();
-    Transform* transform = ProduceObject<Transform>();
-    transform->ResetToDefaults();
-    gameObject->AddComponentInternal(transform);
-    MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
-    gameObject->AddComponentInternal(behaviour);
-    behaviour->SetScript(PPtr<MonoScript>(script));
+    Vezud::GameObject* gameObject = nullptr;
+    MonoBehaviour* behaviour = MakeScriptedGameObject(script, &gameObject);
+    Transform* transform = gameObject->QueryComponent<Transform>();
     gameObject->Activate();
 
     GUIEventManagerInstance().SendRepaintEvent();

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
+#include "Testing/ScriptedGameObject.h"
 
 namespace
 {
@@ -86,14 +87,8 @@ protected:
     // An inactive game object with a Transform and one script behaviour.
     MonoBehaviour* Make(MonoScript* script, Vezud::GameObject** gameObjectOut = nullptr)
     {
-        Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
-        gameObject->ResetToDefaults();
-        Transform* transform = ProduceObject<Transform>();
-        transform->ResetToDefaults();
-        gameObject->AddComponentInternal(transform);
-        MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
-        gameObject->AddComponentInternal(behaviour);
-        behaviour->SetScript(PPtr<MonoScript>(script));
+        Vezud::GameObject* gameObject = nullptr;
+        MonoBehaviour* behaviour = MakeScriptedGameObject(script, &gameObject);
         m_Objects.push_back(gameObject->GetInstanceID());
         if (gameObjectOut != nullptr)
             *gameObjectOut = gameObject;

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Testing/MonoTestHost/MonoTestHost.h"
+#include "Testing/ScriptedGameObject.h"
 
 namespace
 {
@@ -79,18 +80,10 @@ MonoScript* ScriptFrameTest::Script(const char* className)
 Vezud::GameObject* ScriptFrameTest::MakeGameObject(const char* name, const std::vector<const char*>& classes,
                                                    bool active)
 {
-    Vezud::GameObject* gameObject = ProduceObject<Vezud::GameObject>();
-    gameObject->ResetToDefaults();
+    Vezud::GameObject* gameObject = MakeTransformGameObject();
     gameObject->SetName(name);
-    Transform* transform = ProduceObject<Transform>();
-    transform->ResetToDefaults();
-    gameObject->AddComponentInternal(transform);
     for (const char* className : classes)
-    {
-        MonoBehaviour* behaviour = ProduceObject<MonoBehaviour>();
-        gameObject->AddComponentInternal(behaviour);
-        behaviour->SetScript(PPtr<MonoScript>(Script(className)));
-    }
+        AddScriptBehaviour(*gameObject, Script(className));
     m_Objects.insert(m_Objects.begin(), gameObject->GetInstanceID());
     if (active)
         gameObject->Activate();
