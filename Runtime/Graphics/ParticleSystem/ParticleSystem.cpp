@@ -22,6 +22,16 @@ namespace
 constexpr float kMinimumDeltaTime = 0.0001F;
 constexpr float kMaximumStep = 0.03F;
 constexpr int kMaxSpawnsPerSystem = 1024;
+// Particles whose arrays fit the first-level cache together while several modules pass over them in turn.
+constexpr size_t kModuleBlock = 256;
+
+// What the velocity-over-lifetime module adds in a fused pass.
+enum VelocityKind
+{
+    kNoVelocity = 0,
+    kConstantVelocity = 1,
+    kVelocityPerParticle = 2,
+};
 
 // The playing systems; touched only on the main thread.
 ListHead<ParticleSystem>& PlayingSystems()
@@ -123,7 +133,9 @@ void ParticleSystem::UpdateAllSystems()
 
 void ParticleSystem::Update(float dt, bool fixedStep)
 {
-    std::vector<ParticleSystem*> systems;
+    // The frame's copy of the list, its capacity kept from frame to frame (main thread only).
+    static std::vector<ParticleSystem*> systems;
+    systems.clear();
     ListHead<ParticleSystem>& list = PlayingSystems();
     for (ListElement* node = list.Root().GetNext(); node != &list.Root(); node = node->GetNext())
         systems.push_back(static_cast<ListNode<ParticleSystem>*>(node)->GetData());
@@ -291,6 +303,7 @@ void ParticleSystem::UpdateSimulation(float dt, bool fixedStep)
     const float h = GetMinimumStep(s, fixedStep);
     if (!(h >= 0.00001F))
         return;
+    PositionScan scan;
     if (m_State.playing)
     {
         m_State.timeToSimulate += s;
@@ -299,7 +312,7 @@ void ParticleSystem::UpdateSimulation(float dt, bool fixedStep)
             const float t1 = WrapCycle(m_State.timeToSimulate + m_State.cycleTime, m_Settings);
             Emit(m_State.cycleTime, t1, s, true);
         }
-        SubStepLoop(h);
+        SubStepLoop(h, scan);
 
         float factor = 1.0F;
         factor *= initial.GetMaximumSizeScalar();
@@ -311,12 +324,12 @@ void ParticleSystem::UpdateSimulation(float dt, bool fixedStep)
             factor *= sizeBySpeed.curve.scalar;
         m_State.maxSizeFactor = factor;
     }
-    UpdateBounds();
+    UpdateBounds(scan);
     if (m_State.sortMode > 1)
         Sort(Matrix4x4f(), m_Particles, m_State.sortMode);
 }
 
-void ParticleSystem::UpdateBounds()
+void ParticleSystem::UpdateBounds(const PositionScan& scan)
 {
     MinMaxBounds& bounds = m_State.bounds;
     const size_t count = m_Particles.Count();
@@ -325,15 +338,23 @@ void ParticleSystem::UpdateBounds()
         bounds = MinMaxBounds(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
         return;
     }
-    MinMaxBounds points = EmptyMinMaxBounds();
-    for (const Vector3f& p : m_Particles.position)
-        EncapsulatePoint(points, p);
+    // The last sub-step met the particles before its emission; only those emitted after it are left to add.
+    const bool scanned = scan.valid && scan.end <= count;
+    MinMaxBounds points = scanned ? scan.points : EmptyMinMaxBounds();
+    const Vector3f* position = m_Particles.position.data();
+    for (size_t i = scanned ? scan.end : 0; i < count; ++i)
+        EncapsulatePoint(points, position[i]);
     const float grow = m_State.maxSizeFactor * 1.42F * 0.5F;
     bounds.m_Min = points.m_Min - Vector3f(grow, grow, grow);
     bounds.m_Max = points.m_Max + Vector3f(grow, grow, grow);
 }
 
-void ParticleSystem::SubStepLoop(float h)
+bool ParticleSystem::CollisionMovesParticles() const
+{
+    return collision.enabled && collision.type == 0 && collision.planeCount > 0;
+}
+
+void ParticleSystem::SubStepLoop(float h, PositionScan& scan)
 {
     ParticleSystemState& state = m_State;
     if (state.remainingStartDelay > 0.0F)
@@ -359,7 +380,17 @@ void ParticleSystem::SubStepLoop(float h)
             state.stopped = 1;
             state.emissionStopped = 1;
         }
-        SimulateStep(0, h);
+        // The last sub-step's pass gathers the positions for the bounds, unless collisions move particles after it.
+        scan.valid = false;
+        if (!(h <= state.timeToSimulate - h) && !CollisionMovesParticles())
+        {
+            scan.points = EmptyMinMaxBounds();
+            SimulateStep(0, h, &scan.points);
+            scan.end = m_Particles.Count();
+            scan.valid = true;
+        }
+        else
+            SimulateStep(0, h, nullptr);
         Emit(t0, state.cycleTime, h, !state.emitOncePerFrame && !state.emissionStopped);
         state.timeToSimulate -= h;
     }
@@ -446,6 +477,119 @@ void ParticleSystem::KillParticle(size_t i)
 
 void ParticleSystem::SimulateStep(size_t first, float h)
 {
+    SimulateStep(first, h, nullptr);
+}
+
+// Each particle gets the modules before its integration, whatever the pass: a kill moves in the last particle,
+// which gets them then if it had not had them, so that no particle gets them twice or misses them.
+void ParticleSystem::SimulateStep(size_t first, float h, MinMaxBounds* points)
+{
+    if (force.enabled && force.randomizePerFrame)
+        IntegrateInPasses(first, h, points); // the generator's draws follow the store's order before any kill
+    else if (rotation.enabled || force.enabled || clampVelocity.enabled || rotationBySpeed.enabled)
+        IntegrateInBlocks(first, h, points);
+    else if (!velocity.enabled)
+        points != nullptr ? IntegrateFused<kNoVelocity, true>(first, h, points)
+                          : IntegrateFused<kNoVelocity, false>(first, h, points);
+    else if (velocity.IsConstant())
+        points != nullptr ? IntegrateFused<kConstantVelocity, true>(first, h, points)
+                          : IntegrateFused<kConstantVelocity, false>(first, h, points);
+    else
+        points != nullptr ? IntegrateFused<kVelocityPerParticle, true>(first, h, points)
+                          : IntegrateFused<kVelocityPerParticle, false>(first, h, points);
+    PostIntegrationModules(first, m_Particles.Count(), h);
+}
+
+// Gravity, the velocity module and the integration in one pass: the same arithmetic as the module passes.
+template <int kVelocity, bool kBounds> void ParticleSystem::IntegrateFused(size_t first, float h, MinMaxBounds* points)
+{
+    const ParticleSimulationContext c = GetContext();
+    ParticleArrays& p = m_Particles;
+    const Vector3f dv = initial.GravityStep(c, h, m_Gravity);
+    const Vector3f zero(0.0F, 0.0F, 0.0F);
+    Vector3f constant = zero;
+    if (kVelocity == kConstantVelocity)
+        constant = zero + velocity.EvaluateConstant(c);
+    const bool random = velocity.x.UsesRandom() || velocity.y.UsesRandom() || velocity.z.UsesRandom();
+    // A kill only shrinks the arrays: the pointers stay.
+    Vector3f* position = p.position.data();
+    Vector3f* speed = p.velocity.data();
+    Vector3f* animated = p.animatedVelocity.data();
+    float* rotation = p.rotation.data();
+    float* angular = p.angularVelocity.data();
+    float* lifetime = p.lifetime.data();
+    MinMaxBounds bounds;
+    if (kBounds)
+        bounds = *points;
+    size_t count = p.Count();
+    for (size_t i = first; i < count;)
+    {
+        // A block at a time; its positions go into the bounds while they are in cache.
+        const size_t block = i;
+        for (; i < std::min(block + kModuleBlock, count);)
+        {
+            Vector3f w = constant;
+            if (kVelocity == kVelocityPerParticle)
+                w = zero + velocity.Evaluate(c, i, random);
+            // Component by component: the same operations as the vector ones, without their temporaries.
+            Vector3f& u = speed[i];
+            const float vx = u.x + dv.x, vy = u.y + dv.y, vz = u.z + dv.z;
+            u.x = vx, u.y = vy, u.z = vz;
+            animated[i] = w;
+            const float spin = 0.0F;
+            angular[i] = spin;
+            const float life = lifetime[i] - h;
+            lifetime[i] = life;
+            if (life < 0.0F)
+            {
+                KillParticle(i);
+                count = p.Count();
+                continue;
+            }
+            Vector3f& at = position[i];
+            at.x = at.x + (vx + w.x) * h, at.y = at.y + (vy + w.y) * h, at.z = at.z + (vz + w.z) * h;
+            rotation[i] += h * spin;
+            ++i;
+        }
+        if (kBounds)
+            for (size_t j = block; j < i; ++j)
+                EncapsulatePoint(bounds, position[j]);
+    }
+    if (kBounds)
+        *points = bounds;
+}
+
+// The modules over a block of particles at a time, then the block's integration while its arrays are in cache.
+void ParticleSystem::IntegrateInBlocks(size_t first, float h, MinMaxBounds* points)
+{
+    ParticleArrays& p = m_Particles;
+    size_t prepared = first; // the particles [first, prepared) that have had the modules
+    for (size_t i = first; i < p.Count();)
+    {
+        if (i == prepared)
+        {
+            prepared = std::min(p.Count(), i + kModuleBlock);
+            PreIntegrationModules(i, prepared, h);
+        }
+        p.lifetime[i] -= h;
+        if (p.lifetime[i] < 0.0F)
+        {
+            const size_t last = p.Count() - 1;
+            KillParticle(i);
+            if (i < p.Count() && last >= prepared)
+                PreIntegrationModules(i, i + 1, h);
+            continue;
+        }
+        p.position[i] = p.position[i] + (p.velocity[i] + p.animatedVelocity[i]) * h;
+        p.rotation[i] += h * p.angularVelocity[i];
+        if (points != nullptr)
+            EncapsulatePoint(*points, p.position[i]);
+        ++i;
+    }
+}
+
+void ParticleSystem::IntegrateInPasses(size_t first, float h, MinMaxBounds* points)
+{
     PreIntegrationModules(first, m_Particles.Count(), h);
     ParticleArrays& p = m_Particles;
     for (size_t i = first; i < p.Count();)
@@ -460,7 +604,9 @@ void ParticleSystem::SimulateStep(size_t first, float h)
         p.rotation[i] += h * p.angularVelocity[i];
         ++i;
     }
-    PostIntegrationModules(first, p.Count(), h);
+    if (points != nullptr)
+        for (size_t i = first; i < p.Count(); ++i)
+            EncapsulatePoint(*points, p.position[i]);
 }
 
 void ParticleSystem::Emit(float t0, float t1, float step, bool countingOn)

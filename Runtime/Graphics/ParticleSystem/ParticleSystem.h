@@ -89,10 +89,24 @@ public:
     static Vector3f GetGravity();
 
 private:
+    // The positions the last sub-step's pass met: particles [0, end) when valid.
+    struct PositionScan
+    {
+        MinMaxBounds points;
+        size_t end = 0;
+        bool valid = false;
+    };
+
     void PreIntegrationModules(size_t first, size_t end, float step);
     void PostIntegrationModules(size_t first, size_t end, float step);
-    void SubStepLoop(float step);
-    void UpdateBounds();
+    // A sub-step that also grows points by every surviving particle's new position when points is not null.
+    void SimulateStep(size_t first, float step, MinMaxBounds* points);
+    template <int kVelocity, bool kBounds> void IntegrateFused(size_t first, float step, MinMaxBounds* points);
+    void IntegrateInBlocks(size_t first, float step, MinMaxBounds* points);
+    void IntegrateInPasses(size_t first, float step, MinMaxBounds* points);
+    bool CollisionMovesParticles() const;
+    void SubStepLoop(float step, PositionScan& scan);
+    void UpdateBounds(const PositionScan& scan);
 
     ParticleArrays m_Particles;
     ParticleSystemSettings m_Settings;

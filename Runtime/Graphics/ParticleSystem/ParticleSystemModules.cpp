@@ -108,13 +108,18 @@ void InitialModule::Start(const ParticleSimulationContext& c, const Matrix4x4f& 
     }
 }
 
-void InitialModule::Gravity(const ParticleSimulationContext& c, size_t first, size_t end, float step,
-                            const Vector3f& gravity) const
+Vector3f InitialModule::GravityStep(const ParticleSimulationContext& c, float step, const Vector3f& gravity) const
 {
     Vector3f g = gravity * gravityModifier;
     if (c.settings.simulateInLocalSpace)
         g = InverseRotate(c.state.localToWorld, g);
-    const Vector3f dv = g * step;
+    return g * step;
+}
+
+void InitialModule::Gravity(const ParticleSimulationContext& c, size_t first, size_t end, float step,
+                            const Vector3f& gravity) const
+{
+    const Vector3f dv = GravityStep(c, step, gravity);
     ParticleArrays& p = c.particles;
     for (size_t i = first; i < end; ++i)
     {
@@ -286,17 +291,26 @@ void RotationModule::Update(const ParticleSimulationContext& c, size_t first, si
         p.angularVelocity[i] += curve.EvaluateDirect(p.GetNormalizedAge(i), p.randomSeed[i]);
 }
 
+Vector3f VelocityModule::Evaluate(const ParticleSimulationContext& c, size_t i, bool random) const
+{
+    const ParticleArrays& p = c.particles;
+    const Vector3f r = random ? ParticleRandom::Triple(p.randomSeed[i]) : Vector3f(0.0F, 0.0F, 0.0F);
+    const float age = p.GetNormalizedAge(i);
+    const Vector3f w(x.Evaluate(age, r.x), y.Evaluate(age, r.y), z.Evaluate(age, r.z));
+    return IntoSimulationSpace(w, inWorldSpace != 0, c);
+}
+
+Vector3f VelocityModule::EvaluateConstant(const ParticleSimulationContext& c) const
+{
+    return IntoSimulationSpace(Vector3f(x.scalar, y.scalar, z.scalar), inWorldSpace != 0, c);
+}
+
 void VelocityModule::Update(const ParticleSimulationContext& c, size_t first, size_t end) const
 {
     ParticleArrays& p = c.particles;
     const bool random = x.UsesRandom() || y.UsesRandom() || z.UsesRandom();
     for (size_t i = first; i < end; ++i)
-    {
-        const Vector3f r = random ? ParticleRandom::Triple(p.randomSeed[i]) : Vector3f(0.0F, 0.0F, 0.0F);
-        const float age = p.GetNormalizedAge(i);
-        const Vector3f w(x.Evaluate(age, r.x), y.Evaluate(age, r.y), z.Evaluate(age, r.z));
-        p.animatedVelocity[i] = p.animatedVelocity[i] + IntoSimulationSpace(w, inWorldSpace != 0, c);
-    }
+        p.animatedVelocity[i] = p.animatedVelocity[i] + Evaluate(c, i, random);
 }
 
 void ForceModule::Update(const ParticleSimulationContext& c, size_t first, size_t end, float step)

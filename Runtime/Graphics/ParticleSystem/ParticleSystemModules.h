@@ -146,6 +146,8 @@ struct InitialModule
     // Rebuilds the animated and angular velocities and adds gravity to [first, end).
     void Gravity(const ParticleSimulationContext& c, size_t first, size_t end, float step,
                  const Vector3f& gravity) const;
+    // The velocity gravity adds over a step, in the simulation's space.
+    Vector3f GravityStep(const ParticleSimulationContext& c, float step, const Vector3f& gravity) const;
     float GetMaximumSizeScalar() const { return startSize.scalar; }
 };
 
@@ -235,6 +237,15 @@ struct VelocityModule
     MinMaxCurve x = MinMaxCurve::Constant(0.0F), y = MinMaxCurve::Constant(0.0F), z = MinMaxCurve::Constant(0.0F);
     UInt8 inWorldSpace = 0;
     void Update(const ParticleSimulationContext& c, size_t first, size_t end) const;
+    // True when the three curves are constants: every particle gets the same velocity.
+    bool IsConstant() const
+    {
+        return x.mode == MinMaxCurve::kConstant && y.mode == MinMaxCurve::kConstant && z.mode == MinMaxCurve::kConstant;
+    }
+    // Particle i's velocity in the simulation's space; random says whether any curve reads its random numbers.
+    Vector3f Evaluate(const ParticleSimulationContext& c, size_t i, bool random) const;
+    // The velocity of every particle of a constant module, in the simulation's space.
+    Vector3f EvaluateConstant(const ParticleSimulationContext& c) const;
 };
 
 struct ForceModule

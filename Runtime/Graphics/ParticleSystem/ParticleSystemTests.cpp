@@ -98,6 +98,36 @@ TEST_F(ParticleSystemUpdateTest, ALifetimeOfZeroLivesOnAndAKillExaminesThePartic
     EXPECT_FLOAT_EQ(p.position[0].x, 1.0F);
 }
 
+// Kills spread over a store of several blocks: each survivor, moved in or not, gets the modules exactly once, with
+// gravity and velocity alone (one fused pass) and with a module that runs block by block.
+TEST_F(ParticleSystemUpdateTest, KillsAcrossALargeStoreGiveEverySurvivorItsModulesOnce)
+{
+    for (const bool rotating : {false, true})
+    {
+        ParticleSystem* system = MakeSystem();
+        system->initial.gravityModifier = 1.0F;
+        system->velocity.enabled = 1;
+        system->velocity.x = MinMaxCurve::Constant(1.0F);
+        system->rotation.enabled = rotating ? 1 : 0;
+        system->rotation.curve = MinMaxCurve::Curve(1.0F, {Vector2f(0, 2), Vector2f(1, 2)});
+        ParticleArrays& p = system->GetParticles();
+        for (int i = 0; i < 1000; ++i)
+            AddParticlesAt(*system, {Vector3f(0, 0, 0)});
+        for (size_t i = 0; i < p.Count(); i += 3)
+            p.lifetime[i] = 0.01F;
+        system->SimulateStep(0, 0.02F);
+        ASSERT_EQ(p.Count(), 666u) << rotating;
+        for (size_t i = 0; i < p.Count(); ++i)
+        {
+            ASSERT_NEAR(p.velocity[i].y, -9.81F * 0.02F, 1e-6F) << i << (rotating ? " rotating" : "");
+            ASSERT_EQ(p.animatedVelocity[i], Vector3f(1, 0, 0)) << i;
+            ASSERT_FLOAT_EQ(p.angularVelocity[i], rotating ? 2.0F : 0.0F) << i;
+            ASSERT_FLOAT_EQ(p.lifetime[i], 10.0F - 0.02F) << i;
+        }
+        ParticleSystem::StopAll();
+    }
+}
+
 TEST_F(ParticleSystemUpdateTest, EmissionStopsAtTheMaximumCountAndAtTheEndOfANonLoopingCycle)
 {
     ParticleSystem* full = MakeSystem();
