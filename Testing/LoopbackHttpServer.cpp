@@ -150,6 +150,9 @@ void LoopbackHttpServer::Start(double deadlineSeconds)
                });
     m_Port = server.bind_to_any_port("127.0.0.1");
     m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
+    // A stop before the listener runs is lost and would leave it in accept for ever: wait until it listens.
+    for (int i = 0; i < 5000 && m_Port > 0 && !m_Server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_Deadline = std::thread(
         [this, deadlineSeconds]
         {
